@@ -1,0 +1,50 @@
+#pragma once
+// The simulated board's configuration: board.ini in the board folder
+// (./board beside the program, or $CVOS_BOARD_DIR). Every key has a default, so a
+// missing folder gives a plausible board.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace board {
+
+// A small ini document: sections of keys, names compared without case.
+class IniDoc {
+ public:
+  bool Load(const std::string& path);
+  void Parse(const std::string& text);
+  bool Has(const std::string& section, const std::string& key) const;
+  std::string GetString(const std::string& section, const std::string& key,
+                        const std::string& def = "") const;
+  long long GetInt(const std::string& section, const std::string& key, long long def) const;
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> values_;
+};
+
+struct RunOptions {
+  bool windowed = false;
+  int endAfterFrames = 0;       // 0: never
+  bool fixedClock = false;
+  bool calendarSet = false;
+  long long calendarTime = 0;   // seconds since 1970
+  std::string inputScript;      // path, empty: the keyboard
+  std::vector<int> captureFrames;
+  std::string captureDir = "captures";
+};
+
+struct BoardConfig {
+  std::string dir;              // the board folder
+  IniDoc ini;                   // everything board.ini says
+  RunOptions run;
+};
+
+// The board folder in use.
+std::string BoardDir();
+// Loads (once) and returns the configuration; Reload re-reads it (tests).
+const BoardConfig& Config();
+void ReloadConfig();
+// Applies the clock options (fixed clock, calendar time) to the host layer.
+void ApplyClockOptions();
+
+}  // namespace board

@@ -1,0 +1,3 @@
+#include "Dxtools/CellTextureCache.h"
+
+void AgeCellTextures() {}

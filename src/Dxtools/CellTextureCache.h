@@ -1,0 +1,5 @@
+#pragma once
+// Cell-texture cache.
+// STAND-IN: an empty cache; the real cache replaces it.
+
+void AgeCellTextures();

@@ -1,0 +1,3 @@
+#include "Dxtools/Effects.h"
+
+void ClearEffectBindings() {}

@@ -1,0 +1,3 @@
+#include "Dxtools/Kvt6Files.h"
+
+int KeepPixels = 0;

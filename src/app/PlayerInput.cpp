@@ -1,0 +1,5 @@
+#include "app/PlayerInput.h"
+
+void ClearPadRecords() {}
+void SamplePads() {}
+int IsTestSwitchOn() { return 0; }

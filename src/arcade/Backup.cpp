@@ -1,0 +1,5 @@
+#include "arcade/Backup.h"
+
+void UpdateTotalTime() {}
+
+int GetSettingsGameSpeed(int* speed) { return 0; }

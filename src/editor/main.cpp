@@ -1,0 +1,12 @@
+// The character editor program.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QMainWindow window;
+  window.setWindowTitle("KelvotQZ");
+  window.resize(1024, 768);
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,3 @@
+#include "testmenu/TestMode.h"
+
+int TickTestMode() { return 1; }
