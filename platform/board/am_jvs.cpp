@@ -194,7 +194,7 @@ std::vector<uint8_t> Execute(IoNode& node, const uint8_t* cmds, int n) {
     switch (cmd) {
       case kCmdSwitches: {
         int players = arg[0], bytes = arg[1];
-        if (players > node.players || bytes > (node.switches + 7) / 8 || bytes > 2) {
+        if (players > node.players || bytes > (node.switches + 7) / 8) {
           out.push_back(kReportParamError);
           break;
         }
@@ -204,7 +204,7 @@ std::vector<uint8_t> Execute(IoNode& node, const uint8_t* cmds, int n) {
         for (int p = 0; p < players; ++p) {
           int wired = WiredPanelPlayer(node.address, p);
           uint16_t word = wired >= 0 ? static_cast<uint16_t>(panel.word[wired] & SwitchMask(node.switches)) : 0;
-          for (int b = 0; b < bytes; ++b) out.push_back(static_cast<uint8_t>(b == 0 ? word >> 8 : word & 0xFF));
+          for (int b = 0; b < bytes; ++b) out.push_back(static_cast<uint8_t>(b == 0 ? word >> 8 : b == 1 ? word & 0xFF : 0));
         }
         break;
       }
