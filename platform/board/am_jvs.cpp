@@ -51,6 +51,8 @@ struct JvsState {
   bool started = false;
   bool setupDone = false;
   int setupCalls = 0;
+  long long setupCallsLimit = 3;
+  int setupResult = 0;
   bool nodesBuilt = false;
   int nodeCount = 0;         // as reported (may exceed 255)
   std::vector<IoNode> nodes;  // index = address - 1
@@ -365,6 +367,8 @@ int amJvsInitEx(int mode) {
   g.nodes = std::move(nodes);
   g.nodeCount = count;
   g.started = r == 0;
+  g.setupCallsLimit = board::IniInt("Jvs", "SetupCalls", 3);
+  g.setupResult = static_cast<int>(board::IniInt("Jvs", "SetupResult", 0));
   return Logged("amJvsInitEx", r);
 }
 
@@ -379,11 +383,10 @@ int amJvsExit() {
 int amJvsSetupDevice() {
   if (!g.started) return Logged("amJvsSetupDevice", kAmJvsErrNotInit);
   if (g.setupDone) return Logged("amJvsSetupDevice", kAmJvsOk);
-  long long calls = board::IniInt("Jvs", "SetupCalls", 3);
   ++g.setupCalls;
   // Only the outcome is logged: a set-up that never finishes would fill the log.
-  if (calls < 0 || g.setupCalls <= calls) return kAmJvsRunning;
-  int r = static_cast<int>(board::IniInt("Jvs", "SetupResult", 0));
+  if (g.setupCallsLimit < 0 || g.setupCalls <= g.setupCallsLimit) return kAmJvsRunning;
+  int r = g.setupResult;
   if (r == kAmJvsRunning) return kAmJvsRunning;
   if (r == kAmJvsOk) {
     g.setupDone = true;

@@ -18,11 +18,11 @@ std::string g_logPath;
 void LogCall(const char* name, int result) {
   std::string path = Config().run.callLog;
   if (path.empty()) return;
+  std::string native = path[0] == '/' ? path : Config().dir + "/" + path;
   std::lock_guard<std::mutex> g(g_logLock);
-  if (path != g_logPath) {
+  if (native != g_logPath) {
     if (g_log) std::fclose(g_log);
-    g_logPath = path;
-    std::string native = path[0] == '/' ? path : Config().dir + "/" + path;
+    g_logPath = native;
     g_log = std::fopen(native.c_str(), "a");
   }
   if (!g_log) return;
@@ -41,6 +41,12 @@ std::string IniString(const char* section, const char* key, const std::string& d
 void BeginFrame() { SamplePanels(); }
 
 void ResetBoard() {
+  {
+    std::lock_guard<std::mutex> g(g_logLock);
+    if (g_log) std::fclose(g_log);
+    g_log = nullptr;
+    g_logPath.clear();
+  }
   ResetMaster();
   ResetInstall();
   ResetDipsw();
