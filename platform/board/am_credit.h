@@ -32,3 +32,10 @@ int amCreditIsStateChanged();
 int amCreditCopyState(void* area16);
 int amCreditIsCounterChanged();
 int amCreditCopyCounters(void* area32);
+
+namespace board {
+// Test hooks: the last coins a node handed over (false when none), and a
+// decrement event the next amCreditGetDecrementEvent returns.
+bool CreditLastNodeCoins(int node, uint16_t counters[2], int* serviceBits);
+void QueueCreditDecrement(int node, int slot, int amount);
+}  // namespace board

@@ -2,6 +2,7 @@
 // the hardware monitor and the push switches.
 #include <gtest/gtest.h>
 
+#include "board/am_credit.h"
 #include "board/am_hm.h"
 #include "board/am_jvs.h"
 #include "link_fixture.h"
@@ -245,6 +246,67 @@ TEST_F(LinkTest, ATestRequestOutsideTestModeEntersIt) {
   ArcadeUpdate(ctx_);
   EXPECT_EQ(ctx_->testMode, 1);
   EXPECT_EQ(ctx_->testRequest, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LinkTest, NodeCoinsReachTheCreditLibrary) {
+  Start("");
+  board::PanelState s;
+  s.coin[1] = true;
+  s.word[1] = kService;
+  board::OverridePanel(&s);
+  Frame();
+  uint16_t counters[2] = {};
+  int service = 0;
+  ASSERT_TRUE(board::CreditLastNodeCoins(1, counters, &service));
+  EXPECT_EQ(counters[0], 0);
+  EXPECT_EQ(counters[1], 1);
+  EXPECT_EQ(service, 0x20);
+  EXPECT_FALSE(board::CreditLastNodeCoins(2, counters, &service));
+  // In test mode the counters reach it as 0x8000 and no service bits.
+  Start("", 1);
+  board::OverridePanel(&s);
+  Frame();
+  ASSERT_TRUE(board::CreditLastNodeCoins(1, counters, &service));
+  EXPECT_EQ(counters[0], 0x8000);
+  EXPECT_EQ(counters[1], 0x8000);
+  EXPECT_EQ(service, 0);
+}
+
+TEST_F(LinkTest, DecrementEventsGoToTheirNodeWithTheNextRequest) {
+  Start("");
+  board::PanelState s;
+  for (int i = 0; i < 3; ++i) {
+    s.coin[0] = i % 2 == 0;
+    board::OverridePanel(&s);
+    Frame();
+  }
+  EXPECT_EQ(board::JvsCoinCounter(1, 1), 2);
+  board::QueueCreditDecrement(1, 1, 1);
+  Frame();  // the update of this frame takes the event
+  EXPECT_EQ(ctx_->playerNode[0]->decrementPending, 1);
+  Frame();  // the next request carries it
+  EXPECT_EQ(ctx_->playerNode[0]->decrementPending, 0);
+  EXPECT_EQ(board::JvsCoinCounter(1, 1), 1);
+  // An event for node 2 without a second player node is dropped.
+  board::QueueCreditDecrement(2, 1, 1);
+  Frame();
+  Frame();
+  EXPECT_EQ(ctx_->playerNode[0]->decrementPending, 0);
+  EXPECT_EQ(board::JvsCoinCounter(1, 1), 1);
+}
+
+TEST_F(LinkTest, TheIoBoardsTestInputIsTheSystemSwitchTestBit) {
+  Start("");
+  board::PanelState s;
+  s.ioTest = true;
+  board::OverridePanel(&s);
+  Frame();
+  EXPECT_EQ(ctx_->playerNode[0]->system[kSwCurrent], 0x80);
+  EXPECT_EQ(ctx_->playerNode[0]->system[kSwOn], 0x80);
 }
 
 }  // namespace
