@@ -21,13 +21,12 @@ int Logged(const char* name, int r) {
 
 int amHmInit() {
   int r = static_cast<int>(board::IniInt("Monitor", "InitResult", 0));
-  bool caution = g.caution, loaded = g.cautionLoaded;
+  // The caution latch is the board's: it is set from the configuration at power-on
+  // and survives restarts of the library.
+  bool caution = g.cautionLoaded ? g.caution : board::IniInt("Monitor", "Caution", 0) != 0;
   g = MonitorState{};
-  // The caution latch survives a restart of the library; it is read from the
-  // board's configuration at power-on.
-  g.cautionLoaded = loaded;
-  g.caution = loaded ? caution : board::IniInt("Monitor", "Caution", 0) != 0;
   g.cautionLoaded = true;
+  g.caution = caution;
   g.started = r == 0;
   return Logged("amHmInit", r);
 }
