@@ -5,18 +5,14 @@ bytes, each with its readable form in a comment. Run from this folder:
 """
 
 def c_literal(text):
+    # Three-digit octal escapes end by themselves, whatever character follows.
     out = ['"']
-    escaped = False
     for b in text.encode('cp932'):
         ch = chr(b)
-        if b >= 0x80 or b < 0x20 or ch in '"\\':
-            out.append('\\x%02x' % b)
-            escaped = True
-            continue
-        if escaped and ch in '0123456789abcdefABCDEF':
-            out.append('" "')
-        out.append(ch)
-        escaped = False
+        if b >= 0x80 or b < 0x20 or ch in '"\\?':
+            out.append('\\%03o' % b)
+        else:
+            out.append(ch)
     out.append('"')
     return ''.join(out)
 
