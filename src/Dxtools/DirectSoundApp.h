@@ -173,6 +173,7 @@ class OggSource : public SoundStreamSource {
 };
 
 int OpenOggFile(OggSource* source, const char* path);
+// The image's bytes must outlive the source.
 int OpenOggImage(OggSource* source, SoundImage* image);
 int CloseOggSource(OggSource* source);
 uint32_t OggLength(OggSource* source);

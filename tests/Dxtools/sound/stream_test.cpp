@@ -187,6 +187,32 @@ TEST_F(StreamTest, LongWavStreamRefillsAndLoops) {
   EXPECT_EQ(bad, -1);
 }
 
+// An Ogg source over a memory image streams like one over a file; a closed source
+// gives nothing but silence.
+TEST_F(StreamTest, OggSourceOverMemoryImage) {
+  auto file = testsupport::EncodeOgg(Chirp(2, 44100, 30000), 2, 44100);
+  auto ref = testsupport::DecodeOgg(file);
+  SoundImage image{file.data(), 0, file.size()};
+  auto* src = new OggSource;
+  ASSERT_EQ(OpenOggImage(src, &image), 1);
+  EXPECT_EQ(src->mode, 1);
+  EXPECT_EQ(OggLength(src), ref.samples.size() * 2);
+  std::unique_ptr<CDSoundStreamBuffer> s(CreateOggStream(ActiveSoundDevice, src));
+  ASSERT_TRUE(s);
+  s->SetLoop(0);
+  s->Play();
+  auto out = PullStream(s.get(), 30000, 2000);
+  EXPECT_EQ(FirstDifference(out, ref.samples, ref.samples.size()), -1);
+
+  OggSource closed;
+  std::vector<uint8_t> buf(64, 0xAA);
+  EXPECT_EQ(ReadOggSource(64, &closed, buf.data(), 1), 0u);
+  EXPECT_EQ(buf, std::vector<uint8_t>(64, 0));
+  SoundImage notOgg{buf.data(), 0, buf.size()};
+  EXPECT_EQ(OpenOggImage(&closed, &notOgg), 0);
+  EXPECT_EQ(closed.mode, -1);
+}
+
 // With SoundFileKind -1 the file's first bytes choose the source, whatever its name.
 TEST_F(StreamTest, DetectsKindFromContent) {
   auto ogg = testsupport::EncodeOgg(Chirp(2, 44100, 44100), 2, 44100);
