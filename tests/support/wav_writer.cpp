@@ -14,7 +14,9 @@ void Put32(std::vector<uint8_t>* v, uint32_t x) {
   Put16(v, x & 0xFFFF);
   Put16(v, x >> 16);
 }
-void PutTag(std::vector<uint8_t>* v, const char* t) { v->insert(v->end(), t, t + 4); }
+void PutTag(std::vector<uint8_t>* v, const char* t) {
+  for (int i = 0; i < 4; ++i) v->push_back(static_cast<uint8_t>(t[i]));
+}
 
 int64_t Quantise(double s, uint16_t bits) {
   s = std::clamp(s, -1.0, 1.0);
