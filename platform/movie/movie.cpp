@@ -28,6 +28,7 @@ namespace {
 // further while the sound lags the pictures in the file, up to a hard limit.
 constexpr size_t kPicturesAhead = 8;
 constexpr size_t kPicturesMost = 90;
+constexpr MediaTime kLagAheadMost = 2 * kUnitsPerSecond;
 constexpr int64_t kRingFrames = 4 * kAudioRate;
 constexpr int64_t kResyncFrames = kAudioRate / 2;  // reader this far off the clock is moved to it
 constexpr auto kCueWait = std::chrono::milliseconds(2000);
@@ -370,16 +371,21 @@ void Movie::Impl::Work() {
       }
       continue;
     }
-    PruneLocked(PositionLocked());
-    CheckEndLocked();
+    const MediaTime pos = PositionLocked();
+    PruneLocked(pos);
+    // Under the fixed clock the end is noticed by the caller's next query, so
+    // the event comes at the same point of every run.
+    if (!host::IsFixedClock()) CheckEndLocked();
     if (notifyPending.load() > 0) {
       lk.unlock();
       FlushNotify();
       lk.lock();
       continue;
     }
-    const bool full = !sp.active && (queue.size() >= kPicturesMost ||
-                                     (queue.size() >= kPicturesAhead && !SoundLagsLocked()));
+    const bool full =
+        !sp.active && (queue.size() >= kPicturesMost ||
+                       (queue.size() >= kPicturesAhead &&
+                        (!SoundLagsLocked() || queue.back().time - pos > kLagAheadMost)));
     if (ended || full) {
       if (state == State::kRunning) {
         cv.wait_for(lk, kRunningPoll);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/sync.h"
 #include "support/movie_writer.h"
 #include "support/test_env.h"
 
@@ -578,6 +579,26 @@ TEST(MovieRealClock, PlaysAtAboutThirtyPicturesASecond) {
   EXPECT_LE(last, static_cast<int>(seconds * kFps) + 1);
   EXPECT_GE(last, static_cast<int>(seconds * kFps) - 6);
   EXPECT_GT(m.Position(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MovieRealClock, TheHookSaysWhenTheEndIsReachedWithoutAnyQuery) {
+  const Fixtures& f = Fixtures::Get();
+  Movie m;
+  ASSERT_EQ(m.Open(f.silent, false), host::kResultOk);
+  host::Event ended;
+  m.SetEventNotify([&] { ended.Set(); });
+  ASSERT_EQ(m.Seek(m.Duration() - movie::kUnitsPerSecond / 5), host::kResultOk);
+  ASSERT_EQ(m.Run(), host::kResultOk);
+  ASSERT_TRUE(ended.Wait(10000));
+  movie::Event ev;
+  ASSERT_TRUE(m.GetEvent(&ev));
+  EXPECT_EQ(ev.code, movie::kEventComplete);
+  EXPECT_EQ(m.Position(), m.Duration());
+  m.SetEventNotify(nullptr);
 }
 
 }  // namespace
