@@ -18,8 +18,8 @@ constexpr uint32_t Tag(const char (&s)[5]) {
 
 constexpr char kSignature[16] = "Kelvot6DataFile";  // with its NUL
 
-// The fewest bytes a record of each kind takes in a file; a count that needs more
-// than the rest of the file holds is refused before anything is allocated for it.
+// The fewest bytes a record of each kind takes in a file: what bounds the counts a
+// file declares before anything is allocated for them.
 constexpr size_t kMinFrameBytes = 8;         // opening word, FEND
 constexpr size_t kMinBoxBytes = 24;          // HRNM, slot, four words
 constexpr size_t kMinSlotRecordBytes = 12;   // EFST or IFST, slot, end tag
@@ -942,41 +942,43 @@ bool ReadUnpooledFrames(Reader& r, Kvt6Pattern* p, uint32_t frameCount) {
   return ok;
 }
 
-// Checks a declared record count against what the rest of the data could hold.
-bool CheckCount(Reader& r, const char* what, uint32_t count, size_t minBytes) {
-  if (count <= r.remaining() / minBytes) return true;
-  r.Fail("the pattern declares %u %s, more than the data holds", count, what);
+// Checks a frame count against what the rest of the data could hold (every frame
+// takes at least its opening word and FEND).
+bool CheckFrameCount(Reader& r, uint32_t count) {
+  if (count <= r.remaining() / kMinFrameBytes) return true;
+  r.Fail("the pattern declares %u frames, more than the data holds", count);
   return false;
+}
+
+// A pool holds no more records than the rest of the data could fill; records a
+// count declares beyond that could never be read, so they are not allocated.
+uint32_t PoolSize(const Reader& r, uint32_t declared, size_t minBytes) {
+  size_t most = r.remaining() / minBytes;
+  return declared < most ? declared : static_cast<uint32_t>(most);
 }
 
 bool ReadPooledBlock(Reader& r, Kvt6Pattern* p, const uint32_t counts[8]) {
   uint32_t frames = counts[0];
-  uint32_t statuses = counts[6] ? counts[6] : frames;
-  if (!CheckCount(r, "frames", frames, kMinFrameBytes) ||
-      !CheckCount(r, "boxes", counts[1], kMinBoxBytes) ||
-      !CheckCount(r, "effect records", counts[2], kMinSlotRecordBytes) ||
-      !CheckCount(r, "condition records", counts[3], kMinSlotRecordBytes) ||
-      !CheckCount(r, "attack records", counts[4], kMinBlockRecordBytes) ||
-      !CheckCount(r, "status records", statuses, kMinBlockRecordBytes)) {
-    return false;
-  }
-  if (statuses > kStatusPoolLimit) {
-    r.Fail("the pattern declares %u status records, more than %zu", statuses, kStatusPoolLimit);
-    return false;
-  }
-  p->boxPool = NewZeroed<FrameBox>(counts[1]);
-  p->effectPool = NewZeroed<FrameEffectCommand>(counts[2]);
-  p->conditionPool = NewZeroed<FrameCondition>(counts[3]);
-  p->attackPool = NewZeroed<FrameAttack>(counts[4]);
+  if (!CheckFrameCount(r, frames)) return false;
+  uint32_t boxes = PoolSize(r, counts[1], kMinBoxBytes);
+  uint32_t effects = PoolSize(r, counts[2], kMinSlotRecordBytes);
+  uint32_t conditions = PoolSize(r, counts[3], kMinSlotRecordBytes);
+  uint32_t attacks = PoolSize(r, counts[4], kMinBlockRecordBytes);
+  uint32_t statuses = PoolSize(r, counts[6] ? counts[6] : frames, kMinBlockRecordBytes);
+  if (statuses > kStatusPoolLimit) statuses = kStatusPoolLimit;
+  p->boxPool = NewZeroed<FrameBox>(boxes);
+  p->effectPool = NewZeroed<FrameEffectCommand>(effects);
+  p->conditionPool = NewZeroed<FrameCondition>(conditions);
+  p->attackPool = NewZeroed<FrameAttack>(attacks);
   p->statusPool = NewZeroed<FrameStatus>(statuses);
   // Counts only for pools that exist.
-  p->boxCount = p->boxPool ? counts[1] : 0;
-  p->effectCount = p->effectPool ? counts[2] : 0;
-  p->conditionCount = p->conditionPool ? counts[3] : 0;
-  p->attackCount = p->attackPool ? counts[4] : 0;
+  p->boxCount = p->boxPool ? boxes : 0;
+  p->effectCount = p->effectPool ? effects : 0;
+  p->conditionCount = p->conditionPool ? conditions : 0;
+  p->attackCount = p->attackPool ? attacks : 0;
   p->statusCount = p->statusPool ? static_cast<uint16_t>(statuses) : 0;
-  if (p->boxCount != counts[1] || p->effectCount != counts[2] || p->conditionCount != counts[3] ||
-      p->attackCount != counts[4] || p->statusCount != statuses) {
+  if (p->boxCount != boxes || p->effectCount != effects || p->conditionCount != conditions ||
+      p->attackCount != attacks || p->statusCount != statuses) {
     r.OutOfMemory();
     return false;
   }
@@ -1054,7 +1056,7 @@ bool ReadKvt6Pattern(Reader& r, Kvt6Data* data, int32_t number) {
         frameBlock = true;
         p->storageForm = kKvt6Unpooled;
         counts[0] = frames;
-        if (CheckCount(r, "frames", frames, kMinFrameBytes)) ReadUnpooledFrames(r, p, frames);
+        if (CheckFrameCount(r, frames)) ReadUnpooledFrames(r, p, frames);
         break;
       }
       case Tag("PEND"): ended = true; break;
