@@ -18,7 +18,21 @@ namespace {
 
 namespace w = testsupport::kvt6;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KVT6_BENCH_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVT6_BENCH_SANITIZED 1
+#endif
+#endif
+
+#ifdef KVT6_BENCH_SANITIZED
+// Under the sanitizers the figures mean nothing and every allocation is slow: the
+// test run only checks that the benchmark works, on a tenth of the character.
+constexpr int kPatterns = 100;
+#else
 constexpr int kPatterns = 1000;
+#endif
 constexpr int kFramesPerPattern = 20;
 
 struct Files {
@@ -53,6 +67,7 @@ void SetLabels(benchmark::State& state, int form) {
 // Reading the file's bytes alone.
 void BM_ReadFileBytes(benchmark::State& state) {
   int form = static_cast<int>(state.range(0));
+  TheFiles();  // written before the timing starts
   for (auto _ : state) {
     std::vector<uint8_t> bytes;
     host::ReadWholeFile(TheFiles().path[form], &bytes);
@@ -64,6 +79,7 @@ void BM_ReadFileBytes(benchmark::State& state) {
 // Reading and parsing the file into a new table (freeing the table is not timed).
 void BM_LoadKvt6DataFile(benchmark::State& state) {
   int form = static_cast<int>(state.range(0));
+  TheFiles();  // written before the timing starts
   for (auto _ : state) {
     Kvt6Data* data = NewKvt6Data();
     if (LoadKvt6DataFile(TheFiles().path[form].c_str(), data) != 1) state.SkipWithError("load failed");
@@ -94,6 +110,7 @@ void BM_ParseFromMemory(benchmark::State& state) {
 void BM_ParseAgainstRead(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   int form = static_cast<int>(state.range(0));
+  TheFiles();  // written before the timing starts
   double readSeconds = 0, parseSeconds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();

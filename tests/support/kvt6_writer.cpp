@@ -19,7 +19,9 @@ Bytes& Bytes::Header() {
 Bytes& Bytes::Tag(const char (&tag)[5]) { return Raw(tag, 4); }
 
 Bytes& Bytes::Word(uint32_t v) {
-  for (int i = 0; i < 4; ++i) b_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  const uint8_t w[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 24)};
+  b_.insert(b_.end(), w, w + 4);
   return *this;
 }
 
@@ -49,7 +51,25 @@ bool SameBox(const Box& a, const Box& b) {
   return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
 }
 
-std::string StatusKey(const Status& s);
+bool SameStatus(const Status& a, const Status& b) {
+  auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  if (a.vector.has_value() != b.vector.has_value() || a.t0.has_value() != b.t0.has_value()) return false;
+  if (a.vector && (a.vector->mode != b.vector->mode || !same(a.vector->values, b.vector->values))) return false;
+  if (a.t0 && (a.t0->byteValue != b.t0->byteValue || !same(a.t0->values, b.t0->values) ||
+               !same(a.t0->floats, b.t0->floats))) {
+    return false;
+  }
+  return a.ASMX == b.ASMX && a.ASSS == b.ASSS && a.ASYS == b.ASYS && a.ASCN == b.ASCN && a.ASCS == b.ASCS &&
+         a.ASAA == b.ASAA && a.ASMV == b.ASMV && a.ASCT == b.ASCT && a.ASF0 == b.ASF0 && a.ASF1 == b.ASF1;
+}
+
+// The index of a status equal to `s` in `made`, or -1.
+int FindStatus(const std::vector<const Status*>& made, const Status& s) {
+  for (size_t i = 0; i < made.size(); ++i) {
+    if (SameStatus(*made[i], s)) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 template <typename M>
 unsigned TableSize(unsigned declared, const M& slots) {
@@ -63,7 +83,7 @@ struct PatternWriter {
   Form form;
   Bytes out;
   std::vector<Box> boxes;           // boxes made so far (HRNM and HRAT), for HRNS/HRAS
-  std::vector<std::string> statuses;  // status records made so far, for ASSM
+  std::vector<const Status*> statuses;  // status records made so far, for ASSM
   unsigned attacks = 0, conditions = 0, effects = 0;
 
   void Animation(const Frame& f) {
@@ -277,13 +297,12 @@ struct PatternWriter {
     if (opt.ignoredTags) out.Tag("FUNK");
     Animation(f);
     if (f.status) {
-      std::string key = StatusKey(*f.status);
-      auto it = std::find(statuses.begin(), statuses.end(), key);
-      if (opt.shareRepeats && it != statuses.end()) {
-        out.Tag("ASSM").Word(static_cast<uint32_t>(it - statuses.begin()));
+      int k = opt.shareRepeats ? FindStatus(statuses, *f.status) : -1;
+      if (k >= 0) {
+        out.Tag("ASSM").Word(static_cast<uint32_t>(k));
       } else {
         StatusBlock(*f.status);
-        statuses.push_back(key);
+        statuses.push_back(&*f.status);
       }
     }
     if (f.attack) {
@@ -341,13 +360,7 @@ void DumpStatus(std::string* s, const Status& st) {
   }
 }
 
-std::string StatusKey(const Status& s) {
-  std::string k;
-  DumpStatus(&k, s);
-  return k;
-}
-
-bool IsZeroStatus(const Status& st) { return StatusKey(st) == StatusKey(Status{}); }
+bool IsZeroStatus(const Status& st) { return SameStatus(st, Status{}); }
 
 void DumpAttack(std::string* s, const Attack& a) {
   Add(s, "ATGD %d ATHV", a.ATGD);
@@ -438,11 +451,9 @@ File ExpectedAfterLoad(const File& file, Form form, const WriteOptions& opt) {
     p.storageForm = form == Form::Pooled ? 1 : 0;
     p.statusCount = 0;
     if (form == Form::Pooled) {
-      std::vector<std::string> made;
+      std::vector<const Status*> made;
       for (const Frame& f : p.frames) {
-        if (!f.status) continue;
-        std::string key = StatusKey(*f.status);
-        if (!opt.shareRepeats || std::find(made.begin(), made.end(), key) == made.end()) made.push_back(key);
+        if (f.status && (!opt.shareRepeats || FindStatus(made, *f.status) < 0)) made.push_back(&*f.status);
       }
       p.statusCount = opt.statusCountZero ? static_cast<unsigned>(p.frames.size()) : static_cast<unsigned>(made.size());
     }
@@ -718,9 +729,9 @@ File LargeCharacter(int patterns, int framesPerPattern) {
         e.params[0] = rng.Range(-1000, 1000);
         f.effects[0] = e;
       }
-      p.frames.push_back(f);
+      p.frames.push_back(std::move(f));
     }
-    file.patterns.push_back(p);
+    file.patterns.push_back(std::move(p));
   }
   return file;
 }

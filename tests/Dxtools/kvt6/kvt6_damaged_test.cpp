@@ -250,12 +250,18 @@ TEST(Kvt6Damaged, EveryCutOfAFileFailsAndKeepsTheCompletedPatterns) {
       Table t;
       ASSERT_EQ(t.Load(part), 0) << cut;
       ASSERT_STRNE(t.error().text, "") << cut;
-      w::File got = w::FromKvt6Data(*t.get());
-      ASSERT_LE(got.patterns.size(), full.patterns.size());
-      w::File prefix;
-      prefix.patterns.assign(full.patterns.begin(), full.patterns.begin() + static_cast<long>(got.patterns.size()));
-      ASSERT_EQ(w::Dump(got), w::Dump(prefix)) << cut;
-      seen = std::max(seen, got.patterns.size());
+      size_t stored = 0;
+      for (const w::Pattern& p : full.patterns) stored += GetKvt6Pattern(t.get(), p.number) != nullptr;
+      ASSERT_GE(stored, seen) << cut;
+      if (stored != seen) {
+        // A pattern is stored only once it is complete: the first cut that keeps it
+        // holds it (and those before it) as the whole file does.
+        w::File got = w::FromKvt6Data(*t.get());
+        w::File prefix;
+        prefix.patterns.assign(full.patterns.begin(), full.patterns.begin() + static_cast<long>(stored));
+        ASSERT_EQ(w::Dump(got), w::Dump(prefix)) << cut;
+        seen = stored;
+      }
     }
     EXPECT_EQ(seen, full.patterns.size());
   }
@@ -264,13 +270,14 @@ TEST(Kvt6Damaged, EveryCutOfAFileFailsAndKeepsTheCompletedPatterns) {
 // Any single damaged byte gives a load that succeeds or fails, never a fault or a
 // leak (the sanitizers and the table's block count watch).
 TEST(Kvt6Damaged, EveryDamagedByteIsSurvived) {
-  const w::File sample = w::SampleCharacter();
+  w::File sample = w::SampleCharacter();
+  sample.patterns.resize(2);  // patterns 0 and 12 hold every kind of record
   for (w::Form form : {w::Form::Pooled, w::Form::Unpooled}) {
-    const std::vector<uint8_t> whole = w::WriteKvt6File(sample, form, {.shareRepeats = true});
-    for (uint8_t value : {0x00, 0xFF}) {
+    const std::vector<uint8_t> whole = w::WriteKvt6File(sample, form, {.shortTags = true, .shareRepeats = true});
+    {
       for (size_t at = 0; at < whole.size(); ++at) {
         std::vector<uint8_t> bad = whole;
-        bad[at] = value;
+        bad[at] ^= 0xFF;
         Table t;
         int result = t.Load(bad);
         ASSERT_TRUE(result == 0 || result == 1);

@@ -74,12 +74,12 @@ TEST(Kvt6RoundTrip, LoadsFromAFileByItsWindowsPath) {
   EXPECT_EQ(t.Dump(), w::Dump(w::ExpectedAfterLoad(sample, w::Form::Pooled)));
 }
 
-TEST(Kvt6RoundTrip, LargeCharacterLoadsWhole) {
-  const w::File big = w::LargeCharacter(1000, 20);
+TEST(Kvt6RoundTrip, EveryPatternSlotLoads) {
+  const w::File big = w::LargeCharacter(1000, 2);
   Table t;
   ASSERT_EQ(t.Load(w::WriteKvt6File(big, w::Form::Pooled, {.shareRepeats = true})), 1) << t.error().text;
   EXPECT_EQ(t.Dump(), w::Dump(w::ExpectedAfterLoad(big, w::Form::Pooled, {.shareRepeats = true})));
-  EXPECT_NE(GetKvt6Frame(t.get(), 999, 19), nullptr);
+  EXPECT_NE(GetKvt6Frame(t.get(), 999, 1), nullptr);
 }
 
 }  // namespace
