@@ -5,7 +5,7 @@
 #include <vector>
 
 // The fixture writer of the tests (no program of the system writes this format).
-#include "../tests/support/kvt6_writer.cpp"
+#include "support/kvt6_writer.h"
 
 namespace {
 
