@@ -31,8 +31,10 @@ int SquishFlags(Format f) {
   }
 }
 
+uint32_t Word16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+
 uint32_t DecodePixel(Format f, const uint8_t* p) {
-  uint32_t w16 = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+  uint32_t w16 = FormatPixelBytes(f) == 2 ? Word16(p) : 0;
   switch (f) {
     case Format::A8R8G8B8:
       return Argb(p[3], p[2], p[1], p[0]);
