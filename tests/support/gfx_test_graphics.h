@@ -21,9 +21,11 @@
 
 namespace testsupport {
 
-class GfxTestGraphics {
- public:
-  explicit GfxTestGraphics(int width = 640, int height = 480) {
+// One hidden window serves every GfxTestGraphics of the process (the window layer
+// keeps its window records until exit; a global keeps this one in reach).
+inline host::WindowHandle GfxTestWindow(int width, int height) {
+  static host::WindowHandle window = nullptr;
+  if (!window || !host::IsWindowAlive(window)) {
     host::WindowClass cls;
     cls.name = "cvos-gfx-test";
     cls.proc = host::DefaultWindowProc;
@@ -32,9 +34,19 @@ class GfxTestGraphics {
     options.windowed = true;
     options.width = width;
     options.height = height;
-    window_ = host::CreateAppWindow(cls.name, "gfx test", options);
+    window = host::CreateAppWindow(cls.name, "gfx test", options);
+    if (!window) return nullptr;
+  }
+  SDL_HideWindow(host::GetSdlWindow(window));
+  host::SetWindowClientSize(window, width, height);
+  return window;
+}
+
+class GfxTestGraphics {
+ public:
+  explicit GfxTestGraphics(int width = 640, int height = 480) {
+    window_ = GfxTestWindow(width, height);
     if (!window_) return;
-    SDL_HideWindow(host::GetSdlWindow(window_));
     if (!InitGraphics()) return;
     DeviceRequest request;
     request.window = window_;
@@ -51,7 +63,6 @@ class GfxTestGraphics {
   ~GfxTestGraphics() {
     ShutdownGrpManager();
     ShutdownGraphics();
-    if (window_) host::DestroyAppWindow(window_);
   }
   GfxTestGraphics(const GfxTestGraphics&) = delete;
   GfxTestGraphics& operator=(const GfxTestGraphics&) = delete;
