@@ -218,7 +218,9 @@ int CreateGraphicsDevice(const DeviceRequest* request) {
   pp.swapEffect = request->vsync ? gfx::SwapEffect::Discard : gfx::SwapEffect::Copy;
   pp.presentInterval = request->vsync ? gfx::PresentInterval::One : gfx::PresentInterval::Immediate;
   pp.window = window;
-  gd->vsync = request->vsync;
+  // Under the fixed clock every present is one frame of the clock: the device counts as
+  // vertical-synced, so the frame never busy-waits on a clock that stands still.
+  gd->vsync = request->vsync || host::IsFixedClock() ? 1 : 0;
 
   gfx::CaptureOptions capture = CaptureOptionsFromBoard();
   gfx::Device* device = nullptr;

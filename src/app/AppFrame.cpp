@@ -147,7 +147,7 @@ int InitDevices() {
     Arcade->errorCode = 910;
     return 0;
   }
-  ClearBackBuffer(0, 0);
+  ClearBackBuffer(0, gfx::kClearTarget);
   return 1;
 }
 

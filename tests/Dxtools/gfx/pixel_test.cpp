@@ -133,6 +133,33 @@ TEST_F(Pixels, EachBlendModeFollowsItsFormulaOnEveryChannel) {
   }
 }
 
+TEST_F(Pixels, TextureTimesDiffusePlusSpecular) {
+  TextureHandle tex = Picture(1, 1, {0xFF80C0FF});
+  TextureHandle rt = Target(16, 16, 0);
+  CurrentBlendMode = 5;
+  CurrentTextureFilter = 1;
+  // (0x80, 0xC0, 0xFF) x (0x80, 0x80, 0x40) + (0x10, 0x20, 0xF0), alpha 0xFF x 0x80.
+  SubmitSprite(nullptr, tex, 0, 0, 2, 2, 0, 0, 1, 1, 0x80808040, 0x7F1020F0, 0);
+  Render();
+  uint32_t got = g.Read(rt)[0];
+  const int want[4] = {0x80, 0x40 + 0x10, 0x60 + 0x20, 0xFF};  // alpha, red, green, blue (clamped)
+  const int shifts[4] = {24, 16, 8, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(GfxChannel(got, shifts[i]), want[i], 1) << GfxHex(got);
+}
+
+TEST_F(Pixels, LinesDrawAlongTheirRow) {
+  TextureHandle rt = Target(16, 16, 0xFF000000);
+  SubmitLine(2, 5, 10, 5, 0xFFFFFFFF, 0xFFFFFFFF, 0);
+  Render();
+  std::vector<uint32_t> px = g.Read(rt);
+  for (int x = 3; x <= 8; ++x) {
+    EXPECT_EQ(px[5 * 16 + x], 0xFFFFFFFFu) << x;
+    EXPECT_EQ(px[4 * 16 + x], 0xFF000000u) << x;
+    EXPECT_EQ(px[6 * 16 + x], 0xFF000000u) << x;
+  }
+  EXPECT_EQ(px[5 * 16 + 12], 0xFF000000u);
+}
+
 TEST_F(Pixels, AClearReachesEveryBoundTargetAndAPlainDrawOnlyTheFirst) {
   TextureHandle t[3];
   for (TextureHandle& h : t) h = Keep(CreateRenderTarget(32, 32, Format::A8R8G8B8));
