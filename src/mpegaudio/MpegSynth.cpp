@@ -1,0 +1,202 @@
+// Subband synthesis: a fast 32-point (16-, 8-point at reduced rates) transform of each
+// block of subband samples into a history ring, the 512-tap window over the last 16
+// blocks, and conversion to 16-bit or 8-bit samples.
+#include <cmath>
+#include <cstring>
+
+#include "mpegaudio/MpegDecoderState.h"
+
+MpegSynthState MpegSynth;
+float MpegSynthCoef[31];
+// Rows 0..15 (by block age t) of 16 window values D[32 t + m] / 65536, m = 0..15, then
+// the 8 values D[32 t + 16] / 65536 of the odd ages, which the middle output uses.
+float MpegSynthWindow[264];
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+template <int N>
+constexpr int CoefOffset() {
+  return N == 32 ? 0 : N == 16 ? 16 : N == 8 ? 24 : N == 4 ? 28 : 30;
+}
+
+// X[i] = sum over k of in[k] cos((2k + 1) i pi / 2N), by halving recursion.
+template <int N>
+inline void Transform(const float* in, int stride, float* out) {
+  if constexpr (N == 1) {
+    out[0] = in[0];
+  } else {
+    constexpr int H = N / 2;
+    const float* c = MpegSynthCoef + CoefOffset<N>();
+    float a[H], b[H], ta[H], tb[H];
+    for (int k = 0; k < H; ++k) {
+      float x0 = in[k * stride];
+      float x1 = in[(N - 1 - k) * stride];
+      a[k] = x0 + x1;
+      b[k] = (x0 - x1) * c[k];
+    }
+    Transform<H>(a, 1, ta);
+    Transform<H>(b, 1, tb);
+    for (int i = 0; i < H - 1; ++i) {
+      out[2 * i] = ta[i];
+      out[2 * i + 1] = tb[i] + tb[i + 1];
+    }
+    out[N - 2] = ta[H - 1];
+    out[N - 1] = tb[H - 1];
+  }
+}
+
+inline int ToSample(float x) {
+  if (x >= 32767.0f) return 32767;
+  if (x > -32768.0f) return static_cast<int>(x);  // toward zero
+  return -32768;
+}
+
+template <bool Eight>
+inline void Store(uint8_t* out, int index, float x) {
+  int v = ToSample(x);
+  if constexpr (Eight) {
+    out[index] = static_cast<uint8_t>((v >> 8) ^ 0x80);
+  } else {
+    int16_t s = static_cast<int16_t>(v);
+    std::memcpy(out + 2 * index, &s, 2);
+  }
+}
+
+// One block of N subband samples (in[k * stride]) of channel `ring` into N output
+// samples at out sample index first, first + step, ...
+template <int N, bool Eight>
+inline void SynthBlock(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
+  constexpr int R = 16 * N;  // ring size
+  constexpr int H = N / 2;
+  constexpr int r = 32 / N;  // window row step
+  float* ringBase = MpegSynth.ring[ring];
+  int p = MpegSynth.pos[ring] & (R - 1);
+  Transform<N>(in, stride, ringBase + p);
+
+  float e1[H], o1[H], e2[H], o2[H];
+  for (int j = 0; j < H; ++j) e1[j] = o1[j] = e2[j] = o2[j] = 0.0f;
+  float mid = 0.0f;
+  for (int t = 0; t < 16; ++t) {
+    const float* x = ringBase + ((p + N * t) & (R - 1));
+    const float* w = MpegSynthWindow + 16 * t;
+    const float* wb = MpegSynthWindow + 16 * (15 - t);
+    if ((t & 1) == 0) {
+      for (int j = 0; j < H; ++j) {
+        float a = x[H + j];
+        e1[j] += w[r * j] * a;
+        e2[j] += wb[r * j] * a;
+      }
+    } else {
+      for (int j = 0; j < H; ++j) {
+        float b = x[H - j];
+        o1[j] += w[r * j] * b;
+        o2[j] += wb[r * j] * b;
+      }
+      mid += MpegSynthWindow[256 + (t >> 1)] * x[0];
+    }
+  }
+  // Output 0 uses X[H] for every age; the pairs above read X[H - 0] and X[H + 0].
+  Store<Eight>(out, first, e1[0] - o1[0]);
+  for (int j = 1; j < H; ++j) {
+    Store<Eight>(out, first + step * j, e1[j] - o1[j]);
+    Store<Eight>(out, first + step * (N - j), e2[j] + o2[j]);
+  }
+  Store<Eight>(out, first + step * H, -mid);
+  MpegSynth.pos[ring] = (p - N) & (R - 1);
+}
+
+template <int N, bool Eight>
+void SynthL12Mono(const float* blocks, uint8_t* out, int count) {
+  for (int b = 0; b < count; ++b) SynthBlock<N, Eight>(0, blocks + 64 * b, 1, out, b * N, 1);
+}
+
+template <int N, bool Eight>
+void SynthL12Stereo(const float* blocks, uint8_t* out, int count) {
+  for (int b = 0; b < count; ++b) {
+    SynthBlock<N, Eight>(0, blocks + 64 * b, 2, out, 2 * N * b, 2);
+    SynthBlock<N, Eight>(1, blocks + 64 * b + 1, 2, out, 2 * N * b + 1, 2);
+  }
+}
+
+template <int N, bool Eight>
+void SynthL3Mono(const float* blocks, uint8_t* out, int channel) {
+  for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(0, blocks + 32 * t, 1, out, t * N, 1);
+}
+
+template <int N, bool Eight>
+void SynthL3Stereo(const float* blocks, uint8_t* out, int channel) {
+  int c = channel & 1;
+  for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(c, blocks + 32 * t, 1, out, 2 * N * t + c, 2);
+}
+
+// The standard's window coefficient D[n], n = 0..511, in units of 1/65536.
+int WindowD(int n) {
+  if (n <= 256) return kMpegWindowD[n];
+  return (n & 63) ? -kMpegWindowD[512 - n] : kMpegWindowD[512 - n];
+}
+
+}  // namespace
+
+void MpegInitSynthTables() {
+  int k = 0;
+  for (int n = 16; n >= 1; n /= 2)
+    for (int i = 0; i < n; ++i)
+      MpegSynthCoef[k++] = static_cast<float>(0.5 / std::cos((2 * i + 1) * kPi / (4.0 * n)));
+  for (int t = 0; t < 16; ++t)
+    for (int m = 0; m < 16; ++m) MpegSynthWindow[16 * t + m] = static_cast<float>(WindowD(32 * t + m) / 65536.0);
+  for (int i = 0; i < 8; ++i)
+    MpegSynthWindow[256 + i] = static_cast<float>(WindowD(32 * (2 * i + 1) + 16) / 65536.0);
+}
+
+void MpegSynthClear() { std::memset(&MpegSynth, 0, sizeof(MpegSynth)); }
+
+void MpegSynthL12Mono16(const float* b, uint8_t* o, int n) { SynthL12Mono<32, false>(b, o, n); }
+void MpegSynthL12Stereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<32, false>(b, o, n); }
+void MpegSynthL12HalfMono16(const float* b, uint8_t* o, int n) { SynthL12Mono<16, false>(b, o, n); }
+void MpegSynthL12HalfStereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<16, false>(b, o, n); }
+void MpegSynthL12QuarterMono16(const float* b, uint8_t* o, int n) { SynthL12Mono<8, false>(b, o, n); }
+void MpegSynthL12QuarterStereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<8, false>(b, o, n); }
+void MpegSynthL3Mono16(const float* b, uint8_t* o, int c) { SynthL3Mono<32, false>(b, o, c); }
+void MpegSynthL3Stereo16(const float* b, uint8_t* o, int c) { SynthL3Stereo<32, false>(b, o, c); }
+void MpegSynthL3HalfMono16(const float* b, uint8_t* o, int c) { SynthL3Mono<16, false>(b, o, c); }
+void MpegSynthL3HalfStereo16(const float* b, uint8_t* o, int c) { SynthL3Stereo<16, false>(b, o, c); }
+void MpegSynthL3QuarterMono16(const float* b, uint8_t* o, int c) { SynthL3Mono<8, false>(b, o, c); }
+void MpegSynthL3QuarterStereo16(const float* b, uint8_t* o, int c) { SynthL3Stereo<8, false>(b, o, c); }
+void MpegSynthL12Mono8(const float* b, uint8_t* o, int n) { SynthL12Mono<32, true>(b, o, n); }
+void MpegSynthL12Stereo8(const float* b, uint8_t* o, int n) { SynthL12Stereo<32, true>(b, o, n); }
+void MpegSynthL12HalfMono8(const float* b, uint8_t* o, int n) { SynthL12Mono<16, true>(b, o, n); }
+void MpegSynthL12HalfStereo8(const float* b, uint8_t* o, int n) { SynthL12Stereo<16, true>(b, o, n); }
+void MpegSynthL12QuarterMono8(const float* b, uint8_t* o, int n) { SynthL12Mono<8, true>(b, o, n); }
+void MpegSynthL12QuarterStereo8(const float* b, uint8_t* o, int n) { SynthL12Stereo<8, true>(b, o, n); }
+void MpegSynthL3Mono8(const float* b, uint8_t* o, int c) { SynthL3Mono<32, true>(b, o, c); }
+void MpegSynthL3Stereo8(const float* b, uint8_t* o, int c) { SynthL3Stereo<32, true>(b, o, c); }
+void MpegSynthL3HalfMono8(const float* b, uint8_t* o, int c) { SynthL3Mono<16, true>(b, o, c); }
+void MpegSynthL3HalfStereo8(const float* b, uint8_t* o, int c) { SynthL3Stereo<16, true>(b, o, c); }
+void MpegSynthL3QuarterMono8(const float* b, uint8_t* o, int c) { SynthL3Mono<8, true>(b, o, c); }
+void MpegSynthL3QuarterStereo8(const float* b, uint8_t* o, int c) { SynthL3Stereo<8, true>(b, o, c); }
+
+MpegSynthL12Fn MpegSelectSynthL12(int reduction, int twoChannels, int eightBit) {
+  static const MpegSynthL12Fn table[2][3][2] = {
+      {{MpegSynthL12Mono16, MpegSynthL12Stereo16},
+       {MpegSynthL12HalfMono16, MpegSynthL12HalfStereo16},
+       {MpegSynthL12QuarterMono16, MpegSynthL12QuarterStereo16}},
+      {{MpegSynthL12Mono8, MpegSynthL12Stereo8},
+       {MpegSynthL12HalfMono8, MpegSynthL12HalfStereo8},
+       {MpegSynthL12QuarterMono8, MpegSynthL12QuarterStereo8}}};
+  int r = reduction < 0 ? 0 : reduction > 2 ? 2 : reduction;
+  return table[eightBit ? 1 : 0][r][twoChannels ? 1 : 0];
+}
+
+MpegSynthL3Fn MpegSelectSynthL3(int reduction, int twoChannels, int eightBit) {
+  static const MpegSynthL3Fn table[2][3][2] = {
+      {{MpegSynthL3Mono16, MpegSynthL3Stereo16},
+       {MpegSynthL3HalfMono16, MpegSynthL3HalfStereo16},
+       {MpegSynthL3QuarterMono16, MpegSynthL3QuarterStereo16}},
+      {{MpegSynthL3Mono8, MpegSynthL3Stereo8},
+       {MpegSynthL3HalfMono8, MpegSynthL3HalfStereo8},
+       {MpegSynthL3QuarterMono8, MpegSynthL3QuarterStereo8}}};
+  int r = reduction < 0 ? 0 : reduction > 2 ? 2 : reduction;
+  return table[eightBit ? 1 : 0][r][twoChannels ? 1 : 0];
+}
