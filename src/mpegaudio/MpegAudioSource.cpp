@@ -10,7 +10,8 @@ namespace {
 std::atomic<MpegAudioSource*> g_decoderOwner{nullptr};
 
 bool Has(const uint8_t* image, size_t size, size_t at, const char* tag) {
-  return at + 4 <= size && std::memcmp(image + at, tag, 4) == 0;
+  size_t n = std::strlen(tag);
+  return at + n <= size && std::memcmp(image + at, tag, n) == 0;
 }
 
 }  // namespace
@@ -82,8 +83,9 @@ bool MpegAudioSource::ParseMpegImage(const uint8_t* image, size_t size) {
       if (Has(image, size, 52, "fact")) { offset = 72; found = true; }
       if (Has(image, size, 50, "data")) { offset = 58; found = true; }
     }
+    // "data" at 12 is the chunk's tag; its size follows, the MPEG bytes start at 20.
     if (!found && Has(image, size, 8, "RMP3") && Has(image, size, 12, "data")) {
-      offset = 16;
+      offset = 20;
       found = true;
     }
     if (!found) return false;

@@ -52,7 +52,7 @@ int MpegFrameBytes(const uint8_t header[4]);
 
 // RIFF wrappers of an MPEG stream: 0 "fmt " of 30 bytes + "fact" (data at 70),
 // 1 "fmt " of 32 bytes + "fact" (data at 72), 2 "fmt " of 30 bytes, no "fact" (data at
-// 58), 3 an "RMP3" file (data at 16).
+// 58), 3 an "RMP3" file (data chunk at 12, data at 20).
 std::vector<uint8_t> WrapMpegInRiff(const std::vector<uint8_t>& mpeg, int layout);
 // Appends a 128-byte ID3 version 1 tag.
 void AppendId3v1(std::vector<uint8_t>* data);
