@@ -16,6 +16,16 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The full-rate window laid out for contiguous sums: for even block ages the rows of
+// MpegSynthWindow for outputs j and 32 - j, for odd ages the same rows reversed.
+struct FullRateWindow {
+  float evenA[16][16];  // [t][j]: D[32 t + j]
+  float evenB[16][16];  // [t][j]: D[32 (15 - t) + j]
+  float oddA[16][16];   // [t][k]: D[32 t + 15 - k]
+  float oddB[16][16];   // [t][k]: D[32 (15 - t) + 15 - k]
+};
+FullRateWindow g_full;
+
 template <int N>
 constexpr int CoefOffset() {
   return N == 32 ? 0 : N == 16 ? 16 : N == 8 ? 24 : N == 4 ? 28 : 30;
@@ -66,8 +76,15 @@ inline void Store(uint8_t* out, int index, float x) {
 
 // One block of N subband samples (in[k * stride]) of channel `ring` into N output
 // samples at out sample index first, first + step, ...
+template <bool Eight>
+inline void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step);
+
 template <int N, bool Eight>
 inline void SynthBlock(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
+  if constexpr (N == 32) {
+    SynthBlock32<Eight>(ring, in, stride, out, first, step);
+    return;
+  }
   constexpr int R = 16 * N;  // ring size
   constexpr int H = N / 2;
   constexpr int r = 32 / N;  // window row step
@@ -105,6 +122,40 @@ inline void SynthBlock(int ring, const float* in, int stride, uint8_t* out, int 
   }
   Store<Eight>(out, first + step * H, -mid);
   MpegSynth.pos[ring] = (p - N) & (R - 1);
+}
+
+// The full-rate block: the same sums as SynthBlock<32>, in an order that vectorizes.
+template <bool Eight>
+inline void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
+  float* ringBase = MpegSynth.ring[ring];
+  const int p = MpegSynth.pos[ring] & 511;
+  Transform<32>(in, stride, ringBase + p);
+  float e1[16] = {0}, e2[16] = {0}, o1[16] = {0}, o2[16] = {0};
+  float mid = 0.0f;
+  for (int t = 0; t < 16; t += 2) {
+    const float* xe = ringBase + ((p + 32 * t) & 511) + 16;
+    const float* xo = ringBase + ((p + 32 * (t + 1)) & 511) + 1;
+    const float* wa = g_full.evenA[t];
+    const float* wb = g_full.evenB[t];
+    const float* va = g_full.oddA[t + 1];
+    const float* vb = g_full.oddB[t + 1];
+    for (int k = 0; k < 16; ++k) {
+      e1[k] += wa[k] * xe[k];
+      e2[k] += wb[k] * xe[k];
+      o1[k] += va[k] * xo[k];
+      o2[k] += vb[k] * xo[k];
+    }
+    mid += MpegSynthWindow[256 + (t >> 1)] * xo[-1];
+  }
+  float y[32];
+  y[0] = e1[0] - o1[15];
+  for (int j = 1; j < 16; ++j) {
+    y[j] = e1[j] - o1[15 - j];
+    y[32 - j] = e2[j] + o2[15 - j];
+  }
+  y[16] = -mid;
+  for (int j = 0; j < 32; ++j) Store<Eight>(out, first + step * j, y[j]);
+  MpegSynth.pos[ring] = (p - 32) & 511;
 }
 
 template <int N, bool Eight>
@@ -148,6 +199,13 @@ void MpegInitSynthTables() {
     for (int m = 0; m < 16; ++m) MpegSynthWindow[16 * t + m] = static_cast<float>(WindowD(32 * t + m) / 65536.0);
   for (int i = 0; i < 8; ++i)
     MpegSynthWindow[256 + i] = static_cast<float>(WindowD(32 * (2 * i + 1) + 16) / 65536.0);
+  for (int t = 0; t < 16; ++t)
+    for (int k = 0; k < 16; ++k) {
+      g_full.evenA[t][k] = MpegSynthWindow[16 * t + k];
+      g_full.evenB[t][k] = MpegSynthWindow[16 * (15 - t) + k];
+      g_full.oddA[t][k] = MpegSynthWindow[16 * t + 15 - k];
+      g_full.oddB[t][k] = MpegSynthWindow[16 * (15 - t) + 15 - k];
+    }
 }
 
 void MpegSynthClear() { std::memset(&MpegSynth, 0, sizeof(MpegSynth)); }
