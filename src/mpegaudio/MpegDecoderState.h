@@ -34,9 +34,10 @@ inline void MpegBitsLoad() {
   int n = (24 - b.held) / 8 + 1;
   uint32_t acc = b.acc;
   int pos = b.pos;
-  if (pos >= 0 && pos + n <= b.limit) {
+  if (pos >= 0 && pos + 4 <= b.limit) {
     const uint8_t* p = b.start + pos;
-    for (int i = 0; i < n; ++i) acc = (acc << 8) | p[i];
+    uint32_t w = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    acc = n == 4 ? w : (acc << (8 * n)) | (w >> (32 - 8 * n));
   } else {
     for (int i = 0; i < n; ++i) {
       int at = pos + i;

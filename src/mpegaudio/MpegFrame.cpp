@@ -32,10 +32,15 @@ void MpegInitDecoder() {
   MpegConfig.reduction = 0;
   MpegConfig.convertCode = 0;
   MpegConfig.frequencyLimit = 24000;
+  // The computed tables depend on nothing the caller sets: built once, the same
+  // tables every later call would build.
+  static bool built = false;
+  if (built) return;
   MpegInitLayer12Tables();
   MpegInitLayer3Tables();
   MpegInitReconTables();
   MpegInitSynthTables();
+  built = true;
 }
 
 int MpegParseHeader(const uint8_t* header, MpegHeaderFields* info) {

@@ -19,11 +19,13 @@ float MpegShortWin[12];
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-float g_dct18[18][18];  // [k][m] = cos(pi / 18 (m + 0.5)(k + 0.5))
-float g_dct6[6][6];
+float g_dct6[6][6];     // [k][m] = cos(pi / 6 (m + 0.5)(k + 0.5))
+float g_pre18[18];      // 2 cos(pi (2n + 1) / 72)
+float g_half18[9];      // 1 / (2 cos(pi (2n + 1) / 36))
+float g_c9[9][5];       // cos(pi (2n + 1) k / 18), n = 0..4
 
 inline float Power(int v) {
-  if (v >= -32 && v < 32) return MpegPower[v + 32];
+  if (static_cast<unsigned>(v + 32) < 64u) return MpegPower[v + 32];
   double a = v < 0 ? -v : v;
   float p = static_cast<float>(a * std::cbrt(a));
   return v < 0 ? -p : p;
@@ -100,8 +102,10 @@ void MpegInitReconTables() {
     MpegShortWin[i] = float(std::sin(kPi / 12.0 * (i + 0.5)));
     MpegImdctWin[2][i] = MpegShortWin[i];
   }
-  for (int k = 0; k < 18; ++k)
-    for (int m = 0; m < 18; ++m) g_dct18[k][m] = float(std::cos(kPi / 18.0 * (m + 0.5) * (k + 0.5)));
+  for (int n = 0; n < 18; ++n) g_pre18[n] = float(2.0 * std::cos(kPi * (2 * n + 1) / 72.0));
+  for (int n = 0; n < 9; ++n) g_half18[n] = float(0.5 / std::cos(kPi * (2 * n + 1) / 36.0));
+  for (int k = 0; k < 9; ++k)
+    for (int n = 0; n < 5; ++n) g_c9[k][n] = float(std::cos(kPi * (2 * n + 1) * k / 18.0));
   for (int k = 0; k < 6; ++k)
     for (int m = 0; m < 6; ++m) g_dct6[k][m] = float(std::cos(kPi / 6.0 * (m + 0.5) * (k + 0.5)));
 }
@@ -128,11 +132,11 @@ void MpegDequantize(int granule, int ch, int slot) {
     int pre = g.preflag ? kMpegPretab[b] : 0;
     float scale = gain * MpegSfGain[sc][pre][lf[b] & 31];
     int end = s.longBound[b + 1] < count ? s.longBound[b + 1] : count;
-    bool any = false;
+    int any = 0;
     for (int i = s.longBound[b]; i < end; ++i) {
       int v = line[i].q;
-      if (v) any = true;
-      line[i].f = v ? Power(v) * scale : 0.0f;
+      any |= v;
+      line[i].f = Power(v) * scale;
     }
     if (any) r.lastLongBand = b;
   }
@@ -274,13 +278,40 @@ void MpegAntialias(int ch, int slot) {
   if (count < 18 * n + 8) s.count[ch][slot] = 18 * n + 8;
 }
 
+namespace {
+
+// X[k] = sum over n of a[n] cos(pi (2n + 1) k / 18), k = 0..8, folding a[n] with a[8 - n].
+inline void Dct9(const float* a, float* X) {
+  float sum[4], dif[4];
+  for (int n = 0; n < 4; ++n) {
+    sum[n] = a[n] + a[8 - n];
+    dif[n] = a[n] - a[8 - n];
+  }
+  for (int k = 0; k < 9; k += 2)
+    X[k] = sum[0] * g_c9[k][0] + sum[1] * g_c9[k][1] + sum[2] * g_c9[k][2] + sum[3] * g_c9[k][3] + a[4] * g_c9[k][4];
+  for (int k = 1; k < 9; k += 2)
+    X[k] = dif[0] * g_c9[k][0] + dif[1] * g_c9[k][1] + dif[2] * g_c9[k][2] + dif[3] * g_c9[k][3];
+}
+
+}  // namespace
+
+// 36-point IMDCT of 18 lines: an 18-point DCT-IV (through an 18-point DCT-II, which one
+// halving step turns into two 9-point ones) unfolded into 36 values.
 void MpegImdctLong(const float* in, float* out36) {
-  float y[18] = {0};
-  for (int k = 0; k < 18; ++k) {
-    float v = in[k];
-    if (v == 0.0f) continue;
-    const float* c = g_dct18[k];
-    for (int m = 0; m < 18; ++m) y[m] += v * c[m];
+  float u[18], a[9], b[9], A[9], B[9], y[18];
+  for (int n = 0; n < 18; ++n) u[n] = in[n] * g_pre18[n];
+  for (int n = 0; n < 9; ++n) {
+    a[n] = u[n] + u[17 - n];
+    b[n] = (u[n] - u[17 - n]) * g_half18[n];
+  }
+  Dct9(a, A);
+  Dct9(b, B);
+  // U[2k] = A[k], U[2k + 1] = B[k] + B[k + 1]; y[0] = U[0] / 2, y[k] = U[k] - y[k - 1].
+  y[0] = 0.5f * A[0];
+  for (int k = 0; k < 9; ++k) {
+    float odd = B[k] + (k < 8 ? B[k + 1] : 0.0f);
+    if (k > 0) y[2 * k] = A[k] - y[2 * k - 1];
+    y[2 * k + 1] = odd - y[2 * k];
   }
   for (int i = 0; i < 9; ++i) out36[i] = y[9 + i];
   for (int i = 9; i < 27; ++i) out36[i] = -y[26 - i];

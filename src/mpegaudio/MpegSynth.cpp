@@ -1,6 +1,7 @@
 // Subband synthesis: a fast 32-point (16-, 8-point at reduced rates) transform of each
 // block of subband samples into a history ring, the 512-tap window over the last 16
 // blocks, and conversion to 16-bit or 8-bit samples.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,10 +58,11 @@ inline void Transform(const float* in, int stride, float* out) {
   }
 }
 
+// Truncates toward zero and clips to 16 bits (a NaN, which no valid data gives, to -32768).
 inline int ToSample(float x) {
-  if (x >= 32767.0f) return 32767;
-  if (x > -32768.0f) return static_cast<int>(x);  // toward zero
-  return -32768;
+  float c = std::max(-32768.0f, x);
+  c = std::min(32767.0f, c);
+  return static_cast<int>(c);
 }
 
 template <bool Eight>
@@ -130,23 +132,39 @@ inline void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, in
   float* ringBase = MpegSynth.ring[ring];
   const int p = MpegSynth.pos[ring] & 511;
   Transform<32>(in, stride, ringBase + p);
-  float e1[16] = {0}, e2[16] = {0}, o1[16] = {0}, o2[16] = {0};
-  float mid = 0.0f;
-  for (int t = 0; t < 16; t += 2) {
-    const float* xe = ringBase + ((p + 32 * t) & 511) + 16;
-    const float* xo = ringBase + ((p + 32 * (t + 1)) & 511) + 1;
-    const float* wa = g_full.evenA[t];
-    const float* wb = g_full.evenB[t];
-    const float* va = g_full.oddA[t + 1];
-    const float* vb = g_full.oddB[t + 1];
-    for (int k = 0; k < 16; ++k) {
-      e1[k] += wa[k] * xe[k];
-      e2[k] += wb[k] * xe[k];
-      o1[k] += va[k] * xo[k];
-      o2[k] += vb[k] * xo[k];
-    }
-    mid += MpegSynthWindow[256 + (t >> 1)] * xo[-1];
+  const float* xe[8];
+  const float* xo[8];
+  for (int i = 0; i < 8; ++i) {
+    xe[i] = ringBase + ((p + 64 * i) & 511) + 16;
+    xo[i] = ringBase + ((p + 64 * i + 32) & 511) + 1;
   }
+  float e1[16], e2[16], o1[16], o2[16];
+  // Two halves of eight sums each, so the running sums stay in registers.
+  for (int h = 0; h < 16; h += 8) {
+    float a1[8] = {0}, a2[8] = {0}, b1[8] = {0}, b2[8] = {0};
+    for (int i = 0; i < 8; ++i) {
+      const float* wa = g_full.evenA[2 * i] + h;
+      const float* wb = g_full.evenB[2 * i] + h;
+      const float* va = g_full.oddA[2 * i + 1] + h;
+      const float* vb = g_full.oddB[2 * i + 1] + h;
+      const float* x0 = xe[i] + h;
+      const float* x1 = xo[i] + h;
+      for (int k = 0; k < 8; ++k) {
+        a1[k] += wa[k] * x0[k];
+        a2[k] += wb[k] * x0[k];
+        b1[k] += va[k] * x1[k];
+        b2[k] += vb[k] * x1[k];
+      }
+    }
+    for (int k = 0; k < 8; ++k) {
+      e1[h + k] = a1[k];
+      e2[h + k] = a2[k];
+      o1[h + k] = b1[k];
+      o2[h + k] = b2[k];
+    }
+  }
+  float mid = 0.0f;
+  for (int i = 0; i < 8; ++i) mid += MpegSynthWindow[256 + i] * xo[i][-1];
   float y[32];
   y[0] = e1[0] - o1[15];
   for (int j = 1; j < 16; ++j) {
@@ -154,7 +172,19 @@ inline void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, in
     y[32 - j] = e2[j] + o2[15 - j];
   }
   y[16] = -mid;
-  for (int j = 0; j < 32; ++j) Store<Eight>(out, first + step * j, y[j]);
+  int v[32];
+  for (int j = 0; j < 32; ++j) v[j] = static_cast<int>(std::min(32767.0f, std::max(-32768.0f, y[j])));
+  if constexpr (Eight) {
+    for (int j = 0; j < 32; ++j) out[first + step * j] = static_cast<uint8_t>((v[j] >> 8) ^ 0x80);
+  } else {
+    int16_t s16[32];
+    for (int j = 0; j < 32; ++j) s16[j] = static_cast<int16_t>(v[j]);
+    if (step == 1) {
+      std::memcpy(out + 2 * first, s16, sizeof(s16));
+    } else {
+      for (int j = 0; j < 32; ++j) std::memcpy(out + 2 * (first + step * j), &s16[j], 2);
+    }
+  }
   MpegSynth.pos[ring] = (p - 32) & 511;
 }
 
