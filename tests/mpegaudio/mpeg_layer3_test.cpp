@@ -91,7 +91,9 @@ TEST(MpegAntialias, MixedBlockOnlyBetweenTheFirstTwoSubbands) {
   MpegAntialias(0, 0);
   for (int i = 0; i < 576; ++i) {
     bool touched = i >= 10 && i < 26;
-    if (!touched) EXPECT_FLOAT_EQ(MpegL3.spectrum[0][0][i].f, 1.0f) << i;
+    if (!touched) {
+      EXPECT_FLOAT_EQ(MpegL3.spectrum[0][0][i].f, 1.0f) << i;
+    }
   }
   EXPECT_NE(MpegL3.spectrum[0][0][17].f, 1.0f);
   EXPECT_NE(MpegL3.spectrum[0][0][18].f, 1.0f);
@@ -119,7 +121,9 @@ TEST(MpegReservoir, CompactsAboveItsThresholdWithTheSameOutput) {
     job.size = int(data.size() - pos);
     job.output = out.data();
     ASSERT_EQ(MpegDecodeFrame(&job), 1);
-    if (f == 10) EXPECT_EQ(MpegL3.fill, MpegL3.side.main_data_begin + job.size - 4 - 32);
+    if (f == 10) {
+      EXPECT_EQ(MpegL3.fill, MpegL3.side.main_data_begin + job.size - 4 - 32);
+    }
     ASSERT_EQ(std::memcmp(out.data(), plain.pcm.data() + size_t(f) * 4608, 4608), 0) << "frame " << f;
     pos += size_t(job.size);
   }

@@ -370,7 +370,9 @@ std::vector<uint8_t> EncodeLayer1(const Layer1Options& o, const std::vector<int1
 
 std::vector<uint8_t> WrapMpegInRiff(const std::vector<uint8_t>& mpeg, int layout) {
   std::vector<uint8_t> f;
-  auto put = [&](const char* s) { f.insert(f.end(), s, s + 4); };
+  auto put = [&](const char* s) {
+    for (int i = 0; i < 4; ++i) f.push_back(uint8_t(s[i]));
+  };
   auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i))); };
   put("RIFF");
   put32(0);
