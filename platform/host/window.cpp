@@ -20,20 +20,24 @@ namespace {
 std::map<std::string, WindowClass> g_classes;
 std::mutex g_queueLock;
 std::deque<Message> g_posted;
-std::deque<WindowObject*> g_windows;  // kept until exit, so stale handles stay valid
+// Window records live until exit, so a stale handle is still safe to ask about.
+std::deque<WindowObject>& Windows() {
+  static auto* windows = new std::deque<WindowObject>;
+  return *windows;
+}
 bool g_videoUp = false;
 std::atomic<bool> g_failNextWindow{false};
 
 WindowObject* FindBySdlId(uint32_t id) {
-  for (WindowObject* w : g_windows) {
-    if (w->alive && w->sdl && SDL_GetWindowID(w->sdl) == id) return w;
+  for (WindowObject& w : Windows()) {
+    if (w.alive && w.sdl && SDL_GetWindowID(w.sdl) == id) return &w;
   }
   return nullptr;
 }
 
 WindowObject* FirstAlive() {
-  for (WindowObject* w : g_windows) {
-    if (w->alive) return w;
+  for (WindowObject& w : Windows()) {
+    if (w.alive) return &w;
   }
   return nullptr;
 }
@@ -109,11 +113,10 @@ WindowHandle CreateAppWindow(const std::string& className, const std::string& ca
   SDL_Window* sdl = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      w, h, flags);
   if (!sdl) return nullptr;
-  auto* win = new WindowObject;
+  WindowObject* win = &Windows().emplace_back();
   win->sdl = sdl;
   win->proc = it->second.proc;
   win->alive = true;
-  g_windows.push_back(win);
   win->proc(win, kMsgCreate, 0, 0);
   return win;
 }

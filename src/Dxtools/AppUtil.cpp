@@ -45,20 +45,25 @@ void StoreItem(DynArray* a, const void* item) {
     std::memcpy(slot, item, a->elemSize);
   }
 }
+// Moves the run-time family's storage to a block of `cap` elements.
+bool Reallocate(DynArray* a, uint64_t cap) {
+  size_t bytes = ByteSize(a->elemSize, cap);
+  if (bytes == 0 || cap > 0xFFFFFFFFu) return false;
+  char* fresh = new (std::nothrow) char[bytes];
+  if (!fresh) return false;
+  if (a->items) std::memcpy(fresh, a->items, static_cast<size_t>(a->count) * a->elemSize);
+  delete[] static_cast<char*>(a->items);
+  a->items = fresh;
+  a->capacity = static_cast<unsigned>(cap);
+  return true;
+}
 }  // namespace
 
 HResult DynArray::Resize(unsigned newCount) {
   if (elemSize == 0 || count >= newCount) return host::kResultFail;
   if (capacity < newCount) {
     uint64_t cap = static_cast<uint64_t>(static_cast<double>(newCount) * 1.25);
-    size_t bytes = ByteSize(elemSize, cap);
-    if (bytes == 0 || cap > 0xFFFFFFFFu) return host::kResultFail;
-    char* fresh = new (std::nothrow) char[bytes];
-    if (!fresh) return host::kResultFail;
-    if (items) std::memcpy(fresh, items, static_cast<size_t>(count) * elemSize);
-    delete[] static_cast<char*>(items);
-    items = fresh;
-    capacity = static_cast<unsigned>(cap);
+    if (!Reallocate(this, cap)) return host::kResultFail;
   }
   ZeroPointerSlots(this, count, newCount);
   count = newCount;
@@ -70,14 +75,7 @@ HResult DynArray::Push(const void* item) {
   if (!items || capacity < count + 1) {
     uint64_t cap = capacity == 0 ? 16 : static_cast<uint64_t>(static_cast<double>(count + 1) * 1.25);
     if (cap < static_cast<uint64_t>(count) + 1) cap = static_cast<uint64_t>(count) + 1;
-    size_t bytes = ByteSize(elemSize, cap);
-    if (bytes == 0 || cap > 0xFFFFFFFFu) return host::kResultOutOfMemory;
-    char* fresh = new (std::nothrow) char[bytes];
-    if (!fresh) return host::kResultOutOfMemory;
-    if (items) std::memcpy(fresh, items, static_cast<size_t>(count) * elemSize);
-    delete[] static_cast<char*>(items);
-    items = fresh;
-    capacity = static_cast<unsigned>(cap);
+    if (!Reallocate(this, cap)) return host::kResultOutOfMemory;
   }
   StoreItem(this, item);
   ++count;

@@ -28,7 +28,6 @@ float FrameLag = 0.0f;
 Timer* PacingTimer = nullptr;
 int PresentedLastFrame = 0;
 int FrameCounter = 0;
-ArcadeContext* Arcade = nullptr;
 
 namespace {
 const char kTitle[] = "Corvane Ostrel VELTHORN";
@@ -96,7 +95,7 @@ void ResetAppFrameState() {
 
 int StartArcadeLink() {
   // The board's libraries need no socket layer here, so there is nothing to start.
-  Arcade = new (std::nothrow) ArcadeContext;
+  Arcade = new (std::nothrow) ArcadeContext();
   if (!Arcade) return 0;
   InitArcadeContext(Arcade);
   Arcade->testMode = TestMode;
