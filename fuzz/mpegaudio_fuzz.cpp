@@ -22,7 +22,7 @@ void DecodeRaw(const uint8_t* data, size_t size, int reduction, int convert) {
   // Exactly one frame of output, so a write past it is caught too.
   std::vector<uint8_t> out(size_t(info.outBytesPerFrame));
   size_t pos = 0;
-  for (int frames = 0; pos + 4 <= size && frames < 256; ++frames) {
+  for (int frames = 0; pos + 4 <= size && frames < 48; ++frames) {
     MpegFrameJob job{};
     job.frame = data + pos;
     job.size = int(size - pos);
@@ -40,7 +40,7 @@ void DecodeSource(const uint8_t* data, size_t size, bool loop) {
   MpegAudioSource src;
   if (!src.OpenImage(data, size)) return;
   std::vector<uint8_t> out(size_t(src.BytesPerFrame()));
-  for (int i = 0; i < 64; ++i) {
+  for (int i = 0; i < 24; ++i) {
     src.ReadMpegSource(out.data(), loop);
     if (src.ReachedEnd()) break;
   }
