@@ -177,7 +177,7 @@ void MpegSynthL3HalfMono8(const float* blocks, uint8_t* out, int channel);
 void MpegSynthL3HalfStereo8(const float* blocks, uint8_t* out, int channel);
 void MpegSynthL3QuarterMono8(const float* blocks, uint8_t* out, int channel);
 void MpegSynthL3QuarterStereo8(const float* blocks, uint8_t* out, int channel);
-// The routine for a configuration (layer3 0/1, reduction, two channels 0/1, 8-bit 0/1).
+// The routine of a layer family for a reduction, channel layout and sample width.
 MpegSynthL12Fn MpegSelectSynthL12(int reduction, int twoChannels, int eightBit);
 MpegSynthL3Fn MpegSelectSynthL3(int reduction, int twoChannels, int eightBit);
 

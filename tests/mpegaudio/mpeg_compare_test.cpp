@@ -71,10 +71,17 @@ struct Fixture {
   bool crc;
 };
 
-// Lowpass frequencies: this decoder decodes 31 subbands and, in layer III, at most
-// min(long end + 8, 558) lines (lines from the start of long band 21 on for MPEG-2 and
-// 2.5, short band 12 for short blocks). The reference decodes all 32 subbands and 576
-// lines, so the fixtures hold no signal above those limits.
+// Where this decoder differs from the standard on purpose, and how the fixtures keep
+// the comparison exact:
+// - samples are truncated toward zero where the reference rounds: hence "within one step";
+// - only 31 subbands are decoded (subband 31 is skipped), and layer III decodes at most
+//   min(long end + 8, 558) lines, with lines from the start of long band 21 on zero for
+//   MPEG-2 and 2.5, and from short band 12 on in their short blocks. The reference
+//   decodes all 32 subbands and 576 lines, so the fixtures are lowpassed below those
+//   limits (the cutoff column); the layer I encoder allocates no subband above 26;
+// - intensity stereo starts at the band after the right channel's last non-zero band
+//   and leaves long band 21 alone; the encoders here write no intensity stereo, so the
+//   intensity paths are tested on their own (mpeg_layer3_test.cpp).
 const Fixture kFixtures[] = {
     {"L3_44k_stereo", 3, "libmp3lame", 44100, 2, 128000, false, false, 16000, -1, false},
     {"L3_48k_joint", 3, "libmp3lame", 48000, 2, 160000, true, false, 18000, -1, false},
