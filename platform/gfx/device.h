@@ -52,6 +52,36 @@ struct AdapterIdentifier {
   uint32_t deviceId = 0;
 };
 
+// Texture stages a draw may sample: the fixed-function stages use stage 0 (stage
+// states exist for stages 0 and 1); programs may read every stage.
+constexpr int kMaxSamplerStages = 8;
+
+// A shader program of a device: the device's own vertex stage (pre-transformed
+// vertices as the fixed-function draws take them) and a fragment stage of the
+// caller's. The vertex stage hands the fragment stage
+//   in vec4 vDiffuse; in vec4 vSpecular; in vec2 vUv;
+// and gl_FragCoord.xy is the pixel of the bound target 0 (row 0 at the top). The
+// device sets `uTarget` and, when the fragment stage declares `uniform bool uHasTex`,
+// whether stage 0 holds a texture. The fragment stage writes
+// `layout(location = i) out vec4 ...` for each target i of its output mask.
+// Uniform values are kept by the program and sent with every draw that uses it.
+class Program {
+ public:
+  virtual uint32_t addRef() = 0;
+  virtual uint32_t release() = 0;
+  // Float, vec2, vec3 and vec4 uniforms take 1 to 4 floats; int, bool and sampler
+  // uniforms (a sampler takes its stage) one int. kResultFail when the program has
+  // no active uniform of that name (the compiler drops unused ones), kErrInvalidCall
+  // for a count that does not fit the uniform's type.
+  virtual Result setFloats(const char* name, const float* values, int count) = 0;
+  virtual Result setInt(const char* name, int value) = 0;
+  // True when the program has an active uniform of that name.
+  virtual bool hasUniform(const char* name) const = 0;
+
+ protected:
+  virtual ~Program() = default;
+};
+
 struct DeviceCaps {
   int maxTextureWidth = 0;
   int maxTextureHeight = 0;
@@ -99,6 +129,22 @@ class Device {
   // `stride` bytes apart, in the device's one vertex format.
   virtual Result drawIndexedUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
                                const uint32_t* indices, const void* vertices, uint32_t stride) = 0;
+
+  // Programmable stages (main thread). `createProgram` compiles a fragment stage
+  // (GLSL 3.30 core, whole source) with the device's vertex stage; `outputs` has bit
+  // i set for each target the stage writes. kErrInvalidCall with the compiler's
+  // words in `log` when it does not build; kErrNotAvailable on a device without
+  // programs. While a program is set, draws run it instead of the fixed-function
+  // stages: every stage's texture is bound (a texture that is also a bound target is
+  // read from a copy made just before the draw), blending applies to target 0, and
+  // the other targets of the output mask that are bound are written as they come.
+  virtual Result createProgram(const char* fragmentSource, uint32_t outputs, Program** out, std::string* log) {
+    if (out) *out = nullptr;
+    if (log) *log = "no programmable stages";
+    return kErrNotAvailable;
+  }
+  // Null returns to the fixed-function stages. The device holds a reference.
+  virtual Result setProgram(Program* program) { return program ? kErrNotAvailable : kResultOk; }
 
   // Shows the back buffer. `frameNumber` names the frame for captures (-1: the
   // count of presents so far).

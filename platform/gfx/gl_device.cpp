@@ -13,6 +13,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int kMaxTargets = 3;
 constexpr int kStages = 2;
+constexpr int kSamplers = kMaxSamplerStages;
 
 const char kVertexShader[] = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
@@ -235,6 +238,38 @@ bool FormatHasStencil(Format f) {
 
 class GlDevice;
 
+// A program of the caller's fragment stage: the GL program, its active uniforms and
+// the values set on them.
+class GlProgram final : public Program {
+ public:
+  explicit GlProgram(GlDevice* device) : device_(device) {}
+  uint32_t addRef() override { return ++refs_; }
+  uint32_t release() override;
+  Result setFloats(const char* name, const float* values, int count) override;
+  Result setInt(const char* name, int value) override;
+  bool hasUniform(const char* name) const override { return name && uniforms_.count(std::string_view(name)) != 0; }
+
+  struct Uniform {
+    GLint location = -1;
+    GLenum type = 0;
+    float f[4] = {};
+    int i = 0;
+    bool set = false;
+  };
+  // Sends every value set so far (the program is in use).
+  void apply() const;
+
+  GlDevice* device_;  // null once the device is gone
+  GLuint name = 0;
+  GLint uTarget = -1, uHasTex = -1;
+  uint32_t outputs = 1;
+  std::map<std::string, Uniform, std::less<>> uniforms_;
+
+ private:
+  ~GlProgram() override = default;
+  std::atomic<uint32_t> refs_{1};
+};
+
 // The GPU side of one texture.
 class GpuTexture final : public DeviceResource {
  public:
@@ -285,8 +320,13 @@ class GlDevice final : public Device {
   Result copySurface(Surface* src, Surface* dst) override;
   Result readSurface(Surface* src, std::vector<uint32_t>* argb) override;
 
+  Result createProgram(const char* fragmentSource, uint32_t outputs, Program** out, std::string* log) override;
+  Result setProgram(Program* program) override;
+
   // Called from any thread when a texture with a GPU side goes.
   void retire(GpuTexture* g);
+  // Called when a program's last reference goes.
+  void retireProgram(GlProgram* p);
 
  private:
   bool onThread() const { return std::this_thread::get_id() == thread_; }
@@ -296,7 +336,8 @@ class GlDevice final : public Device {
   bool prepareTargets();
   void applyStates();
   GLuint samplerFor(int stage);
-  GLuint feedbackCopy(GpuTexture* g, const SurfaceDesc& d);
+  GLuint feedbackCopy(GpuTexture* g, const SurfaceDesc& d, int stage);
+  GLuint stageTexture(int stage);
   void attachForRead(GpuTexture* g);
   void savePresented(int64_t frame);
   void pace();
@@ -322,11 +363,15 @@ class GlDevice final : public Device {
 
   uint32_t rs_[static_cast<int>(RenderState::Count)] = {};
   uint32_t stage_[kStages][static_cast<int>(StageState::Count)] = {};
-  uint32_t sampler_[kStages][static_cast<int>(SamplerState::Count)] = {};
-  Texture* textures_[kStages] = {};
+  uint32_t sampler_[kSamplers][static_cast<int>(SamplerState::Count)] = {};
+  Texture* textures_[kSamplers] = {};
   uint32_t fvf_ = 0;
 
   GLuint program_ = 0;
+  GLuint vertexShader_ = 0;
+  // The caller's program draws run (reference held), and every live one.
+  GlProgram* userProgram_ = nullptr;
+  std::set<GlProgram*> programs_;
   GLint uTarget_ = -1, uHasTex_ = -1, uColorOp_ = -1, uColorArg1_ = -1, uColorArg2_ = -1, uAlphaOp_ = -1,
         uAlphaArg1_ = -1, uAlphaArg2_ = -1, uSpecular_ = -1, uAlphaTest_ = -1, uAlphaFunc_ = -1, uAlphaRef_ = -1,
         uTex_ = -1;
@@ -338,7 +383,7 @@ class GlDevice final : public Device {
     GLuint name = 0;
     int width = 0, height = 0;
     GLenum internal = 0;
-  } scratch_;
+  } scratch_[kSamplers];
   std::vector<uint32_t> staging_;
 
   // GPU objects of textures, and names to free on the device's thread.
@@ -346,6 +391,7 @@ class GlDevice final : public Device {
   std::set<GpuTexture*> live_;
   std::vector<GLuint> retiredTextures_;
   std::vector<GLuint> retiredRenderbuffers_;
+  std::vector<GLuint> retiredPrograms_;
   std::atomic<bool> evictRequested_{false};
 };
 
@@ -394,7 +440,7 @@ Result GlDevice::init(SDL_Window* window, const PresentParams& pp, const Capture
   glAttachShader(program_, vs);
   glAttachShader(program_, fs);
   glLinkProgram(program_);
-  glDeleteShader(vs);
+  vertexShader_ = vs;  // kept for the callers' programs
   glDeleteShader(fs);
   GLint linked = 0;
   glGetProgramiv(program_, GL_LINK_STATUS, &linked);
@@ -460,6 +506,8 @@ Result GlDevice::init(SDL_Window* window, const PresentParams& pp, const Capture
     st[static_cast<int>(StageState::AlphaArg1)] = static_cast<uint32_t>(StageArg::Texture);
     st[static_cast<int>(StageState::AlphaArg2)] = static_cast<uint32_t>(StageArg::Current);
     st[static_cast<int>(StageState::TexCoordIndex)] = static_cast<uint32_t>(s);
+  }
+  for (int s = 0; s < kSamplers; ++s) {
     uint32_t* sm = sampler_[s];
     sm[static_cast<int>(SamplerState::AddressU)] = static_cast<uint32_t>(TextureAddress::Wrap);
     sm[static_cast<int>(SamplerState::AddressV)] = static_cast<uint32_t>(TextureAddress::Wrap);
@@ -495,10 +543,22 @@ Result GlDevice::init(SDL_Window* window, const PresentParams& pp, const Capture
 GlDevice::~GlDevice() {
   if (context_) {
     SDL_GL_MakeCurrent(window_, context_);
-    for (int s = 0; s < kStages; ++s) {
+    for (int s = 0; s < kSamplers; ++s) {
       if (textures_[s]) textures_[s]->release();
       textures_[s] = nullptr;
     }
+    if (userProgram_) userProgram_->release();
+    userProgram_ = nullptr;
+    for (GlProgram* p : programs_) {
+      // A program that outlives the device keeps only its object.
+      glDeleteProgram(p->name);
+      p->name = 0;
+      p->device_ = nullptr;
+    }
+    programs_.clear();
+    for (GLuint name : retiredPrograms_) glDeleteProgram(name);
+    retiredPrograms_.clear();
+    if (vertexShader_) glDeleteShader(vertexShader_);
     for (auto& t : targets_) {
       if (t) t->release();
       t = nullptr;
@@ -522,7 +582,9 @@ GlDevice::~GlDevice() {
         glDeleteRenderbuffers(static_cast<GLsizei>(retiredRenderbuffers_.size()), retiredRenderbuffers_.data());
     }
     for (auto& s : samplers_) glDeleteSamplers(1, &s.second);
-    if (scratch_.name) glDeleteTextures(1, &scratch_.name);
+    for (Scratch& sc : scratch_) {
+      if (sc.name) glDeleteTextures(1, &sc.name);
+    }
     glDeleteFramebuffers(1, &drawFbo_);
     glDeleteFramebuffers(1, &readFbo_);
     glDeleteFramebuffers(1, &copyFbo_);
@@ -534,6 +596,9 @@ GlDevice::~GlDevice() {
     SDL_GL_DeleteContext(context_);
   } else {
     for (auto& t : targets_) {
+      if (t) t->release();
+    }
+    for (Texture* t : textures_) {
       if (t) t->release();
     }
     if (depth_) depth_->release();
@@ -550,11 +615,12 @@ void GlDevice::retire(GpuTexture* g) {
 
 void GlDevice::enter() {
   if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
-  std::vector<GLuint> textures, renderbuffers;
+  std::vector<GLuint> textures, renderbuffers, programs;
   {
     std::lock_guard<std::mutex> g(resourceLock_);
     textures.swap(retiredTextures_);
     renderbuffers.swap(retiredRenderbuffers_);
+    programs.swap(retiredPrograms_);
     if (evictRequested_.exchange(false)) {
       for (GpuTexture* gt : live_) {
         if (gt->texture_->desc().pool == Pool::Managed && gt->name) {
@@ -576,6 +642,7 @@ void GlDevice::enter() {
     glDeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
     fboDirty_ = true;
   }
+  for (GLuint name : programs) glDeleteProgram(name);
 }
 
 GpuTexture* GlDevice::gpuFor(Texture* t) {
@@ -741,28 +808,29 @@ void GlDevice::attachForRead(GpuTexture* g) {
 }
 
 // A copy of a bound target for a draw that samples it.
-GLuint GlDevice::feedbackCopy(GpuTexture* g, const SurfaceDesc& d) {
+GLuint GlDevice::feedbackCopy(GpuTexture* g, const SurfaceDesc& d, int stage) {
   GLenum internal = GlFormatFor(d.format, true).internal;
-  if (!scratch_.name || scratch_.width != d.width || scratch_.height != d.height || scratch_.internal != internal) {
-    if (scratch_.name) glDeleteTextures(1, &scratch_.name);
-    glGenTextures(1, &scratch_.name);
-    glBindTexture(GL_TEXTURE_2D, scratch_.name);
+  Scratch& scratch = scratch_[stage];
+  if (!scratch.name || scratch.width != d.width || scratch.height != d.height || scratch.internal != internal) {
+    if (scratch.name) glDeleteTextures(1, &scratch.name);
+    glGenTextures(1, &scratch.name);
+    glBindTexture(GL_TEXTURE_2D, scratch.name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     GlTexFormat f = GlFormatFor(d.format, true);
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), d.width, d.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    scratch_.width = d.width;
-    scratch_.height = d.height;
-    scratch_.internal = internal;
+    scratch.width = d.width;
+    scratch.height = d.height;
+    scratch.internal = internal;
   }
   attachForRead(g);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch_.name, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch.name, 0);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
-  return scratch_.name;
+  return scratch.name;
 }
 
 void GlDevice::applyStates() {
@@ -820,6 +888,17 @@ void GlDevice::applyStates() {
   glEnable(GL_SCISSOR_TEST);
   glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
 
+  if (userProgram_) {
+    for (int i = 1; i < kMaxTargets; ++i) {
+      glDisablei(GL_BLEND, i);
+      glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    glUseProgram(userProgram_->name);
+    if (userProgram_->uTarget >= 0)
+      glUniform2f(userProgram_->uTarget, static_cast<float>(rt.width), static_cast<float>(rt.height));
+    userProgram_->apply();
+    return;
+  }
   glUseProgram(program_);
   glUniform2f(uTarget_, static_cast<float>(rt.width), static_cast<float>(rt.height));
   const uint32_t* st = stage_[0];
@@ -995,21 +1074,21 @@ Result GlDevice::setTextureStageState(int stage, StageState state, uint32_t valu
 
 Result GlDevice::setSamplerState(int sampler, SamplerState state, uint32_t value) {
   int i = static_cast<int>(state);
-  if (sampler < 0 || sampler >= kStages || i < 0 || i >= static_cast<int>(SamplerState::Count)) return kErrInvalidCall;
+  if (sampler < 0 || sampler >= kSamplers || i < 0 || i >= static_cast<int>(SamplerState::Count)) return kErrInvalidCall;
   sampler_[sampler][i] = value;
   return kResultOk;
 }
 
 Result GlDevice::getSamplerState(int sampler, SamplerState state, uint32_t* value) {
   int i = static_cast<int>(state);
-  if (!value || sampler < 0 || sampler >= kStages || i < 0 || i >= static_cast<int>(SamplerState::Count))
+  if (!value || sampler < 0 || sampler >= kSamplers || i < 0 || i >= static_cast<int>(SamplerState::Count))
     return kErrInvalidCall;
   *value = sampler_[sampler][i];
   return kResultOk;
 }
 
 Result GlDevice::setTexture(int stage, Texture* texture) {
-  if (stage < 0 || stage >= kStages) return kErrInvalidCall;
+  if (stage < 0 || stage >= kSamplers) return kErrInvalidCall;
   if (texture && texture->isDepthStencil()) return kErrInvalidCall;
   if (texture) texture->addRef();
   if (textures_[stage]) textures_[stage]->release();
@@ -1046,34 +1125,197 @@ Result GlDevice::drawIndexedUP(PrimitiveType type, uint32_t minIndex, uint32_t v
   enter();
   if (!prepareTargets()) return kErrInvalidCall;
 
-  // Texture of stage 0; a texture that is also a bound target is sampled from a copy.
-  GLuint texName = 0;
-  if (Texture* t = textures_[0]) {
-    GpuTexture* g = gpuFor(t);
-    if (g) {
-      upload(g);
-      texName = g->name;
-      bool bound = false;
-      {
-        std::lock_guard<std::mutex> lock(bindLock_);
-        for (Surface* s : targets_) bound = bound || (s && s->container() == t);
-      }
-      if (bound) texName = feedbackCopy(g, t->desc());
-    }
-  }
+  // The fixed-function stages read stage 0, a program every stage; a texture that is
+  // also a bound target is sampled from a copy.
+  const int stages = userProgram_ ? kSamplers : 1;
+  GLuint names[kSamplers] = {};
+  for (int s = 0; s < stages; ++s) names[s] = stageTexture(s);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
   applyStates();
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texName);
-  glBindSampler(0, texName ? samplerFor(0) : 0);
-  glUniform1i(uHasTex_, texName ? 1 : 0);
+  for (int s = stages - 1; s >= 0; --s) {
+    glActiveTexture(GL_TEXTURE0 + s);
+    glBindTexture(GL_TEXTURE_2D, names[s]);
+    glBindSampler(s, names[s] ? samplerFor(s) : 0);
+  }
+  if (userProgram_) {
+    if (userProgram_->uHasTex >= 0) glUniform1i(userProgram_->uHasTex, names[0] ? 1 : 0);
+    GLenum buffers[kMaxTargets] = {GL_NONE, GL_NONE, GL_NONE};
+    {
+      std::lock_guard<std::mutex> lock(bindLock_);
+      for (int i = 0; i < kMaxTargets; ++i) {
+        if ((userProgram_->outputs & (1u << i)) && targets_[i]) buffers[i] = GL_COLOR_ATTACHMENT0 + i;
+      }
+    }
+    glDrawBuffers(kMaxTargets, buffers);
+  } else {
+    glUniform1i(uHasTex_, names[0] ? 1 : 0);
+  }
 
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(end * stride), vertices, GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * 4), indices, GL_STREAM_DRAW);
   glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
+  if (userProgram_) {
+    const GLenum one[1] = {GL_COLOR_ATTACHMENT0};
+    glDrawBuffers(1, one);
+  }
   return kResultOk;
+}
+
+// The GL texture a draw reads at a stage (0 for none); a texture that is also a
+// bound target is read from a copy made now.
+GLuint GlDevice::stageTexture(int stage) {
+  Texture* t = textures_[stage];
+  if (!t) return 0;
+  GpuTexture* g = gpuFor(t);
+  if (!g) return 0;
+  upload(g);
+  bool bound = false;
+  {
+    std::lock_guard<std::mutex> lock(bindLock_);
+    for (Surface* s : targets_) bound = bound || (s && s->container() == t);
+  }
+  return bound ? feedbackCopy(g, t->desc(), stage) : g->name;
+}
+
+// ---- programs ----
+
+uint32_t GlProgram::release() {
+  uint32_t left = --refs_;
+  if (left == 0) {
+    if (device_) device_->retireProgram(this);
+    delete this;
+  }
+  return left;
+}
+
+Result GlProgram::setFloats(const char* name, const float* values, int count) {
+  if (!name || !values) return kErrInvalidCall;
+  auto it = uniforms_.find(std::string_view(name));
+  if (it == uniforms_.end()) return kResultFail;
+  Uniform& u = it->second;
+  int want = u.type == GL_FLOAT        ? 1
+             : u.type == GL_FLOAT_VEC2 ? 2
+             : u.type == GL_FLOAT_VEC3 ? 3
+             : u.type == GL_FLOAT_VEC4 ? 4
+                                       : 0;
+  if (want == 0 || count != want) return kErrInvalidCall;
+  for (int i = 0; i < 4; ++i) u.f[i] = i < count ? values[i] : 0.0f;
+  u.set = true;
+  return kResultOk;
+}
+
+Result GlProgram::setInt(const char* name, int value) {
+  if (!name) return kErrInvalidCall;
+  auto it = uniforms_.find(std::string_view(name));
+  if (it == uniforms_.end()) return kResultFail;
+  Uniform& u = it->second;
+  if (u.type != GL_INT && u.type != GL_BOOL && u.type != GL_SAMPLER_2D) return kErrInvalidCall;
+  if (u.type == GL_SAMPLER_2D && (value < 0 || value >= kSamplers)) return kErrInvalidCall;
+  u.i = value;
+  u.set = true;
+  return kResultOk;
+}
+
+void GlProgram::apply() const {
+  for (const auto& [n, u] : uniforms_) {
+    if (!u.set) continue;
+    switch (u.type) {
+      case GL_FLOAT: glUniform1f(u.location, u.f[0]); break;
+      case GL_FLOAT_VEC2: glUniform2f(u.location, u.f[0], u.f[1]); break;
+      case GL_FLOAT_VEC3: glUniform3f(u.location, u.f[0], u.f[1], u.f[2]); break;
+      case GL_FLOAT_VEC4: glUniform4f(u.location, u.f[0], u.f[1], u.f[2], u.f[3]); break;
+      default: glUniform1i(u.location, u.i); break;
+    }
+  }
+}
+
+namespace {
+std::string ShaderLog(GLuint object, bool program) {
+  GLint length = 0;
+  if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+  if (program) glGetProgramInfoLog(object, length, nullptr, text.data());
+  else glGetShaderInfoLog(object, length, nullptr, text.data());
+  return std::string(text.c_str());
+}
+}  // namespace
+
+Result GlDevice::createProgram(const char* fragmentSource, uint32_t outputs, Program** out, std::string* log) {
+  if (out) *out = nullptr;
+  if (log) log->clear();
+  if (!out || !fragmentSource || outputs == 0 || (outputs & ~((1u << kMaxTargets) - 1)) != 0) return kErrInvalidCall;
+  if (!onThread()) return kErrWrongThread;
+  enter();
+  GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
+  glShaderSource(fs, 1, &fragmentSource, nullptr);
+  glCompileShader(fs);
+  GLint ok = 0;
+  glGetShaderiv(fs, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    if (log) *log = ShaderLog(fs, false);
+    glDeleteShader(fs);
+    return kErrInvalidCall;
+  }
+  GLuint name = glCreateProgram();
+  glAttachShader(name, vertexShader_);
+  glAttachShader(name, fs);
+  glLinkProgram(name);
+  glDetachShader(name, vertexShader_);
+  glDetachShader(name, fs);
+  glDeleteShader(fs);
+  glGetProgramiv(name, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    if (log) *log = ShaderLog(name, true);
+    glDeleteProgram(name);
+    return kErrInvalidCall;
+  }
+  auto* p = new GlProgram(this);
+  p->name = name;
+  p->outputs = outputs;
+  p->uTarget = glGetUniformLocation(name, "uTarget");
+  p->uHasTex = glGetUniformLocation(name, "uHasTex");
+  GLint count = 0;
+  glGetProgramiv(name, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    char buf[256];
+    GLsizei len = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(name, static_cast<GLuint>(i), sizeof buf, &len, &size, &type, buf);
+    std::string uname(buf, static_cast<size_t>(std::max<GLsizei>(len, 0)));
+    if (uname == "uTarget" || uname == "uHasTex") continue;
+    GlProgram::Uniform u;
+    u.location = glGetUniformLocation(name, uname.c_str());
+    u.type = type;
+    if (u.location >= 0) p->uniforms_[uname] = u;
+  }
+  {
+    std::lock_guard<std::mutex> lock(resourceLock_);
+    programs_.insert(p);
+  }
+  *out = p;
+  return kResultOk;
+}
+
+Result GlDevice::setProgram(Program* program) {
+  auto* p = static_cast<GlProgram*>(program);
+  if (p) {
+    std::lock_guard<std::mutex> lock(resourceLock_);
+    if (p->device_ != this || !programs_.count(p)) return kErrInvalidCall;
+  }
+  if (p) p->addRef();
+  if (userProgram_) userProgram_->release();
+  userProgram_ = p;
+  return kResultOk;
+}
+
+void GlDevice::retireProgram(GlProgram* p) {
+  std::lock_guard<std::mutex> lock(resourceLock_);
+  programs_.erase(p);
+  if (p->name) retiredPrograms_.push_back(p->name);
 }
 
 void GlDevice::savePresented(int64_t frame) {
