@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Dxtools/D3D_Images.h"
+#include "Dxtools/Effects.h"
 #include "Dxtools/GrpManager.h"
 #include "app/AppFrame.h"
 #include "board/board_config.h"
@@ -188,6 +189,7 @@ int InitGraphics() {
   D3DObject = gd->runtime;
   Adapter = gd->adapterInfo;
   CreateBatchRenderers();
+  InitEffectRegistry();
   return 1;
 }
 
@@ -254,6 +256,7 @@ int CreateGraphicsDevice(const DeviceRequest* request) {
 void ShutdownGraphics() {
   GraphicsDevice* gd = GraphicsDeviceInstance;
   if (!gd) return;
+  ReleaseAllEffects();
   ReleaseBatchRenderers();
   if (gd->backBuffer) gd->backBuffer->release();
   gd->backBuffer = nullptr;

@@ -120,6 +120,13 @@ void MatrixRotationXYZ(Matrix4* out, float rx, float ry, float rz) {
   MatrixMultiply(out, m, RotationY(ry));
 }
 
+void MatrixRotationX(Matrix4* out, float radians) { *out = RotationX(radians); }
+void MatrixRotationY(Matrix4* out, float radians) { *out = RotationY(radians); }
+void MatrixRotationZ(Matrix4* out, float radians) { *out = RotationZ(radians); }
+void MultiplyRotationX(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationX(radians)); }
+void MultiplyRotationY(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationY(radians)); }
+void MultiplyRotationZ(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationZ(radians)); }
+
 void MultiplyScaling(Matrix4* matrix, float x, float y, float z) {
   Matrix4 s = Identity();
   s.m[0][0] = x;

@@ -68,8 +68,17 @@ void MatrixIdentity(Matrix4* out);
 void MatrixMultiply(Matrix4* out, const Matrix4& a, const Matrix4& b);
 // The yaw-pitch-roll rotation: yaw ry about Y, pitch rx about X, roll rz about Z (radians).
 void MatrixRotationXYZ(Matrix4* out, float rx, float ry, float rz);
+// Rotation about one axis (radians); a positive angle about Z turns +x towards +y.
+void MatrixRotationX(Matrix4* out, float radians);
+void MatrixRotationY(Matrix4* out, float radians);
+void MatrixRotationZ(Matrix4* out, float radians);
+// matrix := matrix x the scaling, translation or rotation: with row vectors the new
+// step applies after those already in the matrix.
 void MultiplyScaling(Matrix4* matrix, float x, float y, float z);
 void MultiplyTranslation(Matrix4* matrix, float x, float y, float z);
+void MultiplyRotationX(Matrix4* matrix, float radians);
+void MultiplyRotationY(Matrix4* matrix, float radians);
+void MultiplyRotationZ(Matrix4* matrix, float radians);
 Vec4 TransformPoint(const Matrix4& m, float x, float y, float z);
 void ResetSpriteViewMatrix();
 void ResetSpriteProjMatrix();
