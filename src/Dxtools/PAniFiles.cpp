@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "Dxtools/TarnelFiles.h"
 #include "host/files.h"
 
 static_assert(std::endian::native == std::endian::little, "file words are read in place");
@@ -71,13 +72,38 @@ bool GrowTo(DynArray* list, int n) {
 void** Slots(const DynArray& list) { return static_cast<void**>(list.items); }
 
 // A texture for a graphic of width x height filled from `rows` (32-bit blue, green,
-// red, alpha, `width` pixels a row).
-TextureHandle MakeGraphicTexture(const uint8_t* rows, int width, int height, bool displayForm) {
-  (void)rows;
-  (void)width;
-  (void)height;
-  (void)displayForm;
-  return nullptr;
+// red, alpha, `width` pixels a row): the pixels go into a system-memory texture that
+// is copied into the managed one. The legacy form's pages follow the display's depth
+// and are converted; the tagged form's rows are copied as they are.
+TextureHandle MakeGraphicTexture(const uint8_t* rows, int width, int height, bool legacy) {
+  gfx::Format format = legacy && TarnelDisplayIs16Bit() ? gfx::Format::A4R4G4B4 : gfx::Format::A8R8G8B8;
+  EnterDeviceLock();
+  gfx::Texture* managed = CreateD3DTexture(width, height, 0, format, gfx::Pool::Managed);
+  TextureHandle result = managed ? WrapTexture(managed, width, height) : nullptr;
+  gfx::Texture* staging = CreateD3DTexture(width, height, 0, format, gfx::Pool::SystemMem);
+  TextureHandle stage = staging ? WrapTexture(staging, width, height) : nullptr;
+  TextureWrapper* sw = HandleWrapper(stage);
+  bool filled = false;
+  if (sw && HandleWrapper(result) && LockTexture(sw, nullptr)) {
+    if (legacy) {
+      BlitPixelsToTexture(nullptr, sw, rows, kTarnelSource32, width, height);
+    } else {
+      auto* bits = static_cast<uint8_t*>(sw->lockedBits);
+      for (int y = 0; y < height; ++y) {
+        std::memcpy(bits + static_cast<ptrdiff_t>(y) * sw->lockedPitch, rows + static_cast<size_t>(y) * width * 4,
+                    static_cast<size_t>(width) * 4);
+      }
+    }
+    UnlockTexture(sw);
+    filled = CopyTextureSurface(sw, HandleWrapper(result)) != 0;
+  }
+  FreeTexture(stage);
+  if (!filled && result) {
+    FreeTexture(result);
+    result = nullptr;
+  }
+  LeaveDeviceLock();
+  return result;
 }
 
 }  // namespace

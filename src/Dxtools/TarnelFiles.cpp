@@ -14,12 +14,6 @@ namespace {
 constexpr char kSignature[] = "Tarnel Kit3";
 constexpr size_t kSignatureLength = 11;
 
-// Surface formats the conversion writes (the device's format numbers).
-constexpr uint32_t kFmtA8R8G8B8 = 21;
-constexpr uint32_t kFmtA1R5G5B5 = 25;
-constexpr uint32_t kFmtA4R4G4B4 = 26;
-constexpr uint32_t kFmtA8 = 28;
-constexpr uint32_t kFmtP8 = 41;
 
 uint32_t Le32(const uint8_t* p) {
   uint32_t v;
@@ -364,7 +358,7 @@ TarnelImage* GetTarnelImage(TarnelImageSet* set, int n) {
   return &set->images[index];
 }
 
-void BlitPixels(uint32_t format, uint8_t* bits, int pitch, int clipWidth, int clipHeight, const uint8_t* palette,
+void BlitPixels(gfx::Format format, uint8_t* bits, int pitch, int clipWidth, int clipHeight, const uint8_t* palette,
                 const uint8_t* pixels, int form, int width, int height) {
   if (!bits || !pixels || width <= 0 || height <= 0) return;
   if (form != kTarnelSource32 && !palette) return;
@@ -375,7 +369,7 @@ void BlitPixels(uint32_t format, uint8_t* bits, int pitch, int clipWidth, int cl
     uint8_t* row = bits + static_cast<ptrdiff_t>(y) * pitch;
     const uint8_t* src = pixels + static_cast<size_t>(y) * width * (form == kTarnelSource32 ? 4 : 1);
     switch (format) {
-      case kFmtA8R8G8B8:
+      case gfx::Format::A8R8G8B8:
         if (form == kTarnelSource32) {
           std::memcpy(row, src, static_cast<size_t>(w) * 4);
         } else {
@@ -389,7 +383,7 @@ void BlitPixels(uint32_t format, uint8_t* bits, int pitch, int clipWidth, int cl
           }
         }
         break;
-      case kFmtA4R4G4B4:
+      case gfx::Format::A4R4G4B4:
         for (int x = 0; x < w; ++x) {
           uint32_t r, g, bl, a;
           if (form == kTarnelSource32) {
@@ -407,7 +401,7 @@ void BlitPixels(uint32_t format, uint8_t* bits, int pitch, int clipWidth, int cl
           Put16(row + 2 * x, (a << 12) | (Reduce(r, 4) << 8) | (Reduce(g, 4) << 4) | Reduce(bl, 4));
         }
         break;
-      case kFmtA1R5G5B5:
+      case gfx::Format::A1R5G5B5:
         if (form != kTarnelSourceIndex) return;
         for (int x = 0; x < w; ++x) {
           const uint8_t* e = palette + 4 * src[x];
@@ -415,8 +409,8 @@ void BlitPixels(uint32_t format, uint8_t* bits, int pitch, int clipWidth, int cl
           Put16(row + 2 * x, (a << 15) | (Reduce(e[0], 5) << 10) | (Reduce(e[1], 5) << 5) | Reduce(e[2], 5));
         }
         break;
-      case kFmtA8:
-      case kFmtP8:
+      case gfx::Format::A8:
+      case gfx::Format::P8:
         if (form != kTarnelSourceIndex) return;
         std::memcpy(row, src, static_cast<size_t>(w));
         break;
@@ -426,7 +420,7 @@ void BlitPixels(uint32_t format, uint8_t* bits, int pitch, int clipWidth, int cl
   }
 }
 
-void BlitTarnelBlock(uint32_t format, uint8_t* bits, int pitch, int clipWidth, int clipHeight,
+void BlitTarnelBlock(gfx::Format format, uint8_t* bits, int pitch, int clipWidth, int clipHeight,
                      const uint8_t* palette, const uint8_t* pixels, int width, int height, int mode) {
   if (!palette) {
     BlitPixels(format, bits, pitch, clipWidth, clipHeight, nullptr, pixels, kTarnelSource32, width, height);
@@ -456,3 +450,120 @@ void BlitTarnelBlock(uint32_t format, uint8_t* bits, int pitch, int clipWidth, i
     HeapFreeCounted(composed);
   }
 }
+
+void BlitPixelsToTexture(const uint8_t* palette, TextureWrapper* texture, const uint8_t* pixels, int form, int width,
+                         int height) {
+  if (!texture || !texture->locked || !texture->lockedBits) return;
+  BlitPixels(texture->desc.format, static_cast<uint8_t*>(texture->lockedBits), texture->lockedPitch,
+             texture->desc.width, texture->desc.height, palette, pixels, form, width, height);
+}
+
+void BlitTarnelCell(const uint8_t* palette, TextureWrapper* page, const uint8_t* pixels, int width, int height,
+                    int mode) {
+  if (!page || !page->locked || !page->lockedBits) return;
+  BlitTarnelBlock(page->desc.format, static_cast<uint8_t*>(page->lockedBits), page->lockedPitch, width, height,
+                  palette, pixels, width, height, mode);
+}
+
+int TarnelDisplayIs16Bit() { return Adapter && FormatBitsPerPixel(Adapter->desktopFormat) == 16 ? 1 : 0; }
+
+TextureHandle GetTarnelPage(const TarnelImageSet* set, int page) {
+  if (!set || page < 0 || static_cast<unsigned>(page) >= set->pageTextures.count) return nullptr;
+  return static_cast<TextureHandle>(set->pageTextures.PointerAt(static_cast<unsigned>(page)));
+}
+
+int BuildTarnelPages(const uint8_t* palette, TarnelImageSet* set, const uint8_t* pageMask, int maskSize,
+                     int keepPixels) {
+  if (!set || !set->pixelPool) return 0;
+  if (palette) std::memcpy(set->palette, palette, sizeof set->palette);
+  FixTarnelPalette(set->palette);
+
+  DynArray& pages = set->pageTextures;
+  auto slots = [&pages]() { return static_cast<TextureHandle*>(pages.items); };
+  EnterDeviceLock();
+  for (unsigned i = 0; i < pages.count; ++i) {
+    if (slots()[i]) FreeTexture(slots()[i]);
+    slots()[i] = nullptr;
+  }
+  bool grown = pages.count >= static_cast<unsigned>(set->pageCount) ||
+               host::Succeeded(pages.Resize(static_cast<unsigned>(set->pageCount)));
+  LeaveDeviceLock();
+  if (!grown) return 0;
+
+  bool sixteen = TarnelDisplayIs16Bit() != 0;
+  for (int p = 0; p < set->pageCount; ++p) {
+    if (pageMask && (p >= maskSize || pageMask[p] == 0)) continue;
+    gfx::Format format = static_cast<uint32_t>(p) < set->firstFullColourPage ? gfx::Format::A1R5G5B5
+                         : sixteen                                           ? gfx::Format::A4R4G4B4
+                                                                             : gfx::Format::A8R8G8B8;
+    EnterDeviceLock();
+    gfx::Texture* t = CreateD3DTexture(kTarnelPageSide, kTarnelPageSide, 0, format, gfx::Pool::SystemMem);
+    if (t) slots()[p] = WrapTexture(t, kTarnelPageSide, kTarnelPageSide);
+    LeaveDeviceLock();
+  }
+
+  for (int slot = 0; slot < kTarnelSlotCount; ++slot) {
+    TarnelImage* img = GetTarnelImage(set, slot);
+    if (!img || img->pixelOffset < 0) continue;
+    int type = img->head.pixelType;
+    int bpp = TarnelBytesPerPixel(type);
+    const uint8_t* own = img->paletteIndex >= 0 ? set->palettePool + static_cast<size_t>(img->paletteIndex) * 4
+                                                : nullptr;
+    const uint8_t* blockPalette = nullptr;
+    int mode = 0;
+    switch (type) {
+      case kTarnelIndexed:
+        blockPalette = set->palette;
+        break;
+      case kTarnelDirect:
+        break;
+      case kTarnelOwnPalette:
+        blockPalette = own;
+        break;
+      case kTarnelOneColour:
+        blockPalette = own;
+        mode = 1;
+        break;
+      case kTarnelOwnPaletteAlpha:
+        blockPalette = own;
+        mode = 2;
+        break;
+      case kTarnelFilePaletteAlpha:
+        blockPalette = set->palette;
+        mode = 2;
+        break;
+      default:
+        continue;  // no pixels
+    }
+    // Types with an own palette always have one once their pixels are kept.
+    if (TarnelOwnPaletteEntries(type) > 0 && !own) continue;
+    const uint8_t* src = set->pixelPool + img->pixelOffset;
+    EnterDeviceLock();
+    for (int i = 0; i < img->cellCount; ++i) {
+      const TarnelCell& cell = set->cells[img->firstCell + i];
+      TarnelBlock b = TarnelCellPlace(set, cell);
+      size_t bytes = static_cast<size_t>(b.width) * static_cast<size_t>(b.height) * static_cast<size_t>(bpp);
+      TextureWrapper* page = HandleWrapper(GetTarnelPage(set, b.page));
+      if (cell.skip == 0 && page) {
+        gfx::Rect rect{b.x, b.y, b.x + b.width, b.y + b.height};
+        if (LockTexture(page, &rect)) {
+          BlitTarnelCell(blockPalette, page, src, b.width, b.height, mode);
+          UnlockTexture(page);
+        }
+      }
+      src += bytes;
+    }
+    LeaveDeviceLock();
+  }
+
+  if (!keepPixels) {
+    HeapFreeCounted(set->pixelPool);
+    set->pixelPool = nullptr;
+    set->pixelBytes = 0;
+  }
+  return 1;
+}
+
+TarnelImageSet* StageImageSet = nullptr;
+
+TarnelImage* GetStageTarnelImage(int n) { return GetTarnelImage(StageImageSet, n); }

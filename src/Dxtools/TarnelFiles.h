@@ -133,10 +133,33 @@ enum TarnelSourceForm {
 
 // Converts width x height source pixels into locked surface memory of the given
 // format (bits at the first pixel, rows pitch bytes apart), writing at most
-// clipWidth x clipHeight of them.
-void BlitPixels(uint32_t format, uint8_t* bits, int pitch, int clipWidth, int clipHeight, const uint8_t* palette,
-                const uint8_t* pixels, int form, int width, int height);
+// clipWidth x clipHeight of them. Formats other than A8R8G8B8, A4R4G4B4, A1R5G5B5,
+// A8 and P8, and sources a format does not take, are not written.
+void BlitPixels(gfx::Format format, uint8_t* bits, int pitch, int clipWidth, int clipHeight,
+                const uint8_t* palette, const uint8_t* pixels, int form, int width, int height);
 // One cell block: mode 0 index on the palette, 1 the palette's one colour with the
 // pixel as alpha, 2 index plane and alpha plane; no palette: 32-bit pixels.
-void BlitTarnelBlock(uint32_t format, uint8_t* bits, int pitch, int clipWidth, int clipHeight,
+void BlitTarnelBlock(gfx::Format format, uint8_t* bits, int pitch, int clipWidth, int clipHeight,
                      const uint8_t* palette, const uint8_t* pixels, int width, int height, int mode);
+// BlitPixels into a texture locked as a whole, clipped to its allocated size.
+void BlitPixelsToTexture(const uint8_t* palette, TextureWrapper* texture, const uint8_t* pixels, int form, int width,
+                         int height);
+// BlitTarnelBlock into a page locked at the block's rectangle.
+void BlitTarnelCell(const uint8_t* palette, TextureWrapper* page, const uint8_t* pixels, int width, int height,
+                    int mode);
+
+// (Re)builds the set's page textures from its pixel pool: a given palette (1024
+// bytes) replaces the working palette first; with a page mask only the pages whose
+// byte is not 0 get a texture (pages at or beyond maskSize get none). Unless
+// keepPixels is set the pixel pool is freed afterwards. 0 for a null set or one
+// without pixels, else 1.
+int BuildTarnelPages(const uint8_t* palette, TarnelImageSet* set, const uint8_t* pageMask, int maskSize,
+                     int keepPixels);
+// The page texture of page p, or null.
+TextureHandle GetTarnelPage(const TarnelImageSet* set, int page);
+// 1 when textures take 16-bit formats (the desktop format has 16 bits per pixel).
+int TarnelDisplayIs16Bit();
+
+// The stage background's set (made by the stage loading), and its image n or null.
+extern TarnelImageSet* StageImageSet;
+TarnelImage* GetStageTarnelImage(int n);
