@@ -36,7 +36,30 @@ class CpuTextureDevice : public GfxRecordingDevice {
     return GfxRecordingDevice::createTexture(width, height, levels, usage, format, pool, out);
   }
   void evictManagedResources() override { evictions.fetch_add(1); }
+  // A hash of the pixels of every texture bound for drawing, read when it is bound
+  // (a texture freed too early shows up here).
+  std::vector<uint64_t> boundHashes;
+  gfx::Result setTexture(int stage, gfx::Texture* texture) override;
 };
+
+// A hash of a texture's level-0 bytes, rows packed.
+inline uint64_t HashTexturePixels(gfx::Texture* texture) {
+  uint64_t h = 1469598103934665603ull;
+  if (!texture) return h;
+  const gfx::SurfaceDesc& d = texture->desc();
+  int row = gfx::FormatRowPitch(d.format, d.width);
+  int rows = gfx::FormatRowCount(d.format, d.height);
+  texture->readPixels([&](const uint8_t* bits, int pitch) {
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < row; ++x) h = (h ^ bits[y * pitch + x]) * 1099511628211ull;
+  });
+  return h;
+}
+
+inline gfx::Result CpuTextureDevice::setTexture(int stage, gfx::Texture* texture) {
+  if (texture) boundHashes.push_back(HashTexturePixels(texture));
+  return GfxRecordingDevice::setTexture(stage, texture);
+}
 
 class CpuTextureGraphics {
  public:
