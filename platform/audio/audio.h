@@ -227,8 +227,8 @@ class Device {
 
 // With the fixed clock: brings every fixed-clock device up to the host's frame count
 // (one 1/60 s frame of samples per frame) and queues the new samples to the output.
-// Call once per presented frame, after host::AdvanceFixedFrame(). Without it the
-// devices catch up lazily at their next call.
+// A fixed-clock device registers it as a listener of host::AdvanceFixedFrame, so
+// it runs once per presented frame.
 void AdvanceFixedFrame();
 
 }  // namespace audio

@@ -119,6 +119,7 @@ Device* Device::Create() {
   if (mixer->fixed) {
     std::lock_guard<std::mutex> g(g_fixedMutex);
     g_fixedMixers.push_back(mixer);
+    host::AddFixedFrameListener(AdvanceFixedFrame);
   }
   return d;
 }
