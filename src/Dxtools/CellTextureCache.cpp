@@ -108,7 +108,9 @@ void FlushLocked() {
 }
 
 // Compresses an ARGB picture of the texture's allocated size into the locked DXT5
-// texture, one 4 x 4 block at a time (the whole-image call runs threads of its own).
+// texture, one 4 x 4 block at a time (the whole-image call runs threads of its own)
+// with the range fit: a large stage is compressed while it loads, and the cluster
+// fit takes some thirty times longer.
 bool WriteDxt5(TextureWrapper* texture, const uint32_t* picture) {
   const int w = texture->desc.width, h = texture->desc.height;
   auto* bits = static_cast<uint8_t*>(LockTexture(texture, nullptr));
@@ -134,7 +136,7 @@ bool WriteDxt5(TextureWrapper* texture, const uint32_t* picture) {
         }
       }
       squish::CompressMasked(rgba, mask, bits + static_cast<ptrdiff_t>(by / 4) * pitch + (bx / 4) * 16,
-                             squish::kDxt5);
+                             squish::kDxt5 | squish::kColourRangeFit);
     }
   }
   UnlockTexture(texture);
