@@ -173,9 +173,9 @@ int MeasureTarnelFile(const void* image, size_t size, TarnelFileCounts* counts) 
     if (offset < 0 || static_cast<uint64_t>(offset) + kTarnelImageHeadSize > size) return 0;
     TarnelImageHead head;
     std::memcpy(&head, b + offset, sizeof head);
-    if (head.firstCell < 0) return 0;
+    // An image without cells names no records, whatever its first-cell index.
     int64_t last = static_cast<int64_t>(head.firstCell) + head.cellCount;
-    if (last > recordsInFile) return 0;
+    if (head.cellCount > 0 && (head.firstCell < 0 || last > recordsInFile)) return 0;
     int bpp = TarnelBytesPerPixel(head.pixelType);
     int own = TarnelOwnPaletteEntries(head.pixelType);
     uint64_t blocks = 0;

@@ -245,6 +245,19 @@ TEST(TarnelParse, PixelsMustFollowTheirHead) {
   EXPECT_TRUE(Parse(file));
 }
 
+TEST(TarnelParse, ImagesWithoutCellsNameNoRecords) {
+  TarnelFileSpec spec = SampleSpec();
+  TarnelImageSpec empty;
+  empty.slot = 100;
+  spec.images.push_back(empty);
+  TarnelFileLayout layout;
+  std::vector<uint8_t> file = WriteTarnelFile(spec, &layout);
+  PokeLe32(file, layout.headOffsets[3] + 0x40, 0x7FFFFFFF);
+  SetPtr set = Parse(file);
+  ASSERT_TRUE(set);
+  EXPECT_EQ(GetTarnelImage(set.get(), 100)->cellCount, 0);
+}
+
 TEST(TarnelParse, MeasureCountsEverySlot) {
   TarnelFileCounts counts{};
   std::vector<uint8_t> file = WriteTarnelFile(SampleSpec());
