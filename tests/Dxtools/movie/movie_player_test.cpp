@@ -67,9 +67,13 @@ double Rms(const std::vector<int16_t>& s) {
 
 class MoviePlayerTest : public ::testing::Test {
  protected:
+  // The fixed clock and a sound device whose mix the test pulls; the real-clock
+  // tests turn both off.
+  virtual bool RealClock() const { return false; }
+
   void SetUp() override {
-    host::SetFixedClock(true);
-    audio::SetDeviceOptions({audio::Output::kNone, 0});
+    host::SetFixedClock(!RealClock());
+    audio::SetDeviceOptions({RealClock() ? audio::Output::kAuto : audio::Output::kNone, 0});
     ASSERT_EQ(InitSound(), 1);
     ASSERT_TRUE(ActiveSoundDevice && ActiveSoundDevice->device);
     graphics_ = std::make_unique<testsupport::GfxTestGraphics>(640, 480);
@@ -489,6 +493,48 @@ TEST_F(MoviePlayerTest, OpeningAgainOrDestroyingMidwayLeavesNothingBehind) {
   for (int i = 0; i < 100; ++i) Tick();
   EXPECT_EQ(TakeMessages(), 0);
   EXPECT_EQ(IsMoviePlaying(), 0);
+}
+
+// Under the real clock the sound device's own thread pulls the movie's sound while
+// the main thread copies its pictures and its decoder posts the end to the window.
+class MoviePlayerRealClockTest : public MoviePlayerTest {
+ protected:
+  bool RealClock() const override { return true; }
+};
+
+TEST_F(MoviePlayerRealClockTest, PlaysToTheEndWhileTheOutputPullsItsSound) {
+  if (!ActiveSoundDevice->device->HasOutput()) GTEST_SKIP() << "no sound output";
+  TextureHandle t = Start(Fixtures::Get().bars, 1);
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(CurrentMovie->audioRenderer);
+  const uint64_t mixedAtStart = ActiveSoundDevice->device->FramesMixed();
+  int copies = 0, lastNumber = -1, pumpResult = 1;
+  bool ordered = true, upright = true;  // pictures never go back
+  const uint32_t start = host::MilliClock();
+  while (pumpResult != 0 && host::MilliClock() - start < 10000) {
+    if (IsMoviePlaying() && CopyMovieFrameToTexture(t)) {
+      ++copies;
+      Shot s = Read(t);
+      ordered = ordered && s.number >= lastNumber;
+      upright = upright && s.upright;
+      lastNumber = s.number;
+    }
+    host::Message m;
+    while (host::PeekMessage(&m, true)) {
+      if (m.msg == kMovieEventMessage && m.window == Window()) pumpResult = PumpMovieEvents(0.0);
+    }
+    host::SleepMs(4);
+  }
+  EXPECT_EQ(pumpResult, 0);
+  EXPECT_EQ(MoviePlaying, 0);
+  EXPECT_EQ(CurrentMovie->graph->GetState(), movie::State::kStopped);
+  EXPECT_GE(copies, kFrames / 2);
+  EXPECT_TRUE(ordered);
+  EXPECT_TRUE(upright);
+  EXPECT_GE(lastNumber, kFrames - 3);
+  // About the movie's length was mixed meanwhile.
+  EXPECT_GE(ActiveSoundDevice->device->FramesMixed() - mixedAtStart,
+            static_cast<uint64_t>(GetMovieDuration() * 44100 * 0.8));
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ class PullBufferTest : public ::testing::Test {
                                           auto* o = static_cast<int16_t*>(dst);
                                           for (uint32_t i = 0; i < frames; ++i) {
                                             double t = static_cast<double>(src->frames + i) / rate;
-                                            o[i] = static_cast<int16_t>(std::lround(16000.0 * std::sin(2 * M_PI * hz * t)));
+                                            o[i] = static_cast<int16_t>(
+                                                std::lround(16000.0 * std::sin(2 * M_PI * hz * t)));
                                           }
                                           src->frames += frames;
                                           ++src->calls;
