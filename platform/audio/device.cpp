@@ -163,6 +163,10 @@ Result Device::CreateBuffer(const BufferDesc& desc, Buffer** out) {
   return mixer_->CreateBuffer(mixer_, desc, out);
 }
 
+Result Device::CreatePullBuffer(const WaveFormat& format, uint32_t flags, PullCallback pull, Buffer** out) {
+  return mixer_->CreatePullBuffer(mixer_, format, flags, std::move(pull), out);
+}
+
 void Device::Render(int16_t* out, uint32_t frames) {
   if (!out) return;
   std::lock_guard<std::mutex> g(mixer_->mutex);
