@@ -471,6 +471,45 @@ TEST_F(CharaDraw, TheOverlayDrawsEveryPartAgainInGreen) {
   FreeDrawList(&mine);
 }
 
+// Row vectors: each step multiplied onto the matrix applies after the ones before it.
+TEST(MatrixSteps, TranslateRotateScaleApplyInTheOrderMultiplied) {
+  const float quarter = 90.0f * 0.017453292f;
+  Matrix4 m;
+  MatrixIdentity(&m);
+  MultiplyTranslation(&m, 10.0f, 0.0f, 0.0f);
+  MultiplyRotationZ(&m, quarter);
+  MultiplyScaling(&m, 2.0f, 3.0f, 1.0f);
+  // (1, 0) moved to (11, 0), turned to (0, 11), scaled to (0, 33).
+  Vec4 v = TransformPoint(m, 1.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(v.x, 0.0f, 1e-5);
+  EXPECT_NEAR(v.y, 33.0f, 1e-5);
+  EXPECT_EQ(v.w, 1.0f);
+  // The single-axis turns: Z takes +x to +y, X takes +y to +z, Y takes +x to -z.
+  struct Axis {
+    void (*make)(Matrix4*, float);
+    float in[3], out[3];
+  } axes[] = {{MatrixRotationZ, {1, 0, 0}, {0, 1, 0}},
+              {MatrixRotationX, {0, 1, 0}, {0, 0, 1}},
+              {MatrixRotationY, {1, 0, 0}, {0, 0, -1}}};
+  for (const Axis& a : axes) {
+    Matrix4 r;
+    a.make(&r, quarter);
+    Vec4 o = TransformPoint(r, a.in[0], a.in[1], a.in[2]);
+    EXPECT_NEAR(o.x, a.out[0], 1e-6);
+    EXPECT_NEAR(o.y, a.out[1], 1e-6);
+    EXPECT_NEAR(o.z, a.out[2], 1e-6);
+  }
+  // The yaw-pitch-roll rotation of the rotated sprites is Z, then X, then Y.
+  Matrix4 ypr, steps;
+  MatrixRotationXYZ(&ypr, 0.3f, 0.5f, 0.7f);
+  MatrixIdentity(&steps);
+  MultiplyRotationZ(&steps, 0.7f);
+  MultiplyRotationX(&steps, 0.3f);
+  MultiplyRotationY(&steps, 0.5f);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(ypr.m[i][j], steps.m[i][j], 1e-6) << i << j;
+}
+
 TEST(FrameCurves, EasingAndTurnsAsTabled) {
   struct E {
     int type;
