@@ -443,3 +443,85 @@ TEST_F(Effects, WithoutTechniquesTheMonoAndFadePassesStillDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// A white square in the middle of a black scene, and the scene after the passes.
+class ScenePasses : public Effects {
+ protected:
+  void SetUp() override {
+    Effects::SetUp();
+    // Flat pictures for the passes that need one: mid-grey noise and distortion
+    // (no push) and a flat normal map.
+    std::vector<uint32_t> grey(64 * 64, 0xFF808080u);
+    ASSERT_TRUE(scene.AddFile("grp/_NewFx/EXFADE08.png", testsupport::GfxMakePng(64, 64, grey)));
+    ASSERT_TRUE(scene.AddFile("grp/_NewFx/cha_noise00.png", testsupport::GfxMakePng(64, 64, grey)));
+    LoadShaderTechniques();
+    ASSERT_NE(NoiseTexture, nullptr);
+    ASSERT_NE(NoiseDistortionTexture, nullptr);
+    flat = Keep(Solid(64, 64, 0xFF8080FFu));
+  }
+  void Square() {
+    scene.Bind(0xFF000000);
+    SubmitColourRect(nullptr, 300, 220, 40, 40, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0);
+  }
+  TextureHandle flat = nullptr;
+};
+
+TEST_F(ScenePasses, PassesAtNoStrengthLeaveTheSceneAndBloomGlows) {
+  struct Case {
+    const char* name;
+    void (*submit)(TextureHandle flat);
+  } cases[] = {
+      {"noise", [](TextureHandle) {
+         NoisePassParams p{0, 0, 640, 480, 5.0f, 0.0f, nullptr, 20};
+         EXPECT_EQ(DrawNoisePass(&p), 1);
+       }},
+      {"point blur", [](TextureHandle) {
+         PointBlurPassParams p{0, 0, 640, 480, 320.0f, 240.0f, 0.02f, 0.0f, {0, 0}, 0.0f, nullptr, 20};
+         EXPECT_EQ(DrawPointBlurPass(&p), 1);
+       }},
+      {"normal angle", [](TextureHandle map) {
+         NormalAnglePassParams p{};
+         p.centreX = 320;
+         p.centreY = 240;
+         p.width = p.height = 128;
+         p.power = 24.0f;
+         p.angle = 0.125f;
+         p.normalMap = map;
+         p.argb = 0xFFFFFFFFu;
+         p.layer = 20;
+         EXPECT_EQ(DrawNormalAnglePass(&p), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Square();
+    c.submit(flat);
+    scene.Render();
+    ClearEffectBindings();
+    std::vector<uint32_t> px = scene.Read(0);
+    for (auto [x, y] : {std::pair{320, 240}, {301, 221}, {338, 258}, {290, 240}, {320, 270}, {10, 10}}) {
+      uint32_t want = x >= 300 && x < 340 && y >= 220 && y < 260 ? 0xFFFFFFFFu : 0xFF000000u;
+      EXPECT_TRUE(GfxNear(EffectScene::At(px, x, y), want, 8)) << x << "," << y << ": " << GfxHex(EffectScene::At(px, x, y));
+    }
+  }
+
+  // Bloom: the square's light is put into the bloom buffer (fill, layer 20) and the
+  // blurred buffer added back (make, layer 21): a glow just outside the square, none
+  // far from it.
+  Square();
+  BloomPassParams fill{3, 0, 0, 640, 480, 1.0f, 1.0f, nullptr, 0, 0, 0, 0, 0xFFFFFFFFu, nullptr, 20};
+  BloomPassParams make{1, 0, 0, 640, 480, 2.0f, 1.0f, nullptr, 0, 0, 0, 0, 0xFFFFFFFFu, nullptr, 21};
+  EXPECT_EQ(DrawBloomPass(&fill), 1);
+  EXPECT_EQ(DrawBloomPass(&make), 1);
+  scene.Render();
+  std::vector<uint32_t> px = scene.Read(0);
+  EXPECT_GT(GfxChannel(EffectScene::At(px, 298, 240), 16), 20) << GfxHex(EffectScene::At(px, 298, 240));
+  EXPECT_EQ(EffectScene::At(px, 200, 240), 0xFF000000u);
+  EXPECT_TRUE(GfxNear(EffectScene::At(px, 320, 240), 0xFFFFFFFFu));
+  // The fill left the scene as it was and wrote the bloom buffer.
+  EXPECT_GT(GfxChannel(EffectScene::At(scene.Read(1), 320, 240), 16), 200);
+}
+
+}  // namespace
