@@ -219,28 +219,40 @@ void PutLe32(std::vector<uint8_t>* v, uint32_t x) {
 }
 
 bool EncodeBmp(const Surface& src, std::vector<uint8_t>* out) {
+  // Formats with alpha are written as 32 bits with an alpha mask (a 108-byte header),
+  // so the alpha reads back; the others as 24 bits.
   bool alpha = HasAlpha(src.format);
   int bpp = alpha ? 4 : 3;
+  uint32_t infoBytes = alpha ? 108 : 40;
+  uint32_t offset = 14 + infoBytes;
   size_t row = (static_cast<size_t>(src.width) * bpp + 3) & ~static_cast<size_t>(3);
   size_t pixels = row * src.height;
   out->clear();
-  out->reserve(54 + pixels);
+  out->reserve(offset + pixels);
   out->push_back('B');
   out->push_back('M');
-  PutLe32(out, static_cast<uint32_t>(54 + pixels));
+  PutLe32(out, static_cast<uint32_t>(offset + pixels));
   PutLe32(out, 0);
-  PutLe32(out, 54);
-  PutLe32(out, 40);
+  PutLe32(out, offset);
+  PutLe32(out, infoBytes);
   PutLe32(out, static_cast<uint32_t>(src.width));
   PutLe32(out, static_cast<uint32_t>(src.height));
   PutLe16(out, 1);
   PutLe16(out, static_cast<uint32_t>(bpp * 8));
-  PutLe32(out, kBmpRgb);
+  PutLe32(out, alpha ? kBmpBitFields : kBmpRgb);
   PutLe32(out, static_cast<uint32_t>(pixels));
   PutLe32(out, 2835);
   PutLe32(out, 2835);
   PutLe32(out, 0);
   PutLe32(out, 0);
+  if (alpha) {
+    PutLe32(out, 0x00FF0000);
+    PutLe32(out, 0x0000FF00);
+    PutLe32(out, 0x000000FF);
+    PutLe32(out, 0xFF000000u);
+    PutLe32(out, 0x73524742);  // colour space: sRGB
+    for (int i = 0; i < 12; ++i) PutLe32(out, 0);  // end points and gamma, unused for sRGB
+  }
   int spp = BytesPerPixel(src.format);
   for (int y = src.height - 1; y >= 0; --y) {
     const uint8_t* s = src.bits + static_cast<size_t>(y) * src.pitch;
