@@ -187,6 +187,25 @@ bool IsPng(const uint8_t* p, size_t size) {
   return size >= 8 && std::memcmp(p, kSig, 8) == 0;
 }
 
+uint32_t Be32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+// Every chunk up to the end chunk lies inside the data, so no chunk length read
+// from the file can make the decoder reserve more than the file holds.
+bool PngChunksIntact(const uint8_t* p, size_t size) {
+  size_t at = 8;
+  while (size - at >= 12) {
+    uint32_t length = Be32(p + at);
+    if (length > size - at - 12) return false;
+    bool end = std::memcmp(p + at + 4, "IEND", 4) == 0;
+    at += 12 + static_cast<size_t>(length);
+    if (end) return true;
+  }
+  return false;
+}
+
 // Converts an RGBA byte image from the codecs into `out`.
 bool FromRgba(const uint8_t* rgba, int w, int h, bool keepAlpha, Format format, Image* out) {
   Image argb;
@@ -377,7 +396,7 @@ bool GetImageInfoFromMemory(const void* data, size_t size, ImageInfo* info) {
   }
   if (IsPng(p, size)) {
     int w = 0, h = 0, comp = 0;
-    if (!PngInfo(p, size, &w, &h, &comp)) return false;
+    if (!PngChunksIntact(p, size) || !PngInfo(p, size, &w, &h, &comp)) return false;
     if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
     info->width = w;
     info->height = h;

@@ -18,6 +18,14 @@
 #define STBIW_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
+// The codecs may copy zero bytes from or to a null pointer (an empty PNG data chunk
+// before any data); their copies go through a helper that skips empty ones.
+static inline void* CodecCopy(void* to, const void* from, size_t n) { return n ? std::memcpy(to, from, n) : to; }
+#define memcpy(to, from, n) CodecCopy(to, from, n)
+#if defined(__GNUC__) && !defined(__clang__)
+// Raised inside the codecs once they are inlined here, where a pop would not reach.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -30,6 +38,7 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+#undef memcpy
 
 static_assert(STBI_MAX_DIMENSIONS == gfxx::kMaxImageSide, "one limit for every decoder");
 

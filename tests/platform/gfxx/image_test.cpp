@@ -69,9 +69,7 @@ TEST(ImageInfo, DescribesEachKindOfFile) {
     // Every kind decodes, and cut short it is refused.
     gfxx::Image img;
     EXPECT_TRUE(gfxx::LoadImageFromMemory(c.file.data(), c.file.size(), Format::A8R8G8B8, &img)) << c.what;
-    EXPECT_FALSE(gfxx::LoadImageFromMemory(c.file.data(), c.file.size() - 1, Format::A8R8G8B8, &img) &&
-                 c.type != FileType::Png)
-        << c.what;
+    EXPECT_FALSE(gfxx::LoadImageFromMemory(c.file.data(), c.file.size() - 1, Format::A8R8G8B8, &img)) << c.what;
   }
 }
 
@@ -162,6 +160,13 @@ TEST(ImageDecode, RefusesWhatIsNotThere) {
   Bytes dds = WriteDds(p, DdsKind::A8R8G8B8);
   dds.resize(dds.size() - 4);
   EXPECT_FALSE(gfxx::GetImageInfoFromMemory(dds.data(), dds.size(), &info));
+  // A PNG chunk whose length runs past the file.
+  Bytes png = WritePng(p, PngKind::Rgb);
+  Bytes longChunk = png;
+  longChunk[33] = 0x7F;  // the length of the chunk after the 13-byte header chunk
+  EXPECT_TRUE(gfxx::GetImageInfoFromMemory(png.data(), png.size(), &info));
+  EXPECT_FALSE(gfxx::GetImageInfoFromMemory(longChunk.data(), longChunk.size(), &info));
+  EXPECT_FALSE(gfxx::LoadImageFromMemory(longChunk.data(), longChunk.size(), Format::Unknown, &img));
   Bytes junk = {'B', 'M', 1, 2, 3};
   EXPECT_FALSE(gfxx::GetImageInfoFromMemory(junk.data(), junk.size(), &info));
   EXPECT_FALSE(gfxx::GetImageInfoFromMemory("hello", 5, &info));
