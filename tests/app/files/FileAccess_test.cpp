@@ -75,6 +75,23 @@ TEST(FileReader, ChunksSleepsAndOffsets) {
   DeleteFileReader(r);
 }
 
+TEST(FileReader, AFileShorterThanItsSizeEndsTheReadAsAFailure) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::WriteFile(dir / "f.bin", std::string(1000, 'x')));
+  AsyncFileReader* r = NewFileReader();
+  ASSERT_EQ(OpenFileReader(r, (dir / "f.bin").c_str()), 1);
+  // As if the file had shrunk after its size was taken.
+  r->fileSize = 5000;
+  r->fileSizeKnown = true;
+  r->chunkSize = 2048;
+  ASSERT_EQ(StartFileRead(r, 0), 1);
+  EXPECT_EQ(WaitFileReader(r), 0);
+  EXPECT_EQ(r->threadResult, kReadEndedEarly);
+  EXPECT_EQ(r->bytesRead, 1000u);
+  for (size_t i = 1000; i < r->capacity; ++i) ASSERT_EQ(r->buffer[i], 0) << i;
+  DeleteFileReader(r);
+}
+
 TEST(FileReader, TakenBufferOutlivesTheReaderAndMissingFilesFail) {
   testsupport::TempDir dir;
   ASSERT_TRUE(testsupport::WriteFile(dir / "f.txt", std::string("hello")));
