@@ -80,10 +80,10 @@ std::string BoardDir() {
   return env && *env ? std::string(env) : std::string("board");
 }
 
-void ReloadConfig() {
-  auto cfg = std::make_unique<BoardConfig>();
-  cfg->dir = BoardDir();
-  cfg->ini.Load(cfg->dir + "/board.ini");
+std::string BoardFile(const std::string& name) { return Config().dir + "/" + name; }
+
+namespace {
+void ReadRunOptions(BoardConfig* cfg) {
   const IniDoc& ini = cfg->ini;
   RunOptions& run = cfg->run;
   run.windowed = ini.GetInt("Run", "Windowed", 0) != 0;
@@ -103,6 +103,23 @@ void ReloadConfig() {
     if (!item.empty()) run.captureFrames.push_back(std::atoi(item.c_str()));
   }
   run.captureDir = ini.GetString("Run", "CaptureDir", "captures");
+  run.callLog = ini.GetString("Run", "CallLog");
+}
+}  // namespace
+
+void ReloadConfig() {
+  auto cfg = std::make_unique<BoardConfig>();
+  cfg->dir = BoardDir();
+  cfg->ini.Load(cfg->dir + "/board.ini");
+  ReadRunOptions(cfg.get());
+  g_config = std::move(cfg);
+}
+
+void LoadConfigText(const std::string& dir, const std::string& iniText) {
+  auto cfg = std::make_unique<BoardConfig>();
+  cfg->dir = dir;
+  cfg->ini.Parse(iniText);
+  ReadRunOptions(cfg.get());
   g_config = std::move(cfg);
 }
 

@@ -31,6 +31,7 @@ struct RunOptions {
   std::string inputScript;      // path, empty: the keyboard
   std::vector<int> captureFrames;
   std::string captureDir = "captures";
+  std::string callLog;          // file that lists every board library call; empty: none
 };
 
 struct BoardConfig {
@@ -41,9 +42,13 @@ struct BoardConfig {
 
 // The board folder in use.
 std::string BoardDir();
+// A file of the board folder ("eeprom.bin" -> "<board dir>/eeprom.bin").
+std::string BoardFile(const std::string& name);
 // Loads (once) and returns the configuration; Reload re-reads it (tests).
 const BoardConfig& Config();
 void ReloadConfig();
+// Test hook: the configuration comes from `iniText` with `dir` as the board folder.
+void LoadConfigText(const std::string& dir, const std::string& iniText);
 // Applies the clock options (fixed clock, calendar time) to the host layer.
 void ApplyClockOptions();
 

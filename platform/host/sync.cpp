@@ -4,45 +4,56 @@
 #include <vector>
 
 namespace host {
+namespace {
+// All events share one lock and one condition, so a thread can wait for any of
+// several events without polling. Events are few and rarely contended.
+std::mutex& EventLock() {
+  static std::mutex m;
+  return m;
+}
+std::condition_variable& EventChanged() {
+  static std::condition_variable cv;
+  return cv;
+}
+}  // namespace
 
 void Event::Set() {
   {
-    std::lock_guard<std::mutex> g(m_);
+    std::lock_guard<std::mutex> g(EventLock());
     set_ = true;
   }
-  if (manual_) cv_.notify_all(); else cv_.notify_one();
+  EventChanged().notify_all();
 }
 
 void Event::Reset() {
-  std::lock_guard<std::mutex> g(m_);
+  std::lock_guard<std::mutex> g(EventLock());
   set_ = false;
 }
 
 bool Event::Wait(uint32_t timeoutMs) {
-  std::unique_lock<std::mutex> g(m_);
-  auto ready = [&] { return set_; };
-  if (timeoutMs == kInfinite) {
-    cv_.wait(g, ready);
-  } else if (!cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), ready)) {
-    return false;
-  }
-  if (!manual_) set_ = false;
-  return true;
+  Event* self = this;
+  return WaitAny(&self, 1, timeoutMs) == 0;
 }
 
 int WaitAny(Event* const* events, int count, uint32_t timeoutMs) {
-  // Polls with short waits; the events are few and waits are rare.
-  auto start = std::chrono::steady_clock::now();
-  for (;;) {
+  std::unique_lock<std::mutex> g(EventLock());
+  int taken = -1;
+  auto ready = [&] {
     for (int i = 0; i < count; ++i) {
-      if (events[i] && events[i]->Wait(0)) return i;
+      if (events[i] && events[i]->set_) {
+        if (!events[i]->manual_) events[i]->set_ = false;
+        taken = i;
+        return true;
+      }
     }
-    if (timeoutMs != kInfinite &&
-        std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs)) {
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return false;
+  };
+  if (timeoutMs == kInfinite) {
+    EventChanged().wait(g, ready);
+  } else {
+    EventChanged().wait_for(g, std::chrono::milliseconds(timeoutMs), ready);
   }
+  return taken;
 }
 
 bool Thread::Start(std::function<void()> body) {

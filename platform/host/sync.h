@@ -44,10 +44,9 @@ class Event {
   bool Wait(uint32_t timeoutMs = kInfinite);
 
  private:
-  std::mutex m_;
-  std::condition_variable cv_;
+  friend int WaitAny(Event* const* events, int count, uint32_t timeoutMs);
   bool manual_;
-  bool set_;
+  bool set_;  // guarded by the events' shared lock
 };
 
 // Waits for any of `count` events; the index of the one taken, or -1 on time-out.

@@ -6,12 +6,12 @@
 
 #include "host/files.h"
 
-int TextureDesktopFormatBits = 32;
-
 namespace {
 
 constexpr uint32_t kMinChunkBytes = 2048;
 const char* const kTextureExtensions[] = {".dds", ".png", ".bmp"};
+
+int DesktopFormatBits() { return Adapter ? FormatBitsPerPixel(Adapter->desktopFormat) : 0; }
 
 bool IsDirectory(const std::string& native) {
   struct stat st;
@@ -175,24 +175,29 @@ TextureHandle LoadAlphaTexture(const char* basePath) {
 
 TextureHandle LoadTexturePair(const char* maskPath, const char* colorPath) {
   gfxx::Image image;
-  if (!LoadTexturePairImage(maskPath, colorPath, TextureDesktopFormatBits, &image)) return nullptr;
+  if (!LoadTexturePairImage(maskPath, colorPath, DesktopFormatBits(), &image)) return nullptr;
   return CreateTextureFromImage(image);
 }
 
 TextureHandle LoadTextureWithMask(const char* imagePath, int maskFlag) {
   gfxx::Image image;
-  if (!LoadTextureWithMaskImage(imagePath, maskFlag, TextureDesktopFormatBits, &image)) return nullptr;
+  if (!LoadTextureWithMaskImage(imagePath, maskFlag, DesktopFormatBits(), &image)) return nullptr;
   return CreateTextureFromImage(image);
 }
 
 TextureHandle CreateTextureFromImage(const gfxx::Image& image) {
-  // STAND-IN: the device of this build holds no pixels, so only the texture's sizes
-  // are made. With the real device this makes the texture at the image's size and
-  // format under the device lock, locks it, copies the image's rows and unlocks it.
   if (image.pixels.empty()) return nullptr;
-  EnterDeviceLock();
-  void* texture = CreateD3DTexture(image.width, image.height, 0, static_cast<int>(image.format), kPoolManaged);
-  TextureHandle handle = texture ? WrapTexture(texture, image.width, image.height) : nullptr;
-  LeaveDeviceLock();
+  // The two layers number their formats alike.
+  TextureHandle handle = CreateTexture(image.width, image.height, static_cast<gfx::Format>(image.format));
+  TextureWrapper* w = HandleWrapper(handle);
+  auto* bits = w ? static_cast<uint8_t*>(LockTexture(w, nullptr)) : nullptr;
+  if (!bits) {
+    FreeTexture(handle);
+    return nullptr;
+  }
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(bits + static_cast<size_t>(y) * w->lockedPitch, image.Row(y), static_cast<size_t>(image.pitch));
+  }
+  UnlockTexture(w);
   return handle;
 }

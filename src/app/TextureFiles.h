@@ -19,11 +19,6 @@ struct ImageSource {
   size_t available = 0;
 };
 
-// Bits of the desktop format; the picture-pair loader makes 16-bit textures
-// (A4R4G4B4) on a 16-bit desktop, else A8R8G8B8. The device sets it once it knows
-// the adapter.
-extern int TextureDesktopFormatBits;
-
 // Finds base + ".dds", ".png" or ".bmp" (the first that exists as a file and opens),
 // reads it whole with the given chunk size (at least 2048 bytes; 0 keeps the
 // default) and sleep between chunks, and returns 1 with the open reader (which the
@@ -39,7 +34,8 @@ int OpenTextureFile(const char* basePath, AsyncFileReader** reader, uint32_t chu
 int ComposeTextureImage(const ImageSource& color, const ImageSource& mask, gfxx::Format format,
                         gfxx::Image* out);
 
-// The picture-pair format for a desktop of the given bits.
+// The picture-pair format for a desktop of the given bits: A4R4G4B4 on a 16-bit
+// desktop, else A8R8G8B8.
 gfxx::Format PairTextureFormat(int desktopBits);
 // The mask name of an image path: the path without its extension + "_m.bmp" (the
 // whole path + "_m.bmp" when its name has no extension).
@@ -56,11 +52,13 @@ TextureHandle LoadTextureFile(uint32_t sleepMs, uint32_t chunkBytes, const char*
 // An A8 texture whose alpha is the found picture's blue byte (or its only byte).
 TextureHandle LoadAlphaTexture(const char* basePath);
 // Colour BMP and optional mask picture, each read with LoadTextFile (so packed
-// copies are preferred); null when both reads fail.
+// copies are preferred), in the pair format of the adapter's desktop format; null
+// when both reads fail.
 TextureHandle LoadTexturePair(const char* maskPath, const char* colorPath);
 // With the flag the mask is MakeMaskFileName(imagePath).
 TextureHandle LoadTextureWithMask(const char* imagePath, int maskFlag);
 
-// Makes a texture holding the image: allocated at power-of-two sizes, used size the
-// image's, pixels in the image's format. Null when it cannot be made.
+// Makes a managed texture holding the image: allocated at power-of-two sizes, used
+// size the image's, pixels in the image's format at the top left. Null when it
+// cannot be made.
 TextureHandle CreateTextureFromImage(const gfxx::Image& image);

@@ -1,5 +1,7 @@
 #include "scenes/SceneManager.h"
 
+#include "Dxtools/DirectSoundApp.h"
+#include "_SrcOld/soundproc.h"
 #include "app/InputDevices.h"
 #include "host/trace.h"
 
@@ -7,13 +9,25 @@ SceneId CurrentScene = SceneId::Boot;
 
 int InitGame() {
   host::Trace("InitGame");
+  InitSound();
+  SoundFileKind = 2;
+  LoadSeBank();
+  // Settings volumes arrive with the settings record; until then full volume.
+  ApplySoundVolumes(0, 0);
   CurrentScene = SceneId::Boot;
   return 1;
 }
 
-int DispatchScene() { return CurrentScene == SceneId::Quit ? 0 : 1; }
+int DispatchScene() {
+  int result = CurrentScene == SceneId::Quit ? 0 : 1;
+  FlushSoundRequests();
+  return result;
+}
 
 void ReleaseCommonData() {
   host::Trace("ReleaseCommonData");
+  FreeAllSounds();
+  StopVoice();
+  DestroySoundDevice(ActiveSoundDevice);
   ReleaseInputDevices();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/ex3_writer.h"
+#include "support/gfx_test_graphics.h"
 #include "support/image_writer.h"
 #include "support/test_env.h"
 
@@ -199,6 +200,57 @@ TEST(TextureNames, MaskFileName) {
   for (const Case& c : cases) EXPECT_EQ(MakeMaskFileName(c.in), c.out) << c.in;
   EXPECT_EQ(PairTextureFormat(16), Format::A4R4G4B4);
   EXPECT_EQ(PairTextureFormat(32), Format::A8R8G8B8);
+}
+
+TEST_F(TextureFilesTest, TexturesHoldTheImages) {
+  testsupport::GfxRecordingGraphics g;
+  int live = LiveTextureCount;
+  Picture color = testsupport::PatternPicture(20, 10, 5);
+  Write("t.bmp", WriteBmp(color));
+  Write("t_m.bmp", WriteBmp(Picture(20, 10, Rgba{0x11, 0x22, 0x80})));
+  TextureHandle h = LoadTextureWithMask(Path("t.bmp").c_str(), 1);
+  ASSERT_NE(h, nullptr);
+  TextureWrapper* w = *h;
+  EXPECT_EQ(w->usedWidth, 20);
+  EXPECT_EQ(w->usedHeight, 10);
+  EXPECT_EQ(w->desc.width, 32);
+  EXPECT_EQ(w->desc.height, 16);
+  EXPECT_EQ(w->desc.format, gfx::Format::A8R8G8B8);
+  EXPECT_EQ(w->desc.pool, gfx::Pool::Managed);
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(gfx::Succeeded(D3DDevice->readSurface(w->surface, &px)));
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const Rgba& c = color.at(x, y);
+      ASSERT_EQ(px[static_cast<size_t>(y) * 32 + x], 0x80000000u | (c.r << 16) | (c.g << 8) | c.b) << x << "," << y;
+    }
+  }
+  FreeTexture(h);
+
+  // On a 16-bit desktop the pair is A4R4G4B4.
+  AdapterInfo sixteen;
+  sixteen.desktopFormat = gfx::Format::R5G6B5;
+  AdapterInfo* saved = Adapter;
+  Adapter = &sixteen;
+  h = LoadTexturePair(Path("t_m.bmp").c_str(), Path("t.bmp").c_str());
+  Adapter = saved;
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ((*h)->desc.format, gfx::Format::A4R4G4B4);
+  FreeTexture(h);
+
+  Write("d.dds", WriteDds(Picture(8, 4, Rgba{0, 0xFF, 0}), DdsKind::Dxt1));
+  h = LoadTextureFile(0, 0, Path("d").c_str());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ((*h)->desc.format, gfx::Format::A8R8G8B8);
+  ASSERT_TRUE(gfx::Succeeded(D3DDevice->readSurface((*h)->surface, &px)));
+  EXPECT_EQ(px[0], 0xFF00FF00u);
+  FreeTexture(h);
+
+  h = LoadAlphaTexture(Path("t_m").c_str());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ((*h)->desc.format, gfx::Format::A8);
+  FreeTexture(h);
+  EXPECT_EQ(LiveTextureCount, live);
 }
 
 TEST_F(TextureFilesTest, LoadersGiveNoTextureWithoutPictures) {

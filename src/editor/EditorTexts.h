@@ -1,0 +1,46 @@
+#pragma once
+// The editor's own texts: message boxes, captions and the value lists the dialogs
+// show. All are Shift-JIS bytes (see EditorTexts.cpp for the readable forms).
+
+namespace editor {
+
+extern const char kCaptionError[];         // "だめ"
+extern const char kCaptionConfirm[];       // "確認"
+extern const char kMsgCannotOpenFile[];    // "ファイルが開けない"
+extern const char kMsgNotDataFile[];       // "データファイルじゃない"
+extern const char kMsgNoGraphics[];        // "グラフィックデータが読み込まれていません"
+extern const char kMsgNoGraphicsMemory[];  // "グラフィックデータ用のメモリが確保できない"
+extern const char kMsgNoMemory[];          // "メモリが確保できない"
+extern const char kEditorTitle[];          // "KelvotQZ ver.4.85"
+extern const char kFilterAllFilesJa[];     // "すべてのファイル (*.*)"
+
+// Default names of the 256 patterns (40 named, the rest empty).
+extern const char* const kDefaultPatternNames[256];
+
+// Value lists: the list index is the stored value.
+extern const char* const kMoveClassNames[12];
+extern const char* const kDisplayTransformNames[10];
+extern const char* const kBlendNames[4];
+extern const char* const kAnimeFlagNames[6];
+extern const char* const kPriorityNames[27];
+extern const char* const kStanceNames[3];
+extern const char* const kCancelNames[4];
+extern const char* const kHurtBoxStateNames[5];
+extern const char* const kCounterSettingNames[4];
+extern const char* const kHitEffectNames[17];
+extern const char* const kExtraEffectNames[5];
+extern const char* const kHitStopNames[7];
+extern const char* const kCorrectionModeNames[3];
+// Guard attribute and whiff condition bits 0-2 (stand, air, crouch).
+extern const char* const kGuardKindNames[3];
+// Labels of the flag bits, empty for bits without one.
+extern const char* const kAttackFlagNames[32];    // attack record offset 64
+extern const char* const kMovementFlagNames[32];  // status record offset 36
+extern const char* const kActionFlagNames[32];    // status record offset 40 (single bits)
+extern const char* const kHitFlagNames[32];       // attack record offset 0, bits 11-13
+// Box list labels of the 48 slots; slots 25-39 have none.
+extern const char* const kBoxSlotNames[48];
+// "000 : なし" ... ; the bare number for types without a name.
+extern const char* const kConditionTypeNames[256];
+
+}  // namespace editor

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Writes EditorTexts.cpp: the editor's Japanese texts as Shift-JIS (code page 932)
+bytes, each with its readable form in a comment. Run from this folder:
+    python3 make_editor_texts.py > ../EditorTexts.cpp
+"""
+
+def c_literal(text):
+    # Three-digit octal escapes end by themselves, whatever character follows.
+    out = ['"']
+    for b in text.encode('cp932'):
+        ch = chr(b)
+        if b >= 0x80 or b < 0x20 or ch in '"\\?':
+            out.append('\\%03o' % b)
+        else:
+            out.append(ch)
+    out.append('"')
+    return ''.join(out)
+
+
+def table(name, entries, size=None):
+    size = size or len(entries)
+    lines = ['const char* const %s[%d] = {' % (name, size)]
+    for i in range(size):
+        t = entries.get(i, '') if isinstance(entries, dict) else entries[i]
+        lines.append('    %s,  // %d %s' % (c_literal(t), i, t))
+    lines.append('};')
+    return '\n'.join(lines)
+
+
+def scalar(name, text):
+    return 'const char %s[] = %s;  // %s' % (name, c_literal(text), text)
+
+
+MESSAGES = [
+    ('kCaptionError', 'だめ'),
+    ('kCaptionConfirm', '確認'),
+    ('kMsgCannotOpenFile', 'ファイルが開けない'),
+    ('kMsgNotDataFile', 'データファイルじゃない'),
+    ('kMsgNoGraphics', 'グラフィックデータが読み込まれていません'),
+    ('kMsgNoGraphicsMemory', 'グラフィックデータ用のメモリが確保できない'),
+    ('kMsgNoMemory', 'メモリが確保できない'),
+    ('kEditorTitle', 'KelvotQZ ver.4.85'),
+    ('kFilterAllFilesJa', 'すべてのファイル (*.*)'),
+]
+
+DEFAULT_NAMES = {
+    0: "立ち", 1: "立ち弱攻撃", 2: "立ち中攻撃", 3: "立ち強攻撃", 4: "しゃがみ弱攻撃",
+    5: "しゃがみ中攻撃", 6: "しゃがみ強攻撃", 7: "ジャンプ弱攻撃", 8: "ジャンプ中攻撃",
+    9: "ジャンプ強攻撃", 10: "前進", 11: "後退", 12: "しゃがみ移行", 13: "しゃがみ",
+    14: "立ち上がり", 15: "立ち振り向き", 16: "しゃがみ振り向き", 17: "立ちガード",
+    18: "しゃがみガード", 19: "空中ガード", 23: "頭やられ", 24: "腹やられ",
+    25: "しゃがみやられ", 26: "ダウン", 27: "ダウン中やられ", 28: "受け身", 29: "前ダウン",
+    30: "エアリアル用ダウン", 32: "うつ伏せ→起き上がり", 33: "あお向け→起き上がり",
+    35: "前ジャンプ", 36: "垂直ジャンプ", 37: "後ろジャンプ", 38: "前ジャンプ二段目以降",
+    39: "垂直ジャンプ二段目以降", 40: "後ろジャンプ二段目以降", 41: "エアリアル用ジャンプ",
+    50: "登場", 51: "交代", 52: "勝ちモーション",
+}
+
+MOVE_CLASSES = ["移動", "通常技", "投げ", "必殺技", "必殺投げ", "その他", "超必殺技",
+                "超必殺投げ", "超必殺技２", "超必殺投げ２", "超必殺技３", "超必殺投げ３"]
+TRANSFORMS = ["通常", "左右反転", "上下反転", "90°回転", "180°回転", "270°回転",
+              "左右+90°", "左右+270°", "任意回転", "任意回転R"]
+BLENDS = ["なし", "乗算", "加算", "減算"]
+ANIME_FLAGS = ["終了", "次へ", "ジャンプ", "次へ 着地終了", "ジャンプ 着地終了", "ループチェック"]
+PRIORITIES = (["そのまま", "一番前へ", "一番後ろへ"] + ["手前 %d" % i for i in range(10)]
+              + ["後ろ %d" % i for i in range(10)] + ["親 +1", "親 -1", "ＢＧ手前", "一番前+1"])
+STANCES = ["地上", "空中", "しゃがみ"]
+CANCELS = ["不可", "ＨＩＴ時", "いつでも", "DAMAGE時"]
+HURT_STATES = ["通常", "上段避け", "下段避け", "打撃無敵", "投げ無敵"]
+COUNTERS = ["設定なし", "HI発生", "LO発生", "消去"]
+HIT_EFFECTS = ["弱パンチ", "中パンチ", "強パンチ", "弱キック", "中キック", "強キック",
+               "特大パンチ", "特大キック", "斬り", "燃焼", "凍結", "感電", "発光 小", "発光 大",
+               "なし", "光間引き", "斬り間引き"]
+EXTRA_EFFECTS = ["なし", "燃焼", "凍結", "感電", "乱心"]
+HIT_STOPS = ["弱", "中", "強", "なし", "特大", "超特大", "超弱"]
+CORRECTIONS = ["上書き", "乗算", "減算"]
+GUARD_KINDS = ["立ち", "空中", "しゃがみ"]
+ATTACK_FLAGS = {0: "削り能力", 1: "KO不可", 2: "追撃不可", 3: "相殺されない", 4: "エアリアル始動",
+                5: "コンボ数を加算しない", 6: "HIT時に画面を揺らす", 7: "空中受け身不可",
+                8: "地上受け身不可", 9: "味方にもHIT", 10: "自分はストップしない",
+                12: "バースト不可", 15: "カウンター時間が多くなる"}
+MOVEMENT_FLAGS = {0: "別のアニメにベクトルの影響を与える", 1: "ベクトル強制クリア",
+                  2: "歩きに移行不可", 4: "地上受け身可能", 5: "空中受け身可能",
+                  31: "最初だけベクトル初期化"}
+ACTION_FLAGS = {0: "EXキャンセル可能", 1: "投げ抜けされる", 2: "ジャンプキャンセルのみ可能",
+                31: "ガード操作不可"}
+HIT_FLAG_LABELS = {11: "のけぞり", 12: "ガードのけぞり", 13: "ダウン"}
+SPECIAL_BOXES = (["特殊判定１", "特殊判定２", "相殺判定", "飛び道具判定"]
+                 + ["特殊判定%s" % ''.join(chr(ord(d) - ord('0') + ord('０')) for d in str(i))
+                    for i in range(5, 17)])
+FULL = lambda i: ''.join(chr(ord(d) - ord('0') + ord('０')) for d in str(i))
+BOX_LABELS = {0: "重なり判定"}
+for i in range(1, 9):
+    BOX_LABELS[i] = "食らい判定" + FULL(i)
+for i, t in enumerate(SPECIAL_BOXES):
+    BOX_LABELS[9 + i] = t
+for i in range(8):
+    BOX_LABELS[40 + i] = "攻撃判定" + FULL(i + 1)
+
+CONDITIONS = {0: "なし", 1: "キー入力に対するジャンプ", 2: "消去条件(EFFECT)", 3: "ヒット分岐",
+              4: "ベクトルチェック", 5: "ＫＯフラグチェック", 6: "レバー＆トリガチェック１",
+              7: "レバー＆トリガチェック２", 8: "ランダムチェック", 9: "ループカウンタ設定",
+              10: "ループカウンタチェック", 11: "追加コマンドチェック", 12: "相手との距離チェック",
+              13: "画面端チェック", 14: "判定の接触チェック", 15: "判定の接触チェック（捕獲）",
+              16: "スクロールの影響をうける", 17: "アニメ内ヒット数で分岐",
+              18: "本体のアニメを見てジャンプ", 19: "飛び道具判定の接触チェック（反射）",
+              20: "判定の接触チェック その２", 21: "相手キャラナンバーチェック",
+              22: "ＢＧナンバーチェック", 23: "ＢＧタイプチェック", 24: "飛び道具フラグチェック",
+              25: "変数チェック", 26: "レバーをみてベクトル代入", 27: "本体が投げられていたら分岐",
+              28: "KOされていたらジャンプ", 29: "画面内のX位置を見てジャンプ", 30: "向きチェック",
+              31: "コマンドが入ったら変数代入", 32: "ＣＰＵ戦のＣＰＵ側だったらジャンプ",
+              33: "効果音が再生中か", 34: "ホーミング", 35: "追加コマンド入力チェック 複数",
+              36: "ゲージモードチェック", 37: "選択カラーでジャンプ"}
+CONDITION_TYPES = {}
+for i in range(256):
+    if i in CONDITIONS:
+        CONDITION_TYPES[i] = "%03d : %s" % (i, CONDITIONS[i])
+    elif i == 50:
+        CONDITION_TYPES[i] = "050 EFFECT反射判定:"
+    else:
+        CONDITION_TYPES[i] = "%03d :" % i
+
+print('// Generated by gen/make_editor_texts.py: the editor\'s texts as Shift-JIS bytes.')
+print('// Edit the script, not this file.')
+print('#include "editor/EditorTexts.h"')
+print()
+print('namespace editor {')
+print()
+for name, text in MESSAGES:
+    print(scalar(name, text))
+print()
+for name, entries, size in [
+        ('kDefaultPatternNames', DEFAULT_NAMES, 256),
+        ('kMoveClassNames', MOVE_CLASSES, None),
+        ('kDisplayTransformNames', TRANSFORMS, None),
+        ('kBlendNames', BLENDS, None),
+        ('kAnimeFlagNames', ANIME_FLAGS, None),
+        ('kPriorityNames', PRIORITIES, None),
+        ('kStanceNames', STANCES, None),
+        ('kCancelNames', CANCELS, None),
+        ('kHurtBoxStateNames', HURT_STATES, None),
+        ('kCounterSettingNames', COUNTERS, None),
+        ('kHitEffectNames', HIT_EFFECTS, None),
+        ('kExtraEffectNames', EXTRA_EFFECTS, None),
+        ('kHitStopNames', HIT_STOPS, None),
+        ('kCorrectionModeNames', CORRECTIONS, None),
+        ('kGuardKindNames', GUARD_KINDS, None),
+        ('kAttackFlagNames', ATTACK_FLAGS, 32),
+        ('kMovementFlagNames', MOVEMENT_FLAGS, 32),
+        ('kActionFlagNames', ACTION_FLAGS, 32),
+        ('kHitFlagNames', HIT_FLAG_LABELS, 32),
+        ('kBoxSlotNames', BOX_LABELS, 48),
+        ('kConditionTypeNames', CONDITION_TYPES, 256)]:
+    print(table(name, entries, size))
+    print()
+print('}  // namespace editor')
