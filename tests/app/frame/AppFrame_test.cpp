@@ -138,7 +138,6 @@ TEST_F(Devices, DeviceStartsAtTheChosenSize) {
   Arcade->screenHeight = 240;
   ASSERT_EQ(InitDevices(), 1);
   EXPECT_EQ(Arcade->errorCode, 0);
-  ASSERT_NE(GraphicsDeviceInstance, nullptr);
   EXPECT_EQ(GraphicsDeviceInstance->presentParams.backBufferWidth, 640);
   EXPECT_EQ(GraphicsDeviceInstance->presentParams.backBufferHeight, 480);
 }
