@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Dxtools/D3D_Images.h"
 #include "Dxtools/GrpSprite.h"
 #include "app/AppFrame.h"
-#include "host/files.h"
+#include "app/TextureFiles.h"
 
 DynArray* EffectRegistry = nullptr;
 DynArray* EffectBindingList = nullptr;
@@ -102,24 +101,6 @@ void SetRectParams(EffectBinding* b, const char* uv, const char* wh, const char*
   SetFloats(b, uv, {iw * 0.5f + iw * static_cast<float>(x), ih * 0.5f + ih * static_cast<float>(y)});
   SetFloats(b, wh, {iw * static_cast<float>(w) - iw * 0.5f, ih * static_cast<float>(h) - ih * 0.5f});
   SetFloats(b, texel, {iw, ih});
-}
-
-// A picture of the passes: base name + ".png" or ".bmp", the first that loads.
-TextureHandle LoadPassTexture(const char* base) {
-  if (!D3DDevice) return nullptr;
-  for (const char* ext : {".png", ".bmp"}) {
-    std::vector<uint8_t> bytes;
-    if (!host::ReadWholeFile(std::string(base) + ext, &bytes)) continue;
-    EnterDeviceLock();
-    ImageFileInfo info;
-    gfx::Texture* t =
-        CreateTextureFromImageInMemory(D3DDevice, bytes.data(), bytes.size(), gfx::Format::Unknown, gfx::Pool::Managed,
-                                       &info);
-    TextureHandle h = t ? WrapTexture(t, info.width, info.height) : nullptr;
-    LeaveDeviceLock();
-    if (h) return h;
-  }
-  return nullptr;
 }
 
 void FreePassTexture(TextureHandle* h) {
@@ -220,9 +201,9 @@ void LoadShaderTechniques() {
     std::string file = std::string(".\\Shader\\") + row.file;
     RegisterEffect(row.technique, file.c_str(), row.id);
     if (row.id == kEffectPointBlur && !NoiseDistortionTexture)
-      NoiseDistortionTexture = LoadPassTexture(".\\grp\\_NewFx\\EXFADE08");
-    if (row.id == kEffectFadeExFade1 && !FadeMaskTexture) FadeMaskTexture = LoadPassTexture(".\\grp\\EXFADE");
-    if (row.id == kEffectNoise && !NoiseTexture) NoiseTexture = LoadPassTexture(".\\grp\\_NewFx\\cha_noise00");
+      NoiseDistortionTexture = LoadTextureFile(0, 0, ".\\grp\\_NewFx\\EXFADE08");
+    if (row.id == kEffectFadeExFade1 && !FadeMaskTexture) FadeMaskTexture = LoadTextureFile(0, 0, ".\\grp\\EXFADE");
+    if (row.id == kEffectNoise && !NoiseTexture) NoiseTexture = LoadTextureFile(0, 0, ".\\grp\\_NewFx\\cha_noise00");
   }
 }
 
