@@ -2,6 +2,7 @@
 
 #include "Dxtools/CellTextureCache.h"
 #include "Dxtools/DirectSoundApp.h"
+#include "Dxtools/Effects.h"
 #include "_SrcOld/soundproc.h"
 #include "app/InputDevices.h"
 #include "host/trace.h"
@@ -11,6 +12,7 @@ SceneId CurrentScene = SceneId::Boot;
 int InitGame() {
   host::Trace("InitGame");
   InitCellTextureCache();
+  LoadShaderTechniques();
   InitSound();
   SoundFileKind = 2;
   LoadSeBank();
@@ -29,6 +31,7 @@ int DispatchScene() {
 void ReleaseCommonData() {
   host::Trace("ReleaseCommonData");
   FreeCellTextureCache();
+  ReleaseShaderTechniques();
   FreeAllSounds();
   StopVoice();
   DestroySoundDevice(ActiveSoundDevice);
