@@ -1,6 +1,7 @@
 #include "app/SpriteTask.h"
 
 #include "Dxtools/GrpManager.h"
+#include "Dxtools/GrpSprite.h"
 
 #include <cmath>
 #include <new>
@@ -129,6 +130,7 @@ void DrawSpriteTasks() {
 
 int DrawSpriteTaskDefault(SpriteTask* task) {
   if (!task || !task->visible) return 0;
+  CurrentBlendMode = task->blend;
   CurrentTextureFilter = 2;
   int width = static_cast<int>(static_cast<float>(task->width) * task->scaleX);
   int height = static_cast<int>(static_cast<float>(task->height) * task->scaleY);
@@ -136,10 +138,10 @@ int DrawSpriteTaskDefault(SpriteTask* task) {
   int top = task->y - static_cast<int>(static_cast<float>(task->pivotY) * task->scaleY);
   int sourceX = task->flip ? 256 : 0;
   int sourceWidth = task->flip ? -task->width : task->width;
-  SubmitSprite(nullptr, left, top, width, height, task->texture, sourceX, 0, sourceWidth, task->height, task->colour, 0,
-               task->layer);
+  int submitted = SubmitSprite(nullptr, task->texture, left, top, width, height, sourceX, 0, sourceWidth, task->height,
+                               task->colour, 0, task->layer);
   CurrentTextureFilter = 1;
-  return 1;
+  return submitted;
 }
 
 int SetTaskStateAfter(SpriteTask* task, int newState, int count) {
