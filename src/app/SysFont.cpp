@@ -1,0 +1,64 @@
+#include "app/SysFont.h"
+
+#include <cstdint>
+
+#include "Dxtools/GrpManager.h"
+#include "battle/OverlaySprite.h"
+
+SysFont SysFonts[2] = {};
+
+namespace {
+// glyph width / cell width; a font without a cell width draws at the glyph size.
+float Scale(int glyphWidth, int fontWidth) {
+  if (glyphWidth == fontWidth || fontWidth <= 0) return 1.0f;
+  return static_cast<float>(glyphWidth) / static_cast<float>(fontWidth);
+}
+}  // namespace
+
+int DrawSysFontText(int glyphWidth, int x, int font, int y, const char* text, int grey, int alpha, int layer,
+                    int glyphHeight, int fixedAdvance, int mode) {
+  if (font < 0 || font > 1 || !text) return 0;
+  const SysFont& f = SysFonts[font];
+  if (f.FontWidthNum <= 0) return 0;
+  if (glyphWidth < 0) glyphWidth = f.FontWidth;
+  if (glyphHeight < 0) glyphHeight = f.FontHeight;
+  if (fixedAdvance == 0) fixedAdvance = glyphWidth;
+  float scale = Scale(glyphWidth, f.FontWidth);
+  CurrentTextureFilter = 2;
+  uint32_t colour = static_cast<uint32_t>(alpha & 0xFF) << 24 | static_cast<uint32_t>(grey & 0xFF) << 16 |
+                    static_cast<uint32_t>(grey & 0xFF) << 8 | static_cast<uint32_t>(grey & 0xFF);
+  int pen = x;
+  for (const char* p = text; *p; ++p) {
+    int c = static_cast<signed char>(*p);
+    int step;
+    if (c == ' ') {
+      step = static_cast<int>(static_cast<float>(f.widths[32]) * scale);
+    } else if (c < 0x20) {
+      step = f.widths[0];
+    } else {
+      step = static_cast<int>(static_cast<float>(f.widths[c]) * scale);
+      int cell = c - 32;
+      int sx = f.FontWidth * (cell % f.FontWidthNum);
+      int sy = f.FontHeight * (cell / f.FontWidthNum);
+      int at = mode == 1 ? pen + (fixedAdvance - step) / 2 : pen;
+      DrawOverlaySprite(f.texture, at, y, glyphWidth, glyphHeight, sx, sy, f.FontWidth, f.FontHeight, colour, 0,
+                        layer);
+    }
+    pen += mode == 0 ? step : fixedAdvance;
+  }
+  CurrentTextureFilter = 1;
+  return 1;
+}
+
+int MeasureSysFontText(int font, const char* text) {
+  if (font < 0 || font > 1 || !text) return 0;
+  const SysFont& f = SysFonts[font];
+  float scale = f.FontWidth == 16 || f.FontWidth <= 0 ? 1.0f : 16.0f / static_cast<float>(f.FontWidth);
+  int width = 0;
+  for (const char* p = text; *p; ++p) {
+    int c = static_cast<signed char>(*p);
+    if (c >= 0x20) width = static_cast<int>(static_cast<float>(width) + static_cast<float>(f.widths[c]) * scale);
+    else width += f.widths[0];
+  }
+  return width;
+}
