@@ -12,6 +12,7 @@ bool g_started = false;
 long g_powerBudget = -1;  // bytes the stores still take; -1 no limit
 bool g_powerLost = false;
 int g_failReads = 0;
+int g_readsBeforeFailing = 0;
 int g_copyWrites = 0;
 
 struct Area {
@@ -65,8 +66,12 @@ int CheckCopy(const AmBackupCopyDesc& c) {
 
 int DeviceRead(const AmBackupCopyDesc& c, uint8_t* out) {
   if (g_failReads > 0) {
-    --g_failReads;
-    return kAmBackupDeviceError;
+    if (g_readsBeforeFailing > 0) {
+      --g_readsBeforeFailing;
+    } else {
+      --g_failReads;
+      return kAmBackupDeviceError;
+    }
   }
   uint32_t address = static_cast<uint32_t>(c.address), size = static_cast<uint32_t>(c.size);
   int r = kAreas[c.device].sram ? amSramRead(address, out, size) : amEepromRead(address, out, size);
@@ -184,6 +189,7 @@ void ResetBackupLib() {
   g_powerBudget = -1;
   g_powerLost = false;
   g_failReads = 0;
+  g_readsBeforeFailing = 0;
   g_copyWrites = 0;
 }
 
@@ -192,7 +198,10 @@ void SetBackupPowerLoss(long bytes) {
   g_powerLost = false;
 }
 
-void FailBackupReads(int count) { g_failReads = count < 0 ? 0 : count; }
+void FailBackupReads(int count, int after) {
+  g_failReads = count < 0 ? 0 : count;
+  g_readsBeforeFailing = after < 0 ? 0 : after;
+}
 
 int BackupCopyWrites() { return g_copyWrites; }
 }  // namespace board

@@ -58,8 +58,8 @@ namespace board {
 // copy being written when the budget runs out keeps only its first bytes, and every
 // later write of the library fails (-25) until the hook is cleared with -1.
 void SetBackupPowerLoss(long bytes);
-// The next `count` device reads of the library fail (-25).
-void FailBackupReads(int count);
+// After `after` more device reads, the next `count` reads of the library fail (-25).
+void FailBackupReads(int count, int after = 0);
 // Device writes of copies since the board was reset.
 int BackupCopyWrites();
 }  // namespace board
