@@ -1,17 +1,24 @@
 #pragma once
-// Graphics device and textures.
-// STAND-IN: the smallest device the application frame needs (a GL context that
-// clears and presents); the real device with textures and render targets replaces it.
+// Graphics device and textures: the one GraphicsDevice with its lock and
+// stopwatches, device creation, the TextureHandle every subsystem holds, texture and
+// render-target creation, locking, copies, alpha masks and the present.
 #include <cstdint>
 
+#include "Dxtools/AppUtil.h"
+#include "gfx/device.h"
+#include "host/sync.h"
 #include "host/window.h"
 
-struct TextureWrapper {
-  int width = 0, height = 0;            // used size
-  int allocWidth = 0, allocHeight = 0;  // power-of-two allocation
+struct AdapterInfo {
+  gfx::DisplayMode displayMode;
+  DynArray modes;  // gfx::DisplayMode pointers (run-time family)
+  gfx::DeviceCaps caps;
+  gfx::AdapterIdentifier identifier;
+  gfx::Format desktopFormat = gfx::Format::Unknown;
+  gfx::Format fullScreenFormat16 = gfx::Format::Unknown;
+  gfx::Format fullScreenFormat32 = gfx::Format::Unknown;
+  gfx::Format alphaTextureFormat = gfx::Format::Unknown;
 };
-// A counted heap cell holding a TextureWrapper pointer; null or an empty cell means none.
-using TextureHandle = TextureWrapper**;
 
 struct DeviceRequest {
   host::WindowHandle window = nullptr;
@@ -23,33 +30,85 @@ struct DeviceRequest {
   int vsync = 1;
 };
 
-constexpr int kUsageRenderTarget = 1;
-constexpr int kPoolDefault = 0;
-constexpr int kPoolManaged = 1;
+struct GraphicsDevice {
+  gfx::Runtime* runtime = nullptr;
+  gfx::Device* device = nullptr;
+  gfx::Surface* backBuffer = nullptr;
+  host::WindowHandle window = nullptr;
+  int adapter = 0;
+  AdapterInfo* adapterInfo = nullptr;
+  gfx::PresentParams presentParams;
+  host::CriticalSection lock;
+  Timer* presentTimer = nullptr;
+  Timer* uptimeTimer = nullptr;
+  char messageText[256] = {};
+  int vsync = 0;
+};
 
+struct TextureWrapper {
+  int usedWidth = 0;
+  int usedHeight = 0;
+  gfx::Texture* texture = nullptr;
+  gfx::Surface* surface = nullptr;
+  gfx::SurfaceDesc desc;
+  int lockedPitch = 0;
+  void* lockedBits = nullptr;
+  float invWidth = 0.0f;
+  float invHeight = 0.0f;
+  int locked = 0;
+};
+
+// A counted heap cell holding a TextureWrapper pointer; null or an empty cell means none.
+using TextureHandle = TextureWrapper**;
+
+extern GraphicsDevice* GraphicsDeviceInstance;
+extern gfx::Runtime* D3DObject;
+extern gfx::Device* D3DDevice;
+extern gfx::Surface* BackBufferSurface;
+extern host::WindowHandle DeviceWindow;
+extern AdapterInfo* Adapter;
+extern int LiveTextureCount;
+extern float UvBiasU0, UvBiasV0, UvBiasU1, UvBiasV1;
+// The practice panel's lockable text canvas (512 x 512, system memory).
+extern TextureHandle TextCanvasTexture;
+
+// Device and frame.
 int InitGraphics();
 int CreateGraphicsDevice(const DeviceRequest* request);
 void ShutdownGraphics();
-bool DeviceExists();
-// 1 when presents wait for the display's refresh.
-int DeviceHasVsync();
-int ClearBackBuffer(uint32_t color, uint32_t flags);
 int PresentFrame(float minSeconds);
+float GetUptimeSeconds();
+int ClearBackBuffer(uint32_t color, uint32_t flags);
+int EndDeviceScene();
+int SetRenderTargetTexture(TextureHandle handle);
 void EnterDeviceLock();
 void LeaveDeviceLock();
-int BackBufferWidth();
-int BackBufferHeight();
+// The adapter's vendor rule of the texture-coordinate bias.
+void ApplyUvBiasVendorRule(uint32_t vendorId);
 
-void* CreateD3DTexture(int width, int height, int usage, int format, int pool);
-TextureHandle WrapTexture(void* texture, int usedWidth, int usedHeight);
+// Textures.
+gfx::Texture* CreateD3DTexture(int width, int height, uint32_t usage, gfx::Format format, gfx::Pool pool);
+TextureHandle CreateTexture(int width, int height, gfx::Format format);
+TextureHandle CreateRenderTarget(int width, int height, gfx::Format format);
+TextureHandle CreateSystemMemTexture(int width, int height, gfx::Format format);
+TextureHandle WrapTexture(gfx::Texture* texture, int usedWidth, int usedHeight);
+int AttachTexture(TextureWrapper* wrapper, gfx::Texture* texture, int usedWidth, int usedHeight);
 void FreeTexture(TextureHandle handle);
+void DestroyTextureWrapper(TextureWrapper* wrapper);
+void* LockTexture(TextureWrapper* wrapper, const gfx::Rect* rect);
+int GetTexturePitch(TextureHandle handle);
+void UnlockTexture(TextureWrapper* wrapper);
+int CopyTextureSurface(TextureWrapper* source, TextureWrapper* destination);
+TextureHandle CreateTextureFromImages(const void* colorImage, uint32_t colorSize, const void* maskImage,
+                                      uint32_t maskSize, gfx::Format format);
+int ClearTextCanvas();
+int FormatBitsPerPixel(gfx::Format format);
+const char* FormatName(gfx::Format format);
 
-// Render-target binding: a texture's surface, or the back buffer.
-void* TextureSurface(TextureHandle handle);
-void* BackBufferSurface();
-void SetRenderTarget(int index, void* surface);
-void ClearBoundTargets(uint32_t color, float depth, uint32_t stencil);
+// The wrapper of a handle, or null for a null handle or an empty cell.
+inline TextureWrapper* HandleWrapper(TextureHandle handle) { return handle ? *handle : nullptr; }
 
-// Test hooks of the stand-in.
+// Test hooks: the next InitGraphics fails to make the runtime; the next device
+// creation fails with both behaviour flags.
 void FailNextGraphicsInit();
 void FailNextDeviceCreation();

@@ -6,6 +6,7 @@
 #include "Dxtools/Dshowtool.h"
 #include "Dxtools/Effects.h"
 #include "Dxtools/GrpManager.h"
+#include "Dxtools/GrpSprite.h"
 #include "Dxtools/Kvt6Files.h"
 #include "app/InputDevices.h"
 #include "app/PlayerInput.h"
@@ -39,28 +40,34 @@ bool LoopRunning = false;
 char DebugScreenShotFormat[8] = "BMP";
 float DebugFrameSkip = 60.0f;
 
+// The level-0 surface of a handle's texture, or null.
+gfx::Surface* HandleSurface(TextureHandle handle) {
+  TextureWrapper* w = HandleWrapper(handle);
+  return w ? w->surface : nullptr;
+}
+
 // Binds the scene target (or the back buffer) and targets 1 and 2, then clears them.
 void BindAndClearTargets() {
-  if (!DeviceExists()) return;
-  SetRenderTarget(1, nullptr);
-  SetRenderTarget(2, nullptr);
-  void* scene = TextureSurface(SceneRenderTargets[0]);
-  SetRenderTarget(0, scene ? scene : BackBufferSurface());
-  SetRenderTarget(1, TextureSurface(SceneRenderTargets[1]));
-  SetRenderTarget(2, TextureSurface(SceneRenderTargets[2]));
-  ClearBoundTargets(0xFF000000u, 1.0f, 0);
+  if (!D3DDevice) return;
+  D3DDevice->setRenderTarget(1, nullptr);
+  D3DDevice->setRenderTarget(2, nullptr);
+  gfx::Surface* scene = HandleSurface(SceneRenderTargets[0]);
+  D3DDevice->setRenderTarget(0, scene ? scene : BackBufferSurface);
+  D3DDevice->setRenderTarget(1, HandleSurface(SceneRenderTargets[1]));
+  D3DDevice->setRenderTarget(2, HandleSurface(SceneRenderTargets[2]));
+  D3DDevice->clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f, 0);
 }
 
-void BindSingleTarget(void* surface) {
-  if (!DeviceExists()) return;
-  SetRenderTarget(0, surface ? surface : BackBufferSurface());
-  SetRenderTarget(1, nullptr);
-  SetRenderTarget(2, nullptr);
+void BindSingleTarget(gfx::Surface* surface) {
+  if (!D3DDevice) return;
+  D3DDevice->setRenderTarget(0, surface ? surface : BackBufferSurface);
+  D3DDevice->setRenderTarget(1, nullptr);
+  D3DDevice->setRenderTarget(2, nullptr);
 }
 
-void SubmitSceneTarget(float w, float h, float sw, float sh) {
+void SubmitSceneTarget(int w, int h, int sw, int sh) {
   ClearDrawList(&DefaultDrawList);
-  SubmitSprite(&DefaultDrawList, 0, 0, w, h, SceneRenderTargets[0], 0, 0, sw, sh, 0xFFFFFFFFu, 0, 0);
+  SubmitSprite(&DefaultDrawList, SceneRenderTargets[0], 0, 0, w, h, 0, 0, sw, sh, 0xFFFFFFFFu, 0, 0);
   RenderDrawList(&DefaultDrawList);
 }
 }  // namespace
@@ -139,7 +146,7 @@ int InitDevices() {
     Arcade->errorCode = 910;
     return 0;
   }
-  ClearBackBuffer(0, 0);
+  ClearBackBuffer(0, gfx::kClearTarget);
   return 1;
 }
 
@@ -155,7 +162,8 @@ int InitGameLoop() {
   int h = TestMode ? Arcade->screenHeight : 480;
   for (auto& target : SceneRenderTargets) {
     EnterDeviceLock();
-    void* tex = CreateD3DTexture(w, h, kUsageRenderTarget, 0, kPoolDefault);
+    gfx::Texture* tex = CreateD3DTexture(w, h, gfx::kUsageRenderTarget,
+                                         GraphicsDeviceInstance->presentParams.backBufferFormat, gfx::Pool::Default);
     target = tex ? WrapTexture(tex, w, h) : nullptr;
     LeaveDeviceLock();
   }
@@ -171,9 +179,9 @@ void UpdateGameSpeed() {
 
 void CopySceneToFreezeTarget() {
   if (!FreezeRequest) return;
-  BindSingleTarget(TextureSurface(SceneRenderTargets[3]));
+  BindSingleTarget(HandleSurface(SceneRenderTargets[3]));
   SubmitSceneTarget(640, 480, 640, 480);
-  BindSingleTarget(BackBufferSurface());
+  BindSingleTarget(BackBufferSurface);
   FreezeRequest = 0;
 }
 
@@ -214,12 +222,13 @@ int RunFrame() {
   EnterDeviceLock();
   RenderDrawList(&DefaultDrawList);
   CopySceneToFreezeTarget();
-  BindSingleTarget(TextureSurface(SceneRenderTargets[0]));
+  BindSingleTarget(HandleSurface(SceneRenderTargets[0]));
   ClearDrawList(&DefaultDrawList);
   DrawCreditStatus();
   RenderDrawList(&DefaultDrawList);
-  BindSingleTarget(BackBufferSurface());
-  float bw = static_cast<float>(BackBufferWidth()), bh = static_cast<float>(BackBufferHeight());
+  BindSingleTarget(BackBufferSurface);
+  int bw = GraphicsDeviceInstance ? GraphicsDeviceInstance->presentParams.backBufferWidth : 640;
+  int bh = GraphicsDeviceInstance ? GraphicsDeviceInstance->presentParams.backBufferHeight : 480;
   if (TestMode) SubmitSceneTarget(bw, bh, bw, bh);
   else SubmitSceneTarget(bw, bh, 640, 480);
   CurrentTextureFilter = 1;
@@ -229,11 +238,11 @@ int RunFrame() {
   PresentedLastFrame = PaceFrame(period);
   if (PresentedLastFrame) {
     EnterDeviceLock();
-    if (DeviceExists()) PresentFrame(0.0f);
+    if (D3DDevice) PresentFrame(0.0f);
     LeaveDeviceLock();
   }
 
-  ClearDrawListRegistry();
+  FreeRegisteredDrawLists();
   AgeCellTextures();
   ClearEffectBindings();
   ++FrameCounter;
@@ -250,7 +259,7 @@ int PaceFrame(float period) {
     result = 0;
   } else {
     result = 1;
-    if (DeviceExists() && !DeviceHasVsync()) {
+    if (D3DDevice && GraphicsDeviceInstance && !GraphicsDeviceInstance->vsync) {
       while (PacingTimer->Elapsed() < static_cast<double>(kBasePeriod)) {
       }
     }

@@ -1,0 +1,1301 @@
+// The device on OpenGL 3.3 core. Render targets are textures attached to one
+// framebuffer object; they store rows top to bottom, so the framebuffer's row r is
+// screen row r and CPU textures upload without flipping. The back buffer is such a
+// target of its own size, stretched to the window when presented.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <link.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <tuple>
+
+#include "gfx/device.h"
+#include "gfx/format.h"
+#include "gfx/png.h"
+#include "gfx/test_hooks.h"
+#include "host/clock.h"
+#include "host/window.h"
+
+namespace gfx {
+
+namespace {
+
+constexpr int kMaxTargets = 3;
+constexpr int kStages = 2;
+
+const char kVertexShader[] = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec4 aDiffuse;
+layout(location = 2) in vec4 aSpecular;
+layout(location = 3) in vec2 aUv;
+uniform vec2 uTarget;
+out vec4 vDiffuse;
+out vec4 vSpecular;
+out vec2 vUv;
+void main() {
+  // Screen pixel centres sit on integer coordinates; GL's sit half a pixel further.
+  float w = (aPos.w == 0.0) ? 1.0 : 1.0 / aPos.w;
+  vec2 ndc = (aPos.xy + 0.5) / uTarget * 2.0 - 1.0;
+  gl_Position = vec4(ndc * w, (aPos.z * 2.0 - 1.0) * w, w);
+  vDiffuse = aDiffuse;
+  vSpecular = aSpecular;
+  vUv = aUv;
+}
+)";
+
+const char kFragmentShader[] = R"(#version 330 core
+in vec4 vDiffuse;
+in vec4 vSpecular;
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform bool uHasTex;
+uniform int uColorOp;
+uniform int uColorArg1;
+uniform int uColorArg2;
+uniform int uAlphaOp;
+uniform int uAlphaArg1;
+uniform int uAlphaArg2;
+uniform bool uSpecular;
+uniform bool uAlphaTest;
+uniform int uAlphaFunc;
+uniform float uAlphaRef;
+layout(location = 0) out vec4 oColor;
+
+vec4 Arg(int a, vec4 t) {
+  int sel = a & 7;
+  if (sel == 2) return t;
+  if (sel == 4) return vSpecular;
+  return vDiffuse;
+}
+
+vec4 Op(int op, vec4 a1, vec4 a2) {
+  if (op == 2) return a1;
+  if (op == 3) return a2;
+  if (op == 5) return a1 * a2 * 2.0;
+  if (op == 6) return a1 * a2 * 4.0;
+  if (op == 7) return a1 + a2;
+  return a1 * a2;
+}
+
+bool Pass(int f, float a, float ref) {
+  if (f == 1) return false;
+  if (f == 2) return a < ref;
+  if (f == 3) return a == ref;
+  if (f == 4) return a <= ref;
+  if (f == 5) return a > ref;
+  if (f == 6) return a != ref;
+  if (f == 7) return a >= ref;
+  return true;
+}
+
+void main() {
+  vec4 t = uHasTex ? texture(uTex, vUv) : vec4(1.0);
+  vec4 c = vDiffuse;
+  if (uColorOp != 1) c.rgb = Op(uColorOp, Arg(uColorArg1, t), Arg(uColorArg2, t)).rgb;
+  if (uAlphaOp != 1 && uColorOp != 1) c.a = Op(uAlphaOp, Arg(uAlphaArg1, t), Arg(uAlphaArg2, t)).a;
+  c = clamp(c, 0.0, 1.0);
+  if (uSpecular) c.rgb = min(c.rgb + vSpecular.rgb, vec3(1.0));
+  if (uAlphaTest && !Pass(uAlphaFunc, floor(c.a * 255.0 + 0.5), uAlphaRef)) discard;
+  oColor = c;
+}
+)";
+
+GLenum GlBlendFactor(uint32_t b) {
+  switch (static_cast<Blend>(b)) {
+    case Blend::Zero: return GL_ZERO;
+    case Blend::One: return GL_ONE;
+    case Blend::SrcColor: return GL_SRC_COLOR;
+    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha: return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha: return GL_DST_ALPHA;
+    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor: return GL_DST_COLOR;
+    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case Blend::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+// Source and destination factors, with the two "both" forms expanded.
+void GlBlendPair(uint32_t src, uint32_t dst, GLenum* s, GLenum* d) {
+  if (src == static_cast<uint32_t>(Blend::BothSrcAlpha)) {
+    *s = GL_SRC_ALPHA;
+    *d = GL_ONE_MINUS_SRC_ALPHA;
+  } else if (src == static_cast<uint32_t>(Blend::BothInvSrcAlpha)) {
+    *s = GL_ONE_MINUS_SRC_ALPHA;
+    *d = GL_SRC_ALPHA;
+  } else {
+    *s = GlBlendFactor(src);
+    *d = GlBlendFactor(dst);
+  }
+}
+
+GLenum GlBlendOp(uint32_t op) {
+  switch (static_cast<BlendOp>(op)) {
+    case BlendOp::Subtract: return GL_FUNC_SUBTRACT;
+    case BlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::Min: return GL_MIN;
+    case BlendOp::Max: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum GlCompare(uint32_t f) {
+  switch (static_cast<CompareFunc>(f)) {
+    case CompareFunc::Never: return GL_NEVER;
+    case CompareFunc::Less: return GL_LESS;
+    case CompareFunc::Equal: return GL_EQUAL;
+    case CompareFunc::LessEqual: return GL_LEQUAL;
+    case CompareFunc::Greater: return GL_GREATER;
+    case CompareFunc::NotEqual: return GL_NOTEQUAL;
+    case CompareFunc::GreaterEqual: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+struct GlTexFormat {
+  GLenum internal;
+  GLenum format;
+  GLenum type;
+  GLint swizzle[4];
+  int align;
+};
+
+// How a texture of a format lives on the GPU.
+GlTexFormat GlFormatFor(Format f, bool renderTarget) {
+  const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+  const GLint rgb1[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ONE};
+  auto make = [](GLenum i, GLenum fm, GLenum t, const GLint* sw, int al) {
+    GlTexFormat g{i, fm, t, {sw[0], sw[1], sw[2], sw[3]}, al};
+    return g;
+  };
+  if (renderTarget) {
+    switch (f) {
+      case Format::X8R8G8B8: return make(GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE, rgb1, 4);
+      case Format::R5G6B5: return make(GL_RGB565, GL_BGRA, GL_UNSIGNED_BYTE, rgb1, 4);
+      case Format::X1R5G5B5: return make(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_BYTE, rgb1, 4);
+      case Format::A1R5G5B5: return make(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_BYTE, rgba, 4);
+      case Format::A4R4G4B4: return make(GL_RGBA4, GL_BGRA, GL_UNSIGNED_BYTE, rgba, 4);
+      default: return make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgba, 4);
+    }
+  }
+  switch (f) {
+    case Format::A8R8G8B8: return make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgba, 4);
+    case Format::X8R8G8B8: return make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgb1, 4);
+    case Format::A8B8G8R8: return make(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba, 4);
+    case Format::X8B8G8R8: return make(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgb1, 4);
+    case Format::R8G8B8: return make(GL_RGBA8, GL_BGR, GL_UNSIGNED_BYTE, rgb1, 1);
+    case Format::R5G6B5: return make(GL_RGBA8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb1, 2);
+    case Format::X1R5G5B5: return make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, rgb1, 2);
+    case Format::A1R5G5B5: return make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, rgba, 2);
+    case Format::A4R4G4B4: return make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, rgba, 2);
+    case Format::X4R4G4B4: return make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, rgb1, 2);
+    case Format::A8: {
+      const GLint a[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+      return make(GL_R8, GL_RED, GL_UNSIGNED_BYTE, a, 1);
+    }
+    case Format::L8: {
+      const GLint l[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+      return make(GL_R8, GL_RED, GL_UNSIGNED_BYTE, l, 1);
+    }
+    case Format::A8L8: {
+      const GLint la[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+      return make(GL_RG8, GL_RG, GL_UNSIGNED_BYTE, la, 2);
+    }
+    default:  // compressed: decoded to ARGB words before the upload
+      return make(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgba, 4);
+  }
+}
+
+GLenum GlDepthFormat(Format f) {
+  switch (f) {
+    case Format::D16:
+    case Format::D16_LOCKABLE:
+      return GL_DEPTH_COMPONENT16;
+    case Format::D32:
+    case Format::D24X8:
+      return GL_DEPTH_COMPONENT24;
+    default:
+      return GL_DEPTH24_STENCIL8;
+  }
+}
+
+bool FormatHasStencil(Format f) {
+  return f == Format::D24S8 || f == Format::D24X4S4 || f == Format::D15S1 || f == Format::D24FS8;
+}
+
+// Keeps every library loaded so far (the GL driver among them) until the process
+// ends, so that what the driver leaves behind at exit is reported under its name.
+void PinLoadedLibraries() {
+  static bool pinned = false;
+  if (pinned) return;
+  pinned = true;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) {
+          if (void* h = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(h);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
+class GlDevice;
+
+// The GPU side of one texture.
+class GpuTexture final : public DeviceResource {
+ public:
+  GpuTexture(GlDevice* device, Texture* texture) : device_(device), texture_(texture) {}
+  void textureGone() override;
+
+  GlDevice* device_;
+  Texture* texture_;
+  GLuint name = 0;  // texture, or renderbuffer for depth buffers
+  bool renderbuffer = false;
+  uint64_t uploaded = 0;
+};
+
+class GlDevice final : public Device {
+ public:
+  GlDevice() = default;
+  ~GlDevice() override;
+
+  Result init(SDL_Window* window, const PresentParams& pp, const CaptureOptions* capture);
+
+  Result testCooperativeLevel() override { return kResultOk; }
+  Result createTexture(int width, int height, int levels, uint32_t usage, Format format, Pool pool,
+                       Texture** out) override;
+  Result createDepthStencilSurface(int width, int height, Format format, Surface** out) override;
+  void evictManagedResources() override { evictRequested_ = true; }
+
+  Result getBackBuffer(Surface** out) override;
+  Result setRenderTarget(int index, Surface* surface) override;
+  Result getRenderTarget(int index, Surface** out) override;
+  Result setDepthStencilSurface(Surface* surface) override;
+  Result getDepthStencilSurface(Surface** out) override;
+  Result setViewport(const Viewport& vp) override;
+  Result getViewport(Viewport* out) override;
+
+  Result beginScene() override;
+  Result endScene() override;
+  Result clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override;
+  Result setRenderState(RenderState state, uint32_t value) override;
+  Result getRenderState(RenderState state, uint32_t* value) override;
+  Result setTextureStageState(int stage, StageState state, uint32_t value) override;
+  Result setSamplerState(int sampler, SamplerState state, uint32_t value) override;
+  Result getSamplerState(int sampler, SamplerState state, uint32_t* value) override;
+  Result setTexture(int stage, Texture* texture) override;
+  Result setVertexFormat(uint32_t fvf) override;
+  Result drawIndexedUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
+                       const uint32_t* indices, const void* vertices, uint32_t stride) override;
+  Result present(int64_t frameNumber) override;
+  Result copySurface(Surface* src, Surface* dst) override;
+  Result readSurface(Surface* src, std::vector<uint32_t>* argb) override;
+
+  // Called from any thread when a texture with a GPU side goes.
+  void retire(GpuTexture* g);
+
+ private:
+  bool onThread() const { return std::this_thread::get_id() == thread_; }
+  void enter();
+  GpuTexture* gpuFor(Texture* t);
+  bool upload(GpuTexture* g);
+  bool prepareTargets();
+  void applyStates();
+  GLuint samplerFor(int stage);
+  GLuint feedbackCopy(GpuTexture* g, const SurfaceDesc& d);
+  void attachForRead(GpuTexture* g);
+  void savePresented(int64_t frame);
+  void pace();
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::thread::id thread_;
+  PresentParams params_;
+  CaptureOptions capture_;
+  int64_t presentCount_ = 0;
+  std::chrono::steady_clock::time_point lastPresent_{};
+  bool presentedOnce_ = false;
+
+  Texture* backBuffer_ = nullptr;
+  // Bindings (references held). The depth buffer may be swapped by texture creation
+  // on a loader thread, so bindings are guarded.
+  std::mutex bindLock_;
+  Surface* targets_[kMaxTargets] = {};
+  Surface* depth_ = nullptr;
+  bool fboDirty_ = true;
+  Viewport viewport_;
+  bool inScene_ = false;
+
+  uint32_t rs_[static_cast<int>(RenderState::Count)] = {};
+  uint32_t stage_[kStages][static_cast<int>(StageState::Count)] = {};
+  uint32_t sampler_[kStages][static_cast<int>(SamplerState::Count)] = {};
+  Texture* textures_[kStages] = {};
+  uint32_t fvf_ = 0;
+
+  GLuint program_ = 0;
+  GLint uTarget_ = -1, uHasTex_ = -1, uColorOp_ = -1, uColorArg1_ = -1, uColorArg2_ = -1, uAlphaOp_ = -1,
+        uAlphaArg1_ = -1, uAlphaArg2_ = -1, uSpecular_ = -1, uAlphaTest_ = -1, uAlphaFunc_ = -1, uAlphaRef_ = -1,
+        uTex_ = -1;
+  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
+  bool depthAttached_ = false;
+  std::map<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t>, GLuint> samplers_;
+  struct Scratch {
+    GLuint name = 0;
+    int width = 0, height = 0;
+    GLenum internal = 0;
+  } scratch_;
+  std::vector<uint32_t> staging_;
+
+  // GPU objects of textures, and names to free on the device's thread.
+  std::mutex resourceLock_;
+  std::set<GpuTexture*> live_;
+  std::vector<GLuint> retiredTextures_;
+  std::vector<GLuint> retiredRenderbuffers_;
+  std::atomic<bool> evictRequested_{false};
+};
+
+void GpuTexture::textureGone() { device_->retire(this); }
+
+GLuint Compile(GLenum kind, const char* src) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    std::fprintf(stderr, "gfx: shader compile failed: %s\n", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+Result GlDevice::init(SDL_Window* window, const PresentParams& pp, const CaptureOptions* capture) {
+  window_ = window;
+  params_ = pp;
+  if (capture) capture_ = *capture;
+  thread_ = std::this_thread::get_id();
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    std::fprintf(stderr, "gfx: no OpenGL 3.3 context: %s\n", SDL_GetError());
+    return kErrNotAvailable;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  PinLoadedLibraries();
+  SDL_GL_SetSwapInterval(pp.presentInterval == PresentInterval::Immediate ? 0 : 1);
+
+  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  if (!vs || !fs) return kErrNotAvailable;
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+  if (!linked) return kErrNotAvailable;
+  uTarget_ = glGetUniformLocation(program_, "uTarget");
+  uHasTex_ = glGetUniformLocation(program_, "uHasTex");
+  uColorOp_ = glGetUniformLocation(program_, "uColorOp");
+  uColorArg1_ = glGetUniformLocation(program_, "uColorArg1");
+  uColorArg2_ = glGetUniformLocation(program_, "uColorArg2");
+  uAlphaOp_ = glGetUniformLocation(program_, "uAlphaOp");
+  uAlphaArg1_ = glGetUniformLocation(program_, "uAlphaArg1");
+  uAlphaArg2_ = glGetUniformLocation(program_, "uAlphaArg2");
+  uSpecular_ = glGetUniformLocation(program_, "uSpecular");
+  uAlphaTest_ = glGetUniformLocation(program_, "uAlphaTest");
+  uAlphaFunc_ = glGetUniformLocation(program_, "uAlphaFunc");
+  uAlphaRef_ = glGetUniformLocation(program_, "uAlphaRef");
+  uTex_ = glGetUniformLocation(program_, "uTex");
+
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ebo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+  const GLsizei stride = sizeof(TransformedVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(20));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+  glGenFramebuffers(1, &drawFbo_);
+  glGenFramebuffers(1, &readFbo_);
+  glGenFramebuffers(1, &copyFbo_);
+
+  // The states a new device starts with.
+  auto rs = [this](RenderState s, uint32_t v) { rs_[static_cast<int>(s)] = v; };
+  rs(RenderState::ZEnable, pp.autoDepthStencil ? 1 : 0);
+  rs(RenderState::ZWriteEnable, 1);
+  rs(RenderState::ZFunc, static_cast<uint32_t>(CompareFunc::LessEqual));
+  rs(RenderState::AlphaFunc, static_cast<uint32_t>(CompareFunc::Always));
+  rs(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
+  rs(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
+  rs(RenderState::BlendOp, static_cast<uint32_t>(BlendOp::Add));
+  rs(RenderState::SrcBlendAlpha, static_cast<uint32_t>(Blend::One));
+  rs(RenderState::DestBlendAlpha, static_cast<uint32_t>(Blend::Zero));
+  rs(RenderState::BlendOpAlpha, static_cast<uint32_t>(BlendOp::Add));
+  rs(RenderState::ColorVertex, 1);
+  rs(RenderState::FillMode, static_cast<uint32_t>(FillMode::Solid));
+  rs(RenderState::ShadeMode, static_cast<uint32_t>(ShadeMode::Gouraud));
+  rs(RenderState::CullMode, static_cast<uint32_t>(CullMode::CounterClockwise));
+  rs(RenderState::LastPixel, 1);
+  rs(RenderState::Lighting, 1);
+  rs(RenderState::ColorWriteEnable, 0xF);
+  for (int s = 0; s < kStages; ++s) {
+    uint32_t* st = stage_[s];
+    st[static_cast<int>(StageState::ColorOp)] = static_cast<uint32_t>(s == 0 ? StageOp::Modulate : StageOp::Disable);
+    st[static_cast<int>(StageState::ColorArg1)] = static_cast<uint32_t>(StageArg::Texture);
+    st[static_cast<int>(StageState::ColorArg2)] = static_cast<uint32_t>(StageArg::Current);
+    st[static_cast<int>(StageState::AlphaOp)] = static_cast<uint32_t>(s == 0 ? StageOp::SelectArg1 : StageOp::Disable);
+    st[static_cast<int>(StageState::AlphaArg1)] = static_cast<uint32_t>(StageArg::Texture);
+    st[static_cast<int>(StageState::AlphaArg2)] = static_cast<uint32_t>(StageArg::Current);
+    st[static_cast<int>(StageState::TexCoordIndex)] = static_cast<uint32_t>(s);
+    uint32_t* sm = sampler_[s];
+    sm[static_cast<int>(SamplerState::AddressU)] = static_cast<uint32_t>(TextureAddress::Wrap);
+    sm[static_cast<int>(SamplerState::AddressV)] = static_cast<uint32_t>(TextureAddress::Wrap);
+    sm[static_cast<int>(SamplerState::MagFilter)] = static_cast<uint32_t>(TextureFilterType::Point);
+    sm[static_cast<int>(SamplerState::MinFilter)] = static_cast<uint32_t>(TextureFilterType::Point);
+    sm[static_cast<int>(SamplerState::MipFilter)] = static_cast<uint32_t>(TextureFilterType::None);
+    sm[static_cast<int>(SamplerState::MaxAnisotropy)] = 1;
+  }
+
+  // The back buffer and its depth buffer.
+  Result r = Texture::Create(pp.backBufferWidth, pp.backBufferHeight, kUsageRenderTarget, pp.backBufferFormat,
+                             Pool::Default, &backBuffer_);
+  if (Failed(r)) return r;
+  Result bound = setRenderTarget(0, backBuffer_->surface());
+  if (Failed(bound)) return bound;
+  if (pp.autoDepthStencil) {
+    Surface* ds = nullptr;
+    r = createDepthStencilSurface(pp.backBufferWidth, pp.backBufferHeight, pp.autoDepthStencilFormat, &ds);
+    if (Failed(r)) return r;
+    depth_ = ds;
+  }
+  // A new back buffer is black.
+  enter();
+  if (prepareTargets()) {
+    glDisable(GL_SCISSOR_TEST);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glClearBufferfv(GL_COLOR, 0, black);
+  }
+  return kResultOk;
+}
+
+GlDevice::~GlDevice() {
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, context_);
+    for (int s = 0; s < kStages; ++s) {
+      if (textures_[s]) textures_[s]->release();
+      textures_[s] = nullptr;
+    }
+    for (auto& t : targets_) {
+      if (t) t->release();
+      t = nullptr;
+    }
+    if (depth_) depth_->release();
+    depth_ = nullptr;
+    if (backBuffer_) backBuffer_->release();
+    backBuffer_ = nullptr;
+    {
+      std::lock_guard<std::mutex> g(resourceLock_);
+      for (GpuTexture* gt : live_) {
+        // A texture that outlives the device keeps only its pixels.
+        gt->texture_->takeDeviceResource();
+        if (gt->renderbuffer) glDeleteRenderbuffers(1, &gt->name);
+        else glDeleteTextures(1, &gt->name);
+        delete gt;
+      }
+      live_.clear();
+      if (!retiredTextures_.empty()) glDeleteTextures(static_cast<GLsizei>(retiredTextures_.size()), retiredTextures_.data());
+      if (!retiredRenderbuffers_.empty())
+        glDeleteRenderbuffers(static_cast<GLsizei>(retiredRenderbuffers_.size()), retiredRenderbuffers_.data());
+    }
+    for (auto& s : samplers_) glDeleteSamplers(1, &s.second);
+    if (scratch_.name) glDeleteTextures(1, &scratch_.name);
+    glDeleteFramebuffers(1, &drawFbo_);
+    glDeleteFramebuffers(1, &readFbo_);
+    glDeleteFramebuffers(1, &copyFbo_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ebo_);
+    glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context_);
+  } else {
+    for (auto& t : targets_) {
+      if (t) t->release();
+    }
+    if (depth_) depth_->release();
+    if (backBuffer_) backBuffer_->release();
+  }
+}
+
+void GlDevice::retire(GpuTexture* g) {
+  std::lock_guard<std::mutex> lock(resourceLock_);
+  if (g->name) (g->renderbuffer ? retiredRenderbuffers_ : retiredTextures_).push_back(g->name);
+  live_.erase(g);
+  delete g;
+}
+
+void GlDevice::enter() {
+  if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+  std::vector<GLuint> textures, renderbuffers;
+  {
+    std::lock_guard<std::mutex> g(resourceLock_);
+    textures.swap(retiredTextures_);
+    renderbuffers.swap(retiredRenderbuffers_);
+    if (evictRequested_.exchange(false)) {
+      for (GpuTexture* gt : live_) {
+        if (gt->texture_->desc().pool == Pool::Managed && gt->name) {
+          textures.push_back(gt->name);
+          gt->name = 0;
+          gt->uploaded = 0;
+        }
+      }
+    }
+  }
+  if (!textures.empty()) {
+    // A name about to go may still be attached for reading.
+    glBindFramebuffer(GL_FRAMEBUFFER, readFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    fboDirty_ = true;
+  }
+  if (!renderbuffers.empty()) {
+    glDeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
+    fboDirty_ = true;
+  }
+}
+
+GpuTexture* GlDevice::gpuFor(Texture* t) {
+  DeviceResource* res = t->deviceResource();
+  GpuTexture* g = nullptr;
+  if (res) {
+    {
+      std::lock_guard<std::mutex> lock(resourceLock_);
+      if (live_.count(static_cast<GpuTexture*>(res))) g = static_cast<GpuTexture*>(res);
+    }
+    if (!g) return nullptr;  // the GPU side of another device
+  } else {
+    g = new GpuTexture(this, t);
+    {
+      std::lock_guard<std::mutex> lock(resourceLock_);
+      live_.insert(g);
+    }
+    t->setDeviceResource(g);
+  }
+  if (g->name) return g;
+  const SurfaceDesc& d = t->desc();
+  if (t->isDepthStencil()) {
+    g->renderbuffer = true;
+    glGenRenderbuffers(1, &g->name);
+    glBindRenderbuffer(GL_RENDERBUFFER, g->name);
+    glRenderbufferStorage(GL_RENDERBUFFER, GlDepthFormat(d.format), d.width, d.height);
+    return g;
+  }
+  GlTexFormat f = GlFormatFor(d.format, t->isRenderTarget());
+  glGenTextures(1, &g->name);
+  glBindTexture(GL_TEXTURE_2D, g->name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internal), d.width, d.height, 0, f.format, f.type, nullptr);
+  g->uploaded = 0;
+  if (t->isRenderTarget()) {
+    // A new target starts transparent black.
+    glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g->name, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLfloat zero[4] = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, zero);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    fboDirty_ = true;
+  }
+  return g;
+}
+
+bool GlDevice::upload(GpuTexture* g) {
+  Texture* t = g->texture_;
+  if (!t->hasPixels() || g->uploaded == t->version()) return true;
+  const SurfaceDesc& d = t->desc();
+  GlTexFormat f = GlFormatFor(d.format, false);
+  glBindTexture(GL_TEXTURE_2D, g->name);
+  bool compressed = IsCompressedFormat(d.format);
+  if (compressed) staging_.resize(static_cast<size_t>(d.width) * d.height);
+  // A texture a caller holds locked keeps its previous GPU copy until it is unlocked.
+  t->readPixels([&](const uint8_t* bits, int pitch) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (compressed) {
+      DecodeToArgb(d.format, bits, pitch, d.width, d.height, staging_.data());
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.width, d.height, GL_BGRA, GL_UNSIGNED_BYTE, staging_.data());
+    } else {
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / FormatPixelBytes(d.format));
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.width, d.height, f.format, f.type, bits);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    g->uploaded = t->version();
+  });
+  return true;
+}
+
+bool GlDevice::prepareTargets() {
+  std::lock_guard<std::mutex> lock(bindLock_);
+  if (!targets_[0]) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  if (!fboDirty_) return true;
+  for (int i = 0; i < kMaxTargets; ++i) {
+    GLuint name = 0;
+    if (targets_[i]) {
+      GpuTexture* g = gpuFor(targets_[i]->container());
+      if (g) name = g->name;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, name, 0);
+  }
+  const SurfaceDesc& rt = targets_[0]->desc();
+  depthAttached_ = false;
+  GLuint ds = 0;
+  bool stencil = false;
+  if (depth_) {
+    const SurfaceDesc& dd = depth_->desc();
+    // A depth buffer smaller than the target would shrink the drawn area; it is left off.
+    if (dd.width >= rt.width && dd.height >= rt.height) {
+      GpuTexture* g = gpuFor(depth_->container());
+      if (g) {
+        ds = g->name;
+        stencil = FormatHasStencil(dd.format);
+      }
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  // The combined attachment point names both the depth and the stencil point.
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                            GL_RENDERBUFFER, ds);
+  depthAttached_ = ds != 0;
+  const GLenum one[1] = {GL_COLOR_ATTACHMENT0};
+  glDrawBuffers(1, one);
+  fboDirty_ = false;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    fboDirty_ = true;
+    return false;
+  }
+  return true;
+}
+
+GLuint GlDevice::samplerFor(int stage) {
+  const uint32_t* sm = sampler_[stage];
+  auto key = std::make_tuple(sm[static_cast<int>(SamplerState::MagFilter)], sm[static_cast<int>(SamplerState::MinFilter)],
+                             sm[static_cast<int>(SamplerState::AddressU)], sm[static_cast<int>(SamplerState::AddressV)],
+                             sm[static_cast<int>(SamplerState::MaxAnisotropy)]);
+  auto it = samplers_.find(key);
+  if (it != samplers_.end()) return it->second;
+  GLuint s = 0;
+  glGenSamplers(1, &s);
+  auto filter = [](uint32_t f) {
+    return f == static_cast<uint32_t>(TextureFilterType::Point) || f == static_cast<uint32_t>(TextureFilterType::None)
+               ? GL_NEAREST
+               : GL_LINEAR;
+  };
+  auto address = [](uint32_t a) {
+    switch (static_cast<TextureAddress>(a)) {
+      case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
+      case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
+      case TextureAddress::Border: return GL_CLAMP_TO_BORDER;
+      default: return GL_REPEAT;
+    }
+  };
+  uint32_t mag = std::get<0>(key), min = std::get<1>(key);
+  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, filter(mag));
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, filter(min));
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, address(std::get<2>(key)));
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, address(std::get<3>(key)));
+  if ((mag == static_cast<uint32_t>(TextureFilterType::Anisotropic) ||
+       min == static_cast<uint32_t>(TextureFilterType::Anisotropic)) &&
+      epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+    float aniso = static_cast<float>(std::max<uint32_t>(std::get<4>(key), 1));
+    glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(aniso, 16.0f));
+  }
+  samplers_[key] = s;
+  return s;
+}
+
+void GlDevice::attachForRead(GpuTexture* g) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g->name, 0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+// A copy of a bound target for a draw that samples it.
+GLuint GlDevice::feedbackCopy(GpuTexture* g, const SurfaceDesc& d) {
+  GLenum internal = GlFormatFor(d.format, true).internal;
+  if (!scratch_.name || scratch_.width != d.width || scratch_.height != d.height || scratch_.internal != internal) {
+    if (scratch_.name) glDeleteTextures(1, &scratch_.name);
+    glGenTextures(1, &scratch_.name);
+    glBindTexture(GL_TEXTURE_2D, scratch_.name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    GlTexFormat f = GlFormatFor(d.format, true);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), d.width, d.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    scratch_.width = d.width;
+    scratch_.height = d.height;
+    scratch_.internal = internal;
+  }
+  attachForRead(g);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch_.name, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  return scratch_.name;
+}
+
+void GlDevice::applyStates() {
+  auto rs = [this](RenderState s) { return rs_[static_cast<int>(s)]; };
+  if (rs(RenderState::AlphaBlendEnable)) {
+    glEnablei(GL_BLEND, 0);
+    GLenum s, d, sa, da;
+    GlBlendPair(rs(RenderState::SrcBlend), rs(RenderState::DestBlend), &s, &d);
+    GLenum op = GlBlendOp(rs(RenderState::BlendOp)), opA = op;
+    if (rs(RenderState::SeparateAlphaBlendEnable)) {
+      GlBlendPair(rs(RenderState::SrcBlendAlpha), rs(RenderState::DestBlendAlpha), &sa, &da);
+      opA = GlBlendOp(rs(RenderState::BlendOpAlpha));
+    } else {
+      sa = s;
+      da = d;
+    }
+    glBlendEquationSeparate(op, opA);
+    glBlendFuncSeparate(s, d, sa, da);
+  } else {
+    glDisablei(GL_BLEND, 0);
+  }
+  if (depthAttached_ && rs(RenderState::ZEnable)) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GlCompare(rs(RenderState::ZFunc)));
+    glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  // Screen rows run downwards, framebuffer rows upwards: the winding flips.
+  switch (static_cast<CullMode>(rs(RenderState::CullMode))) {
+    case CullMode::CounterClockwise:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_BACK);
+      break;
+    case CullMode::Clockwise:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_FRONT);
+      break;
+    default:
+      glDisable(GL_CULL_FACE);
+      break;
+  }
+  switch (static_cast<FillMode>(rs(RenderState::FillMode))) {
+    case FillMode::Point: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
+    case FillMode::Wireframe: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
+    default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+  }
+  uint32_t mask = rs(RenderState::ColorWriteEnable);
+  glColorMaski(0, (mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+
+  const SurfaceDesc& rt = targets_[0]->desc();
+  glViewport(0, 0, rt.width, rt.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+
+  glUseProgram(program_);
+  glUniform2f(uTarget_, static_cast<float>(rt.width), static_cast<float>(rt.height));
+  const uint32_t* st = stage_[0];
+  glUniform1i(uColorOp_, static_cast<GLint>(st[static_cast<int>(StageState::ColorOp)]));
+  glUniform1i(uColorArg1_, static_cast<GLint>(st[static_cast<int>(StageState::ColorArg1)]));
+  glUniform1i(uColorArg2_, static_cast<GLint>(st[static_cast<int>(StageState::ColorArg2)]));
+  glUniform1i(uAlphaOp_, static_cast<GLint>(st[static_cast<int>(StageState::AlphaOp)]));
+  glUniform1i(uAlphaArg1_, static_cast<GLint>(st[static_cast<int>(StageState::AlphaArg1)]));
+  glUniform1i(uAlphaArg2_, static_cast<GLint>(st[static_cast<int>(StageState::AlphaArg2)]));
+  glUniform1i(uSpecular_, rs(RenderState::SpecularEnable) ? 1 : 0);
+  glUniform1i(uAlphaTest_, rs(RenderState::AlphaTestEnable) ? 1 : 0);
+  glUniform1i(uAlphaFunc_, static_cast<GLint>(rs(RenderState::AlphaFunc)));
+  glUniform1f(uAlphaRef_, static_cast<float>(rs(RenderState::AlphaRef) & 0xFF));
+  glUniform1i(uTex_, 0);
+}
+
+Result GlDevice::createTexture(int width, int height, int levels, uint32_t usage, Format format, Pool pool,
+                               Texture** out) {
+  if (levels < 0 || levels > 1) {
+    // One level is all the program uses; more are not made.
+    if (out) *out = nullptr;
+    return kErrInvalidCall;
+  }
+  return Texture::Create(width, height, usage & (kUsageRenderTarget | kUsageDepthStencil), format, pool, out);
+}
+
+Result GlDevice::createDepthStencilSurface(int width, int height, Format format, Surface** out) {
+  if (!out) return kErrInvalidCall;
+  *out = nullptr;
+  Texture* t = nullptr;
+  Result r = Texture::Create(width, height, kUsageDepthStencil, format, Pool::Default, &t);
+  if (Failed(r)) return r;
+  *out = t->surface();  // the creation's reference becomes the surface's
+  return kResultOk;
+}
+
+Result GlDevice::getBackBuffer(Surface** out) {
+  if (!out) return kErrInvalidCall;
+  backBuffer_->addRef();
+  *out = backBuffer_->surface();
+  return kResultOk;
+}
+
+Result GlDevice::setRenderTarget(int index, Surface* surface) {
+  if (index < 0 || index >= kMaxTargets) return kErrInvalidCall;
+  if (index == 0 && !surface) return kErrInvalidCall;
+  if (surface && !surface->container()->isRenderTarget()) return kErrInvalidCall;
+  std::lock_guard<std::mutex> lock(bindLock_);
+  if (surface) surface->addRef();
+  if (targets_[index]) targets_[index]->release();
+  targets_[index] = surface;
+  fboDirty_ = true;
+  if (index == 0) {
+    viewport_ = Viewport{0, 0, surface->desc().width, surface->desc().height, 0.0f, 1.0f};
+  }
+  return kResultOk;
+}
+
+Result GlDevice::getRenderTarget(int index, Surface** out) {
+  if (!out || index < 0 || index >= kMaxTargets) return kErrInvalidCall;
+  std::lock_guard<std::mutex> lock(bindLock_);
+  *out = targets_[index];
+  if (!*out) return kResultFail;
+  (*out)->addRef();
+  return kResultOk;
+}
+
+Result GlDevice::setDepthStencilSurface(Surface* surface) {
+  if (surface && !surface->container()->isDepthStencil()) return kErrInvalidCall;
+  std::lock_guard<std::mutex> lock(bindLock_);
+  if (surface) surface->addRef();
+  if (depth_) depth_->release();
+  depth_ = surface;
+  fboDirty_ = true;
+  return kResultOk;
+}
+
+Result GlDevice::getDepthStencilSurface(Surface** out) {
+  if (!out) return kErrInvalidCall;
+  std::lock_guard<std::mutex> lock(bindLock_);
+  *out = depth_;
+  if (!*out) return kResultFail;
+  (*out)->addRef();
+  return kResultOk;
+}
+
+Result GlDevice::setViewport(const Viewport& vp) {
+  if (vp.width <= 0 || vp.height <= 0 || vp.x < 0 || vp.y < 0) return kErrInvalidCall;
+  viewport_ = vp;
+  return kResultOk;
+}
+
+Result GlDevice::getViewport(Viewport* out) {
+  if (!out) return kErrInvalidCall;
+  *out = viewport_;
+  return kResultOk;
+}
+
+Result GlDevice::beginScene() {
+  if (inScene_) return kErrInvalidCall;
+  inScene_ = true;
+  return kResultOk;
+}
+
+Result GlDevice::endScene() {
+  if (!inScene_) return kErrInvalidCall;
+  inScene_ = false;
+  return kResultOk;
+}
+
+Result GlDevice::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+  if (!onThread()) return kErrWrongThread;
+  if ((flags & (kClearTarget | kClearZBuffer | kClearStencil)) == 0) return kErrInvalidCall;
+  enter();
+  if (!prepareTargets()) return kErrInvalidCall;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+  if (flags & kClearTarget) {
+    const GLfloat c[4] = {((color >> 16) & 255) / 255.0f, ((color >> 8) & 255) / 255.0f, (color & 255) / 255.0f,
+                          ((color >> 24) & 255) / 255.0f};
+    GLenum buffers[kMaxTargets] = {GL_NONE, GL_NONE, GL_NONE};
+    int count = 0;
+    {
+      std::lock_guard<std::mutex> lock(bindLock_);
+      for (int i = 0; i < kMaxTargets; ++i) {
+        if (targets_[i]) {
+          buffers[i] = GL_COLOR_ATTACHMENT0 + i;
+          count = i + 1;
+        }
+      }
+    }
+    glDrawBuffers(count, buffers);
+    for (int i = 0; i < count; ++i) {
+      if (buffers[i] == GL_NONE) continue;
+      glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glClearBufferfv(GL_COLOR, i, c);
+    }
+    const GLenum one[1] = {GL_COLOR_ATTACHMENT0};
+    glDrawBuffers(1, one);
+  }
+  if (depthAttached_ && (flags & (kClearZBuffer | kClearStencil))) {
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    GLfloat depth = std::clamp(z, 0.0f, 1.0f);
+    GLint s = static_cast<GLint>(stencil & 0xFF);
+    if ((flags & kClearZBuffer) && (flags & kClearStencil)) glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, s);
+    else if (flags & kClearZBuffer) glClearBufferfv(GL_DEPTH, 0, &depth);
+    else glClearBufferiv(GL_STENCIL, 0, &s);
+  }
+  return kResultOk;
+}
+
+Result GlDevice::setRenderState(RenderState state, uint32_t value) {
+  int i = static_cast<int>(state);
+  if (i < 0 || i >= static_cast<int>(RenderState::Count)) return kErrInvalidCall;
+  rs_[i] = value;
+  return kResultOk;
+}
+
+Result GlDevice::getRenderState(RenderState state, uint32_t* value) {
+  int i = static_cast<int>(state);
+  if (!value || i < 0 || i >= static_cast<int>(RenderState::Count)) return kErrInvalidCall;
+  *value = rs_[i];
+  return kResultOk;
+}
+
+Result GlDevice::setTextureStageState(int stage, StageState state, uint32_t value) {
+  int i = static_cast<int>(state);
+  if (stage < 0 || stage >= kStages || i < 0 || i >= static_cast<int>(StageState::Count)) return kErrInvalidCall;
+  stage_[stage][i] = value;
+  return kResultOk;
+}
+
+Result GlDevice::setSamplerState(int sampler, SamplerState state, uint32_t value) {
+  int i = static_cast<int>(state);
+  if (sampler < 0 || sampler >= kStages || i < 0 || i >= static_cast<int>(SamplerState::Count)) return kErrInvalidCall;
+  sampler_[sampler][i] = value;
+  return kResultOk;
+}
+
+Result GlDevice::getSamplerState(int sampler, SamplerState state, uint32_t* value) {
+  int i = static_cast<int>(state);
+  if (!value || sampler < 0 || sampler >= kStages || i < 0 || i >= static_cast<int>(SamplerState::Count))
+    return kErrInvalidCall;
+  *value = sampler_[sampler][i];
+  return kResultOk;
+}
+
+Result GlDevice::setTexture(int stage, Texture* texture) {
+  if (stage < 0 || stage >= kStages) return kErrInvalidCall;
+  if (texture && texture->isDepthStencil()) return kErrInvalidCall;
+  if (texture) texture->addRef();
+  if (textures_[stage]) textures_[stage]->release();
+  textures_[stage] = texture;
+  return kResultOk;
+}
+
+Result GlDevice::setVertexFormat(uint32_t fvf) {
+  fvf_ = fvf;
+  return kResultOk;
+}
+
+Result GlDevice::drawIndexedUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
+                               const uint32_t* indices, const void* vertices, uint32_t stride) {
+  if (!onThread()) return kErrWrongThread;
+  if (fvf_ != kFvfScreenVertex || stride != sizeof(TransformedVertex) || !indices || !vertices) return kErrInvalidCall;
+  if (primitiveCount == 0) return kResultOk;
+  GLenum mode;
+  uint64_t indexCount;
+  if (type == PrimitiveType::TriangleList) {
+    mode = GL_TRIANGLES;
+    indexCount = static_cast<uint64_t>(primitiveCount) * 3;
+  } else if (type == PrimitiveType::LineList) {
+    mode = GL_LINES;
+    indexCount = static_cast<uint64_t>(primitiveCount) * 2;
+  } else {
+    return kErrInvalidCall;
+  }
+  uint64_t end = static_cast<uint64_t>(minIndex) + vertexCount;
+  if (indexCount > 0x7FFFFFFF || end > 0x7FFFFFFF) return kErrInvalidCall;
+  for (uint64_t i = 0; i < indexCount; ++i) {
+    if (indices[i] < minIndex || indices[i] >= end) return kErrInvalidCall;
+  }
+  enter();
+  if (!prepareTargets()) return kErrInvalidCall;
+
+  // Texture of stage 0; a texture that is also a bound target is sampled from a copy.
+  GLuint texName = 0;
+  if (Texture* t = textures_[0]) {
+    GpuTexture* g = gpuFor(t);
+    if (g) {
+      upload(g);
+      texName = g->name;
+      bool bound = false;
+      {
+        std::lock_guard<std::mutex> lock(bindLock_);
+        for (Surface* s : targets_) bound = bound || (s && s->container() == t);
+      }
+      if (bound) texName = feedbackCopy(g, t->desc());
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  applyStates();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texName);
+  glBindSampler(0, texName ? samplerFor(0) : 0);
+  glUniform1i(uHasTex_, texName ? 1 : 0);
+
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(end * stride), vertices, GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * 4), indices, GL_STREAM_DRAW);
+  glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
+  return kResultOk;
+}
+
+void GlDevice::savePresented(int64_t frame) {
+  if (std::find(capture_.frames.begin(), capture_.frames.end(), frame) == capture_.frames.end()) return;
+  std::vector<uint32_t> pixels;
+  if (Failed(readSurface(backBuffer_->surface(), &pixels))) return;
+  std::error_code ec;
+  std::string dir = capture_.dir.empty() ? std::string(".") : capture_.dir;
+  std::filesystem::create_directories(dir, ec);
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
+  std::string path = dir + "/" + name;
+  const SurfaceDesc& d = backBuffer_->desc();
+  if (!WritePngRgb(path, d.width, d.height, pixels.data()))
+    std::fprintf(stderr, "gfx: cannot write the capture %s\n", path.c_str());
+}
+
+// Presents come at most once per 1/60 s, also when the swap does not wait for the display.
+void GlDevice::pace() {
+  using clock = std::chrono::steady_clock;
+  const auto period = std::chrono::microseconds(16667);
+  auto now = clock::now();
+  if (presentedOnce_) {
+    auto due = lastPresent_ + period;
+    while (now < due) {
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(due - now);
+      if (left > std::chrono::microseconds(1500)) std::this_thread::sleep_for(left - std::chrono::microseconds(1000));
+      else std::this_thread::yield();
+      now = clock::now();
+    }
+  }
+  presentedOnce_ = true;
+  lastPresent_ = now;
+}
+
+Result GlDevice::present(int64_t frameNumber) {
+  if (!onThread()) return kErrWrongThread;
+  enter();
+  int64_t frame = frameNumber >= 0 ? frameNumber : presentCount_;
+  ++presentCount_;
+  if (!capture_.frames.empty()) savePresented(frame);
+
+  GpuTexture* g = gpuFor(backBuffer_);
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDrawBuffer(GL_BACK);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glViewport(0, 0, dw, dh);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (g && dw > 0 && dh > 0) {
+    const SurfaceDesc& d = backBuffer_->desc();
+    attachForRead(g);
+    GLenum filter = (dw == d.width && dh == d.height) ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, d.width, d.height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, filter);
+  }
+  SDL_GL_SwapWindow(window_);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  if (host::IsFixedClock()) host::AdvanceFixedFrame();
+  else pace();
+  return kResultOk;
+}
+
+Result GlDevice::readSurface(Surface* src, std::vector<uint32_t>* argb) {
+  if (!src || !argb) return kErrInvalidCall;
+  Texture* t = src->container();
+  const SurfaceDesc& d = t->desc();
+  argb->assign(static_cast<size_t>(d.width) * d.height, 0u);
+  if (t->hasPixels()) return ReadSurfacePixels(src, argb->data());
+  if (!t->isRenderTarget()) return kErrInvalidCall;
+  if (!onThread()) return kErrWrongThread;
+  enter();
+  GpuTexture* g = gpuFor(t);
+  if (!g) return kErrInvalidCall;
+  attachForRead(g);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadPixels(0, 0, d.width, d.height, GL_BGRA, GL_UNSIGNED_BYTE, argb->data());
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  if (!FormatHasAlpha(d.format)) {
+    for (uint32_t& p : *argb) p |= 0xFF000000u;
+  }
+  return kResultOk;
+}
+
+Result GlDevice::copySurface(Surface* src, Surface* dst) {
+  if (!src || !dst) return kErrInvalidCall;
+  Texture* s = src->container();
+  Texture* d = dst->container();
+  if (s->isDepthStencil() || d->isDepthStencil()) return kErrInvalidCall;
+  if (s->hasPixels() && d->hasPixels()) return CopySurfacePixels(src, dst);
+  if (!onThread()) return kErrWrongThread;
+  const SurfaceDesc& sd = s->desc();
+  const SurfaceDesc& dd = d->desc();
+  int w = std::min(sd.width, dd.width), h = std::min(sd.height, dd.height);
+  std::vector<uint32_t> from;
+  Result r = readSurface(src, &from);
+  if (Failed(r)) return r;
+  std::vector<uint32_t> to(static_cast<size_t>(dd.width) * dd.height, 0u);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&to[static_cast<size_t>(y) * dd.width], &from[static_cast<size_t>(y) * sd.width], static_cast<size_t>(w) * 4);
+  if (d->hasPixels()) return WriteSurfacePixels(dst, to.data());
+  enter();
+  GpuTexture* g = gpuFor(d);
+  if (!g) return kErrInvalidCall;
+  glBindTexture(GL_TEXTURE_2D, g->name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, dd.width, dd.height, GL_BGRA, GL_UNSIGNED_BYTE, to.data());
+  return kResultOk;
+}
+
+// ---- runtime ----
+
+class GlRuntime final : public Runtime {
+ public:
+  Result getAdapterDisplayMode(int adapter, DisplayMode* out) override {
+    if (adapter != 0 || !out) return kErrInvalidCall;
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0) {
+      *out = DisplayMode{640, 480, 60, Format::X8R8G8B8};
+      return kResultOk;
+    }
+    *out = DisplayMode{m.w, m.h, m.refresh_rate ? m.refresh_rate : 60, Format::X8R8G8B8};
+    return kResultOk;
+  }
+
+  Result getAdapterIdentifier(int adapter, AdapterIdentifier* out) override {
+    if (adapter != 0 || !out) return kErrInvalidCall;
+    *out = AdapterIdentifier{};
+    std::snprintf(out->driver, sizeof out->driver, "SDL2 OpenGL");
+    std::snprintf(out->description, sizeof out->description, "OpenGL 3.3 core device");
+    return kResultOk;
+  }
+
+  int getAdapterModeCount(int adapter, Format format) override {
+    if (adapter != 0 || format != Format::X8R8G8B8) return 0;
+    int n = SDL_GetNumDisplayModes(0);
+    return n > 0 ? n : 0;
+  }
+
+  Result enumAdapterModes(int adapter, Format format, int index, DisplayMode* out) override {
+    if (!out || index < 0 || index >= getAdapterModeCount(adapter, format)) return kErrInvalidCall;
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, index, &m) != 0) return kErrInvalidCall;
+    *out = DisplayMode{m.w, m.h, m.refresh_rate ? m.refresh_rate : 60, Format::X8R8G8B8};
+    return kResultOk;
+  }
+
+  Result getDeviceCaps(int adapter, DeviceCaps* out) override {
+    if (adapter != 0 || !out) return kErrInvalidCall;
+    *out = DeviceCaps{8192, 8192, kMaxTargets, 16};
+    return kResultOk;
+  }
+
+  Result checkDeviceType(int adapter, Format displayFormat, Format backBufferFormat, bool windowed) override {
+    if (adapter != 0) return kErrInvalidCall;
+    bool display = displayFormat == Format::X8R8G8B8 || (windowed && displayFormat == Format::Unknown);
+    bool back = backBufferFormat == Format::X8R8G8B8 || backBufferFormat == Format::A8R8G8B8 ||
+                (windowed && backBufferFormat == Format::Unknown);
+    return display && back ? kResultOk : kErrNotAvailable;
+  }
+
+  Result checkDeviceFormat(int adapter, Format adapterFormat, uint32_t usage, ResourceType type, Format format) override {
+    if (adapter != 0) return kErrInvalidCall;
+    bool ok = (usage & kUsageRenderTarget) ? IsRenderTargetFormat(format)
+              : (usage & kUsageDepthStencil) ? IsDepthFormat(format)
+                                             : IsTextureFormat(format);
+    return ok ? kResultOk : kErrNotAvailable;
+  }
+
+  Result createDevice(int adapter, SDL_Window* focusWindow, uint32_t behaviour, PresentParams* params,
+                      const CaptureOptions* capture, Device** out) override {
+    if (!out) return kErrInvalidCall;
+    *out = nullptr;
+    if (adapter != 0 || !params) return kErrInvalidCall;
+    if (testing::TakeDeviceFailure()) return kErrNotAvailable;
+    SDL_Window* window = params->window ? params->window : focusWindow;
+    if (!window) return kErrInvalidCall;
+    PresentParams pp = *params;
+    if (pp.backBufferFormat == Format::Unknown) pp.backBufferFormat = Format::X8R8G8B8;
+    if (pp.backBufferWidth <= 0 || pp.backBufferHeight <= 0) SDL_GL_GetDrawableSize(window, &pp.backBufferWidth, &pp.backBufferHeight);
+    if (pp.backBufferWidth <= 0 || pp.backBufferHeight <= 0 || !IsRenderTargetFormat(pp.backBufferFormat) ||
+        (pp.autoDepthStencil && !IsDepthFormat(pp.autoDepthStencilFormat)))
+      return kErrInvalidCall;
+    auto* d = new GlDevice;
+    Result r = d->init(window, pp, capture);
+    if (Failed(r)) {
+      delete d;
+      return r;
+    }
+    *params = pp;
+    *out = d;
+    return kResultOk;
+  }
+};
+
+}  // namespace
+
+Runtime* CreateRuntime() {
+  if (testing::TakeRuntimeFailure()) return nullptr;
+  if (!host::InitVideo()) return nullptr;
+  return new GlRuntime;
+}
+
+}  // namespace gfx

@@ -1,0 +1,402 @@
+#include "Dxtools/GrpSprite.h"
+
+#include <cmath>
+#include <cstring>
+
+Matrix4 SpriteViewMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+Matrix4 SpriteProjMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+namespace {
+
+constexpr float kDegrees = 0.017453292f;
+
+// The common start of every quad submitter.
+DrawCommand* BeginQuad(DrawList** list) {
+  if (!*list) *list = &DefaultDrawList;
+  DrawCommand* c = AllocQuadCommand(*list);
+  if (!c) return nullptr;
+  c->kind = kDrawKindQuad;
+  c->next = nullptr;
+  CaptureDrawState(&c->state);
+  c->texture = nullptr;
+  return c;
+}
+
+int Finish(DrawList* list, DrawCommand* c, int layer) { return LinkDrawCommand(c, list->table, layer); }
+
+void SetRect(DrawCommand* c, int x, int y, int width, int height) {
+  float l = static_cast<float>(x), t = static_cast<float>(y);
+  float r = static_cast<float>(x + width), b = static_cast<float>(y + height);
+  const float xs[4] = {l, r, l, r};
+  const float ys[4] = {t, t, b, b};
+  for (int i = 0; i < 4; ++i) {
+    c->vertices[i].x = xs[i];
+    c->vertices[i].y = ys[i];
+    c->vertices[i].z = 0.0f;
+    c->vertices[i].rhw = 1.0f;
+  }
+}
+
+void SetColours(DrawCommand* c, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t specular) {
+  const uint32_t d[4] = {tl, tr, bl, br};
+  for (int i = 0; i < 4; ++i) {
+    c->vertices[i].diffuse = d[i];
+    c->vertices[i].specular = specular;
+  }
+}
+
+void SetWholeUv(DrawCommand* c, float u1, float v1) {
+  const float us[4] = {0.0f, u1, 0.0f, u1};
+  const float vs[4] = {0.0f, 0.0f, v1, v1};
+  for (int i = 0; i < 4; ++i) {
+    c->vertices[i].u = us[i];
+    c->vertices[i].v = vs[i];
+  }
+}
+
+gfx::Texture* HandleTexture(TextureHandle h) {
+  TextureWrapper* w = HandleWrapper(h);
+  return w ? w->texture : nullptr;
+}
+
+Matrix4 Identity() {
+  Matrix4 m;
+  MatrixIdentity(&m);
+  return m;
+}
+
+Matrix4 RotationX(float a) {
+  Matrix4 m = Identity();
+  float c = std::cos(a), s = std::sin(a);
+  m.m[1][1] = c;
+  m.m[1][2] = s;
+  m.m[2][1] = -s;
+  m.m[2][2] = c;
+  return m;
+}
+
+Matrix4 RotationY(float a) {
+  Matrix4 m = Identity();
+  float c = std::cos(a), s = std::sin(a);
+  m.m[0][0] = c;
+  m.m[0][2] = -s;
+  m.m[2][0] = s;
+  m.m[2][2] = c;
+  return m;
+}
+
+Matrix4 RotationZ(float a) {
+  Matrix4 m = Identity();
+  float c = std::cos(a), s = std::sin(a);
+  m.m[0][0] = c;
+  m.m[0][1] = s;
+  m.m[1][0] = -s;
+  m.m[1][1] = c;
+  return m;
+}
+
+uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
+
+}  // namespace
+
+void MatrixIdentity(Matrix4* out) {
+  std::memset(out, 0, sizeof *out);
+  for (int i = 0; i < 4; ++i) out->m[i][i] = 1.0f;
+}
+
+void MatrixMultiply(Matrix4* out, const Matrix4& a, const Matrix4& b) {
+  Matrix4 r;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    }
+  }
+  *out = r;
+}
+
+void MatrixRotationXYZ(Matrix4* out, float rx, float ry, float rz) {
+  Matrix4 m;
+  MatrixMultiply(&m, RotationZ(rz), RotationX(rx));
+  MatrixMultiply(out, m, RotationY(ry));
+}
+
+void MultiplyScaling(Matrix4* matrix, float x, float y, float z) {
+  Matrix4 s = Identity();
+  s.m[0][0] = x;
+  s.m[1][1] = y;
+  s.m[2][2] = z;
+  MatrixMultiply(matrix, *matrix, s);
+}
+
+void MultiplyTranslation(Matrix4* matrix, float x, float y, float z) {
+  Matrix4 t = Identity();
+  t.m[3][0] = x;
+  t.m[3][1] = y;
+  t.m[3][2] = z;
+  MatrixMultiply(matrix, *matrix, t);
+}
+
+Vec4 TransformPoint(const Matrix4& m, float x, float y, float z) {
+  return Vec4{x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
+              x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
+              x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2],
+              x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3]};
+}
+
+void ResetSpriteViewMatrix() { MatrixIdentity(&SpriteViewMatrix); }
+void ResetSpriteProjMatrix() { MatrixIdentity(&SpriteProjMatrix); }
+
+void SetQuadTexture(DrawCommand* command, TextureHandle texture, int sourceX, int sourceY, int sourceWidth,
+                    int sourceHeight) {
+  TextureWrapper* w = HandleWrapper(texture);
+  if (!w || !w->texture) {
+    command->texture = nullptr;
+    SetWholeUv(command, 1.0f, 1.0f);
+    return;
+  }
+  float W = static_cast<float>(w->desc.width), H = static_cast<float>(w->desc.height);
+  float hu = 0.5f / W, hv = 0.5f / H;
+  float uL = static_cast<float>(sourceX) / W + hu;
+  float vT = static_cast<float>(sourceY) / H + hv;
+  float uR = uL + static_cast<float>(sourceWidth) / W - hu;
+  float vB = vT + static_cast<float>(sourceHeight) / H - hv;
+  const float us[4] = {uL, uR, uL, uR};
+  const float vs[4] = {vT, vT, vB, vB};
+  for (int i = 0; i < 4; ++i) {
+    command->vertices[i].u = us[i];
+    command->vertices[i].v = vs[i];
+  }
+  command->texture = w->texture;
+}
+
+void SetQuadPositions(DrawCommand* command, const QuadCorner corners[4]) {
+  for (int i = 0; i < 4; ++i) {
+    command->vertices[i].x = corners[i].x;
+    command->vertices[i].y = corners[i].y;
+    command->vertices[i].z = corners[i].z;
+    command->vertices[i].rhw = 1.0f;
+  }
+}
+
+namespace {
+void Project(const Vec4* v, int count, DrawCommand* command) {
+  for (int i = 0; i < count; ++i) {
+    float w = v[i].w == 0.0f ? 1.0f : v[i].w;
+    ScreenVertex& s = command->vertices[i];
+    s.x = v[i].x / w;
+    s.y = v[i].y / w;
+    s.z = v[i].z / w;
+    s.rhw = 1.0f / w;
+  }
+}
+}  // namespace
+
+void ProjectQuadVertices(const Vec4 vectors[4], DrawCommand* command) { Project(vectors, 4, command); }
+void ProjectTriangleVertices(const Vec4 vectors[3], DrawCommand* command) { Project(vectors, 3, command); }
+
+void ProjectQuadInPlace(DrawCommand* command) {
+  for (ScreenVertex& s : command->vertices) {
+    float w = s.rhw;
+    if (w == 0.0f) {
+      s.rhw = 1.0f;
+    } else if (w != 1.0f) {
+      s.x /= w;
+      s.y /= w;
+      s.z /= w;
+      s.rhw = 1.0f / w;
+    }
+  }
+}
+
+int SubmitQuadParams(DrawList* list, const QuadParams* params) {
+  if (!params) return 0;
+  DrawCommand* c = BeginQuad(&list);
+  if (!c) return 0;
+  SetQuadPositions(c, params->corners);
+  SetQuadTexture(c, params->texture, params->sourceX, params->sourceY, params->sourceWidth, params->sourceHeight);
+  SetColours(c, params->diffuse[0], params->diffuse[1], params->diffuse[2], params->diffuse[3], params->specular[0]);
+  return Finish(list, c, params->layer);
+}
+
+namespace {
+QuadParams RectParams(TextureHandle texture, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
+                      int layer) {
+  QuadParams p{};
+  p.texture = texture;
+  float l = static_cast<float>(x), t = static_cast<float>(y);
+  float r = static_cast<float>(x + width), b = static_cast<float>(y + height);
+  p.corners[0] = {l, t, 0.0f};
+  p.corners[1] = {r, t, 0.0f};
+  p.corners[2] = {l, b, 0.0f};
+  p.corners[3] = {r, b, 0.0f};
+  p.sourceX = sx;
+  p.sourceY = sy;
+  p.sourceWidth = sw;
+  p.sourceHeight = sh;
+  p.layer = layer;
+  return p;
+}
+}  // namespace
+
+int SubmitSprite(DrawList* list, TextureHandle texture, int x, int y, int width, int height, int sourceX, int sourceY,
+                 int sourceWidth, int sourceHeight, uint32_t argb, uint32_t specular, int layer) {
+  QuadParams p = RectParams(texture, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, layer);
+  for (int i = 0; i < 4; ++i) {
+    p.diffuse[i] = argb;
+    p.specular[i] = specular;
+  }
+  return SubmitQuadParams(list, &p);
+}
+
+int SubmitSpriteGradient(DrawList* list, TextureHandle texture, int x, int y, int width, int height, int sourceX,
+                         int sourceY, int sourceWidth, int sourceHeight, uint32_t topLeft, uint32_t topRight,
+                         uint32_t bottomLeft, uint32_t bottomRight, int layer) {
+  QuadParams p = RectParams(texture, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, layer);
+  p.diffuse[0] = topLeft;
+  p.diffuse[1] = topRight;
+  p.diffuse[2] = bottomLeft;
+  p.diffuse[3] = bottomRight;
+  return SubmitQuadParams(list, &p);
+}
+
+int SubmitColourRect(DrawList* list, int x, int y, int width, int height, uint32_t topLeft, uint32_t topRight,
+                     uint32_t bottomLeft, uint32_t bottomRight, int layer) {
+  DrawCommand* c = BeginQuad(&list);
+  if (!c) return 0;
+  SetRect(c, x, y, width, height);
+  SetWholeUv(c, 0.0f, 0.0f);
+  SetColours(c, topLeft, topRight, bottomLeft, bottomRight, 0);
+  return Finish(list, c, layer);
+}
+
+int SubmitTextureQuad(DrawList* list, TextureHandle texture, int x, int y, int width, int height, uint32_t argb,
+                      int layer) {
+  DrawCommand* c = BeginQuad(&list);
+  if (!c) return 0;
+  SetRect(c, x, y, width, height);
+  SetWholeUv(c, 1.0f, 1.0f);
+  SetColours(c, argb, argb, argb, argb, 0);
+  c->texture = HandleTexture(texture);
+  return Finish(list, c, layer);
+}
+
+int SubmitTextureAt(TextureHandle texture, int x, int y, uint32_t argb, int layer) {
+  DrawList* list = nullptr;
+  DrawCommand* c = BeginQuad(&list);
+  if (!c) return 0;
+  TextureWrapper* w = HandleWrapper(texture);
+  int aw = w ? w->desc.width : 0, ah = w ? w->desc.height : 0;
+  SetRect(c, x, y, aw, ah);
+  float u1 = w ? static_cast<float>(aw) * w->invWidth : 0.0f;
+  float v1 = w ? static_cast<float>(ah) * w->invHeight : 0.0f;
+  SetWholeUv(c, u1, v1);
+  SetColours(c, argb, argb, argb, argb, 0);
+  c->texture = HandleTexture(texture);
+  return Finish(list, c, layer);
+}
+
+int SubmitSpriteRotated(DrawList* list, TextureHandle texture, int x, int y, int z, int width, int height,
+                        float pivotX, float pivotY, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                        float rotationX, float rotationY, float rotationZ, uint32_t argb, uint32_t specular,
+                        int layer) {
+  if (z > 500) return 0;
+  DrawCommand* c = BeginQuad(&list);
+  if (!c) return 0;
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float cx[4] = {-pivotX, w - pivotX, -pivotX, w - pivotX};
+  const float cy[4] = {-pivotY, -pivotY, h - pivotY, h - pivotY};
+  Matrix4 m = Identity(), t;
+  MatrixMultiply(&t, m, RotationZ(rotationZ * kDegrees));
+  MatrixMultiply(&m, t, RotationX(rotationX * kDegrees));
+  MatrixMultiply(&t, m, RotationY(rotationY * kDegrees));
+  m = t;
+  MultiplyTranslation(&m, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  ResetSpriteViewMatrix();
+  ResetSpriteProjMatrix();
+  MatrixMultiply(&m, m, SpriteViewMatrix);
+  MatrixMultiply(&m, m, SpriteProjMatrix);
+  MultiplyScaling(&m, 1.0f, 1.0f, 0.0f);
+  Vec4 v[4];
+  for (int i = 0; i < 4; ++i) v[i] = TransformPoint(m, cx[i], cy[i], 0.0f);
+  ProjectQuadVertices(v, c);
+  SetQuadTexture(c, texture, sourceX, sourceY, sourceWidth, sourceHeight);
+  SetColours(c, argb, argb, argb, argb, specular);
+  return Finish(list, c, layer);
+}
+
+int SubmitSpriteTransformed(DrawList* list, TextureHandle texture, const Matrix4* matrix, int width, int height,
+                            float pivotX, float pivotY, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                            uint32_t argb, int layer) {
+  if (!matrix) return 0;
+  DrawCommand* c = BeginQuad(&list);
+  if (!c) return 0;
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float cx[4] = {-pivotX, w - pivotX, -pivotX, w - pivotX};
+  const float cy[4] = {-pivotY, -pivotY, h - pivotY, h - pivotY};
+  Vec4 v[4];
+  for (int i = 0; i < 4; ++i) v[i] = TransformPoint(*matrix, cx[i], cy[i], 0.0f);
+  ProjectQuadVertices(v, c);
+  SetQuadTexture(c, texture, sourceX, sourceY, sourceWidth, sourceHeight);
+  SetColours(c, argb, argb, argb, argb, 0);
+  return Finish(list, c, layer);
+}
+
+int SubmitPreparedQuad(DrawList* list, const DrawCommand* prepared, int layer) {
+  if (!prepared) return 0;
+  DrawCommand* c = BeginQuad(&list);
+  if (!c) return 0;
+  std::memcpy(c->vertices, prepared->vertices, sizeof c->vertices);
+  c->texture = prepared->texture;
+  return Finish(list, c, layer);
+}
+
+int SubmitLine(int x0, int y0, int x1, int y1, uint32_t argb0, uint32_t argb1, int layer) {
+  DrawList* list = &DefaultDrawList;
+  DrawCommand* c = AllocLineCommand(list);
+  if (!c) return 0;
+  c->kind = kDrawKindLine;
+  c->next = nullptr;
+  CaptureDrawState(&c->state);
+  c->texture = nullptr;
+  const float xs[2] = {static_cast<float>(x0), static_cast<float>(x1)};
+  const float ys[2] = {static_cast<float>(y0), static_cast<float>(y1)};
+  const uint32_t cs[2] = {argb0, argb1};
+  for (int i = 0; i < 2; ++i) {
+    c->vertices[i] = ScreenVertex{xs[i], ys[i], 0.0f, 1.0f, cs[i], 0u, 0.0f, 0.0f};
+  }
+  return Finish(list, c, layer);
+}
+
+uint32_t MultiplyColours(uint32_t a, uint32_t b) {
+  if (a == b) return a;
+  uint32_t r = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    float v = static_cast<float>(Channel(b, shift)) / 255.0f * static_cast<float>(Channel(a, shift));
+    r |= (static_cast<uint32_t>(v) & 0xFFu) << shift;
+  }
+  return r;
+}
+
+uint32_t LerpColourRGB(uint32_t a, uint32_t b, float t) {
+  if (t <= 0.0f) return a;
+  if (t >= 1.0f) return b;
+  uint32_t r = a & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t v = static_cast<uint32_t>(t * static_cast<float>(Channel(b, shift))) +
+                 static_cast<uint32_t>((1.0f - t) * static_cast<float>(Channel(a, shift)));
+    r |= (v & 0xFFu) << shift;
+  }
+  return r;
+}
+
+uint32_t LerpColourARGB(uint32_t a, uint32_t b, float t) {
+  if (t <= 0.0f) return b;
+  if (t >= 1.0f) return a;
+  uint32_t r = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint32_t v = static_cast<uint32_t>(t * static_cast<float>(Channel(a, shift))) +
+                 static_cast<uint32_t>((1.0f - t) * static_cast<float>(Channel(b, shift)));
+    r |= (v & 0xFFu) << shift;
+  }
+  return r;
+}

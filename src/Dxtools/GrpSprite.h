@@ -1,0 +1,79 @@
+#pragma once
+// Sprite submission: rectangles, texture regions, colours and a layer turned into
+// draw commands; the texture-coordinate rule, the rotated and transformed quads and
+// the small matrix and colour helpers around them.
+#include <cstdint>
+
+#include "Dxtools/D3D_Tools.h"
+#include "Dxtools/GrpManager.h"
+
+// A 4 x 4 matrix; vectors are rows multiplied from the left.
+struct Matrix4 {
+  float m[4][4];
+};
+
+struct Vec4 {
+  float x, y, z, w;
+};
+
+struct QuadCorner {
+  float x, y, z;
+};
+
+// The argument block of SubmitQuadParams.
+struct QuadParams {
+  TextureHandle texture;
+  QuadCorner corners[4];  // top-left, top-right, bottom-left, bottom-right
+  int sourceX, sourceY, sourceWidth, sourceHeight;
+  uint32_t diffuse[4];
+  uint32_t specular[4];  // the first applies to all corners
+  int layer;
+};
+
+extern Matrix4 SpriteViewMatrix;
+extern Matrix4 SpriteProjMatrix;
+
+// Every submitter: a null list is the DefaultDrawList; 1 when the command was linked,
+// 0 when no command block could be had or the layer lies outside the list.
+int SubmitSprite(DrawList* list, TextureHandle texture, int x, int y, int width, int height, int sourceX, int sourceY,
+                 int sourceWidth, int sourceHeight, uint32_t argb, uint32_t specular, int layer);
+int SubmitSpriteGradient(DrawList* list, TextureHandle texture, int x, int y, int width, int height, int sourceX,
+                         int sourceY, int sourceWidth, int sourceHeight, uint32_t topLeft, uint32_t topRight,
+                         uint32_t bottomLeft, uint32_t bottomRight, int layer);
+int SubmitColourRect(DrawList* list, int x, int y, int width, int height, uint32_t topLeft, uint32_t topRight,
+                     uint32_t bottomLeft, uint32_t bottomRight, int layer);
+int SubmitTextureQuad(DrawList* list, TextureHandle texture, int x, int y, int width, int height, uint32_t argb,
+                      int layer);
+int SubmitTextureAt(TextureHandle texture, int x, int y, uint32_t argb, int layer);
+// 0 (nothing submitted) when z > 500.
+int SubmitSpriteRotated(DrawList* list, TextureHandle texture, int x, int y, int z, int width, int height,
+                        float pivotX, float pivotY, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                        float rotationX, float rotationY, float rotationZ, uint32_t argb, uint32_t specular,
+                        int layer);
+int SubmitSpriteTransformed(DrawList* list, TextureHandle texture, const Matrix4* matrix, int width, int height,
+                            float pivotX, float pivotY, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                            uint32_t argb, int layer);
+int SubmitPreparedQuad(DrawList* list, const DrawCommand* prepared, int layer);
+int SubmitQuadParams(DrawList* list, const QuadParams* params);
+int SubmitLine(int x0, int y0, int x1, int y1, uint32_t argb0, uint32_t argb1, int layer);
+
+void SetQuadTexture(DrawCommand* command, TextureHandle texture, int sourceX, int sourceY, int sourceWidth,
+                    int sourceHeight);
+void SetQuadPositions(DrawCommand* command, const QuadCorner corners[4]);
+void ProjectQuadVertices(const Vec4 vectors[4], DrawCommand* command);
+void ProjectTriangleVertices(const Vec4 vectors[3], DrawCommand* command);
+void ProjectQuadInPlace(DrawCommand* command);
+
+void MatrixIdentity(Matrix4* out);
+void MatrixMultiply(Matrix4* out, const Matrix4& a, const Matrix4& b);
+// The yaw-pitch-roll rotation: yaw ry about Y, pitch rx about X, roll rz about Z (radians).
+void MatrixRotationXYZ(Matrix4* out, float rx, float ry, float rz);
+void MultiplyScaling(Matrix4* matrix, float x, float y, float z);
+void MultiplyTranslation(Matrix4* matrix, float x, float y, float z);
+Vec4 TransformPoint(const Matrix4& m, float x, float y, float z);
+void ResetSpriteViewMatrix();
+void ResetSpriteProjMatrix();
+
+uint32_t MultiplyColours(uint32_t a, uint32_t b);
+uint32_t LerpColourRGB(uint32_t a, uint32_t b, float t);
+uint32_t LerpColourARGB(uint32_t a, uint32_t b, float t);

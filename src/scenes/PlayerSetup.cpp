@@ -1,0 +1,3 @@
+#include "scenes/PlayerSetup.h"
+
+PlayerSetup PlayerSetups[4] = {};

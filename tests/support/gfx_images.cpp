@@ -1,0 +1,102 @@
+#include "gfx_images.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace testsupport {
+
+namespace {
+void Put16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+}  // namespace
+
+std::vector<uint8_t> GfxMakeBmp(int width, int height, const std::vector<uint32_t>& argb, int bits) {
+  int bpp = bits == 32 ? 4 : 3;
+  int rowBytes = (width * bpp + 3) & ~3;
+  uint32_t dataBytes = static_cast<uint32_t>(rowBytes) * height;
+  std::vector<uint8_t> b;
+  b.push_back('B');
+  b.push_back('M');
+  Put32(b, 54 + dataBytes);
+  Put32(b, 0);
+  Put32(b, 54);
+  Put32(b, 40);
+  Put32(b, static_cast<uint32_t>(width));
+  Put32(b, static_cast<uint32_t>(height));  // positive: rows bottom to top
+  Put16(b, 1);
+  Put16(b, static_cast<uint32_t>(bits == 32 ? 32 : 24));
+  Put32(b, 0);
+  Put32(b, dataBytes);
+  Put32(b, 2835);
+  Put32(b, 2835);
+  Put32(b, 0);
+  Put32(b, 0);
+  for (int y = height - 1; y >= 0; --y) {
+    size_t start = b.size();
+    for (int x = 0; x < width; ++x) {
+      uint32_t c = argb[static_cast<size_t>(y) * width + x];
+      b.push_back(static_cast<uint8_t>(c));
+      b.push_back(static_cast<uint8_t>(c >> 8));
+      b.push_back(static_cast<uint8_t>(c >> 16));
+      if (bpp == 4) b.push_back(static_cast<uint8_t>(c >> 24));
+    }
+    while (b.size() - start < static_cast<size_t>(rowBytes)) b.push_back(0);
+  }
+  return b;
+}
+
+std::vector<uint8_t> GfxMakePng(int width, int height, const std::vector<uint32_t>& argb) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  std::vector<uint8_t> out;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, argb.data(), 0, nullptr)) return out;
+  out.resize(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, argb.data(), 0, nullptr)) out.clear();
+  out.resize(size);
+  return out;
+}
+
+bool GfxReadPng(const std::string& path, int* width, int* height, std::vector<uint32_t>* argb) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGRA;
+  argb->assign(static_cast<size_t>(image.width) * image.height, 0u);
+  if (!png_image_finish_read(&image, nullptr, argb->data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  return true;
+}
+
+bool GfxNear(uint32_t a, uint32_t b, int tolerance) {
+  for (int s = 0; s < 32; s += 8) {
+    if (std::abs(GfxChannel(a, s) - GfxChannel(b, s)) > tolerance) return false;
+  }
+  return true;
+}
+
+std::string GfxHex(uint32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", c);
+  return buf;
+}
+
+}  // namespace testsupport
