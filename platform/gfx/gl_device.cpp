@@ -3,9 +3,7 @@
 // screen row r and CPU textures upload without flipping. The back buffer is such a
 // target of its own size, stretched to the window when presented.
 #include <SDL.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
-#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +20,7 @@
 #include "gfx/format.h"
 #include "gfx/png.h"
 #include "gfx/test_hooks.h"
+#include "host/process.h"
 #include "host/clock.h"
 #include "host/window.h"
 
@@ -234,22 +233,6 @@ bool FormatHasStencil(Format f) {
   return f == Format::D24S8 || f == Format::D24X4S4 || f == Format::D15S1 || f == Format::D24FS8;
 }
 
-// Keeps every library loaded so far (the GL driver among them) until the process
-// ends, so that what the driver leaves behind at exit is reported under its name.
-void PinLoadedLibraries() {
-  static bool pinned = false;
-  if (pinned) return;
-  pinned = true;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) {
-          if (void* h = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(h);
-        }
-        return 0;
-      },
-      nullptr);
-}
-
 class GlDevice;
 
 // The GPU side of one texture.
@@ -401,7 +384,7 @@ Result GlDevice::init(SDL_Window* window, const PresentParams& pp, const Capture
     return kErrNotAvailable;
   }
   SDL_GL_MakeCurrent(window_, context_);
-  PinLoadedLibraries();
+  host::PinLoadedLibraries();
   SDL_GL_SetSwapInterval(pp.presentInterval == PresentInterval::Immediate ? 0 : 1);
 
   GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);

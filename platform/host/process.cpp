@@ -1,6 +1,8 @@
 #include "host/process.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,17 @@ void ShowMessageBox(WindowHandle owner, const std::string& textSjis, const std::
   if (driver && std::string(driver) == "offscreen") return;  // nobody to click it
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(),
                            owner ? GetSdlWindow(owner) : nullptr);
+}
+
+void PinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) {
+          if (void* h = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(h);
+        }
+        return 0;
+      },
+      nullptr);
 }
 
 int MessageBoxCount() { return g_boxCount; }

@@ -1,5 +1,7 @@
 #include "host/window.h"
 
+#include "host/process.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -113,6 +115,7 @@ WindowHandle CreateAppWindow(const std::string& className, const std::string& ca
   SDL_Window* sdl = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      w, h, flags);
   if (!sdl) return nullptr;
+  PinLoadedLibraries();
   WindowObject* win = &Windows().emplace_back();
   win->sdl = sdl;
   win->proc = it->second.proc;

@@ -35,10 +35,7 @@ class BoardRun : public ::testing::Test {
     run.result = testsupport::RunProgram(
         argv,
         {"CVOS_BOARD_DIR=" + board, "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-         "CVOS_TRACE_FILE=" + (dir_ / "trace.txt"),
-         // The GL driver leaks inside a module it unloads, out of reach of the
-         // suppressions; leaks of our own code are covered by the unit tests.
-         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
+         "CVOS_TRACE_FILE=" + (dir_ / "trace.txt")},
         dir_.path(), 120);
     run.masterLog = testsupport::ReadFile(board + "/master.log");
     run.calls = testsupport::ReadFile(board + "/calls.log");

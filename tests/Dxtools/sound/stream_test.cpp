@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "sound_fixture.h"
+#include "mpegaudio/MpegAudioSource.h"
+#include "support/mpeg_encode.h"
 #include "support/ogg_writer.h"
 #include "support/test_env.h"
 #include "support/wav_writer.h"
@@ -373,6 +376,44 @@ TEST(StreamOnOutput, RefillsWhilePlayingInRealTime) {
   s.reset();
   EXPECT_EQ(StreamThreadCount.load(), 0);
   DestroySoundDevice(ActiveSoundDevice);
+}
+
+}  // namespace
+
+namespace {
+
+// An MPEG audio file streams through the same buffer and refill thread as the
+// other kinds, and plays what the decoder makes of it.
+TEST_F(StreamTest, MpegAudioStreamsWhatTheDecoderGives) {
+  auto pcm = testsupport::MakeMpegTestSignal(44100, 2, 3.0, false);
+  testsupport::MpegEncodeOptions options;
+  auto file = testsupport::EncodeMpegAudio(options, pcm);
+  ASSERT_FALSE(file.empty());
+  std::string path = Write("music.mp3", file);
+
+  MpegAudioSource reference;
+  ASSERT_TRUE(reference.MapMpegFile(path));
+  std::vector<uint8_t> expected(static_cast<size_t>(reference.BytesPerFrame()) * 20);
+  reference.Fill(expected.data(), expected.size(), false);
+  reference.FreeMpegSource();
+
+  int oldKind = SoundFileKind;
+  SoundFileKind = 0;
+  auto s = Open(path);
+  SoundFileKind = oldKind;
+  ASSERT_TRUE(s);
+  s->SetLoop(1);
+  s->Play();
+  auto out = PullStream(s.get(), 44100, 2000);
+  std::vector<int16_t> want(expected.size() / 2);
+  std::memcpy(want.data(), expected.data(), expected.size());
+  EXPECT_EQ(FirstDifference(out, want, want.size()), -1);
+  // The decoder is process-wide: a second MPEG stream opens only after the first is gone.
+  SoundFileKind = 0;
+  EXPECT_FALSE(Open(path));
+  s.reset();
+  EXPECT_TRUE(Open(path));
+  SoundFileKind = oldKind;
 }
 
 }  // namespace

@@ -138,8 +138,8 @@ TEST_F(Devices, DeviceStartsAtTheChosenSize) {
   Arcade->screenHeight = 240;
   ASSERT_EQ(InitDevices(), 1);
   EXPECT_EQ(Arcade->errorCode, 0);
-  EXPECT_EQ(BackBufferWidth(), 640);
-  EXPECT_EQ(BackBufferHeight(), 480);
+  EXPECT_EQ(GraphicsDeviceInstance->presentParams.backBufferWidth, 640);
+  EXPECT_EQ(GraphicsDeviceInstance->presentParams.backBufferHeight, 480);
 }
 
 TEST(WinMainRun, WindowFailureStillShutsTheLinkDown) {

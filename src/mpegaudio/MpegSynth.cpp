@@ -1,0 +1,290 @@
+// Subband synthesis: a fast 32-point (16-, 8-point at reduced rates) transform of each
+// block of subband samples into a history ring, the 512-tap window over the last 16
+// blocks, and conversion to 16-bit or 8-bit samples.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "mpegaudio/MpegDecoderState.h"
+
+MpegSynthState MpegSynth;
+float MpegSynthCoef[31];
+// Rows 0..15 (by block age t) of 16 window values D[32 t + m] / 65536, m = 0..15, then
+// the 8 values D[32 t + 16] / 65536 of the odd ages, which the middle output uses.
+float MpegSynthWindow[264];
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The full-rate window laid out for contiguous sums: for even block ages the rows of
+// MpegSynthWindow for outputs j and 32 - j, for odd ages the same rows reversed.
+struct FullRateWindow {
+  float evenA[16][16];  // [t][j]: D[32 t + j]
+  float evenB[16][16];  // [t][j]: D[32 (15 - t) + j]
+  float oddA[16][16];   // [t][k]: D[32 t + 15 - k]
+  float oddB[16][16];   // [t][k]: D[32 (15 - t) + 15 - k]
+};
+FullRateWindow g_full;
+
+template <int N>
+constexpr int CoefOffset() {
+  return N == 32 ? 0 : N == 16 ? 16 : N == 8 ? 24 : N == 4 ? 28 : 30;
+}
+
+// X[i] = sum over k of in[k] cos((2k + 1) i pi / 2N), by halving recursion.
+template <int N>
+inline void Transform(const float* in, int stride, float* out) {
+  if constexpr (N == 1) {
+    out[0] = in[0];
+  } else {
+    constexpr int H = N / 2;
+    const float* c = MpegSynthCoef + CoefOffset<N>();
+    float a[H], b[H], ta[H], tb[H];
+    for (int k = 0; k < H; ++k) {
+      float x0 = in[k * stride];
+      float x1 = in[(N - 1 - k) * stride];
+      a[k] = x0 + x1;
+      b[k] = (x0 - x1) * c[k];
+    }
+    Transform<H>(a, 1, ta);
+    Transform<H>(b, 1, tb);
+    for (int i = 0; i < H - 1; ++i) {
+      out[2 * i] = ta[i];
+      out[2 * i + 1] = tb[i] + tb[i + 1];
+    }
+    out[N - 2] = ta[H - 1];
+    out[N - 1] = tb[H - 1];
+  }
+}
+
+// Truncates toward zero and clips to 16 bits (a NaN, which no valid data gives, to -32768).
+inline int ToSample(float x) {
+  float c = std::max(-32768.0f, x);
+  c = std::min(32767.0f, c);
+  return static_cast<int>(c);
+}
+
+template <bool Eight>
+inline void Store(uint8_t* out, int index, float x) {
+  int v = ToSample(x);
+  if constexpr (Eight) {
+    out[index] = static_cast<uint8_t>((v >> 8) ^ 0x80);
+  } else {
+    int16_t s = static_cast<int16_t>(v);
+    std::memcpy(out + 2 * index, &s, 2);
+  }
+}
+
+// One block of N subband samples (in[k * stride]) of channel `ring` into N output
+// samples at out sample index first, first + step, ...
+template <bool Eight>
+inline void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step);
+
+template <int N, bool Eight>
+inline void SynthBlock(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
+  if constexpr (N == 32) {
+    SynthBlock32<Eight>(ring, in, stride, out, first, step);
+    return;
+  }
+  constexpr int R = 16 * N;  // ring size
+  constexpr int H = N / 2;
+  constexpr int r = 32 / N;  // window row step
+  float* ringBase = MpegSynth.ring[ring];
+  int p = MpegSynth.pos[ring] & (R - 1);
+  Transform<N>(in, stride, ringBase + p);
+
+  float e1[H], o1[H], e2[H], o2[H];
+  for (int j = 0; j < H; ++j) e1[j] = o1[j] = e2[j] = o2[j] = 0.0f;
+  float mid = 0.0f;
+  for (int t = 0; t < 16; ++t) {
+    const float* x = ringBase + ((p + N * t) & (R - 1));
+    const float* w = MpegSynthWindow + 16 * t;
+    const float* wb = MpegSynthWindow + 16 * (15 - t);
+    if ((t & 1) == 0) {
+      for (int j = 0; j < H; ++j) {
+        float a = x[H + j];
+        e1[j] += w[r * j] * a;
+        e2[j] += wb[r * j] * a;
+      }
+    } else {
+      for (int j = 0; j < H; ++j) {
+        float b = x[H - j];
+        o1[j] += w[r * j] * b;
+        o2[j] += wb[r * j] * b;
+      }
+      mid += MpegSynthWindow[256 + (t >> 1)] * x[0];
+    }
+  }
+  // Output 0 uses X[H] for every age; the pairs above read X[H - 0] and X[H + 0].
+  Store<Eight>(out, first, e1[0] - o1[0]);
+  for (int j = 1; j < H; ++j) {
+    Store<Eight>(out, first + step * j, e1[j] - o1[j]);
+    Store<Eight>(out, first + step * (N - j), e2[j] + o2[j]);
+  }
+  Store<Eight>(out, first + step * H, -mid);
+  MpegSynth.pos[ring] = (p - N) & (R - 1);
+}
+
+// The full-rate block: the same sums as SynthBlock<32>, in an order that vectorizes.
+template <bool Eight>
+inline void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
+  float* ringBase = MpegSynth.ring[ring];
+  const int p = MpegSynth.pos[ring] & 511;
+  Transform<32>(in, stride, ringBase + p);
+  const float* xe[8];
+  const float* xo[8];
+  for (int i = 0; i < 8; ++i) {
+    xe[i] = ringBase + ((p + 64 * i) & 511) + 16;
+    xo[i] = ringBase + ((p + 64 * i + 32) & 511) + 1;
+  }
+  float e1[16], e2[16], o1[16], o2[16];
+  // Two halves of eight sums each, so the running sums stay in registers.
+  for (int h = 0; h < 16; h += 8) {
+    float a1[8] = {0}, a2[8] = {0}, b1[8] = {0}, b2[8] = {0};
+    for (int i = 0; i < 8; ++i) {
+      const float* wa = g_full.evenA[2 * i] + h;
+      const float* wb = g_full.evenB[2 * i] + h;
+      const float* va = g_full.oddA[2 * i + 1] + h;
+      const float* vb = g_full.oddB[2 * i + 1] + h;
+      const float* x0 = xe[i] + h;
+      const float* x1 = xo[i] + h;
+      for (int k = 0; k < 8; ++k) {
+        a1[k] += wa[k] * x0[k];
+        a2[k] += wb[k] * x0[k];
+        b1[k] += va[k] * x1[k];
+        b2[k] += vb[k] * x1[k];
+      }
+    }
+    for (int k = 0; k < 8; ++k) {
+      e1[h + k] = a1[k];
+      e2[h + k] = a2[k];
+      o1[h + k] = b1[k];
+      o2[h + k] = b2[k];
+    }
+  }
+  float mid = 0.0f;
+  for (int i = 0; i < 8; ++i) mid += MpegSynthWindow[256 + i] * xo[i][-1];
+  float y[32];
+  y[0] = e1[0] - o1[15];
+  for (int j = 1; j < 16; ++j) {
+    y[j] = e1[j] - o1[15 - j];
+    y[32 - j] = e2[j] + o2[15 - j];
+  }
+  y[16] = -mid;
+  int v[32];
+  for (int j = 0; j < 32; ++j) v[j] = static_cast<int>(std::min(32767.0f, std::max(-32768.0f, y[j])));
+  if constexpr (Eight) {
+    for (int j = 0; j < 32; ++j) out[first + step * j] = static_cast<uint8_t>((v[j] >> 8) ^ 0x80);
+  } else {
+    int16_t s16[32];
+    for (int j = 0; j < 32; ++j) s16[j] = static_cast<int16_t>(v[j]);
+    if (step == 1) {
+      std::memcpy(out + 2 * first, s16, sizeof(s16));
+    } else {
+      for (int j = 0; j < 32; ++j) std::memcpy(out + 2 * (first + step * j), &s16[j], 2);
+    }
+  }
+  MpegSynth.pos[ring] = (p - 32) & 511;
+}
+
+template <int N, bool Eight>
+void SynthL12Mono(const float* blocks, uint8_t* out, int count) {
+  for (int b = 0; b < count; ++b) SynthBlock<N, Eight>(0, blocks + 64 * b, 1, out, b * N, 1);
+}
+
+template <int N, bool Eight>
+void SynthL12Stereo(const float* blocks, uint8_t* out, int count) {
+  for (int b = 0; b < count; ++b) {
+    SynthBlock<N, Eight>(0, blocks + 64 * b, 2, out, 2 * N * b, 2);
+    SynthBlock<N, Eight>(1, blocks + 64 * b + 1, 2, out, 2 * N * b + 1, 2);
+  }
+}
+
+template <int N, bool Eight>
+void SynthL3Mono(const float* blocks, uint8_t* out, int channel) {
+  for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(0, blocks + 32 * t, 1, out, t * N, 1);
+}
+
+template <int N, bool Eight>
+void SynthL3Stereo(const float* blocks, uint8_t* out, int channel) {
+  int c = channel & 1;
+  for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(c, blocks + 32 * t, 1, out, 2 * N * t + c, 2);
+}
+
+// The standard's window coefficient D[n], n = 0..511, in units of 1/65536.
+int WindowD(int n) {
+  if (n <= 256) return kMpegWindowD[n];
+  return (n & 63) ? -kMpegWindowD[512 - n] : kMpegWindowD[512 - n];
+}
+
+}  // namespace
+
+void MpegInitSynthTables() {
+  int k = 0;
+  for (int n = 16; n >= 1; n /= 2)
+    for (int i = 0; i < n; ++i)
+      MpegSynthCoef[k++] = static_cast<float>(0.5 / std::cos((2 * i + 1) * kPi / (4.0 * n)));
+  for (int t = 0; t < 16; ++t)
+    for (int m = 0; m < 16; ++m) MpegSynthWindow[16 * t + m] = static_cast<float>(WindowD(32 * t + m) / 65536.0);
+  for (int i = 0; i < 8; ++i)
+    MpegSynthWindow[256 + i] = static_cast<float>(WindowD(32 * (2 * i + 1) + 16) / 65536.0);
+  for (int t = 0; t < 16; ++t)
+    for (int k = 0; k < 16; ++k) {
+      g_full.evenA[t][k] = MpegSynthWindow[16 * t + k];
+      g_full.evenB[t][k] = MpegSynthWindow[16 * (15 - t) + k];
+      g_full.oddA[t][k] = MpegSynthWindow[16 * t + 15 - k];
+      g_full.oddB[t][k] = MpegSynthWindow[16 * (15 - t) + 15 - k];
+    }
+}
+
+void MpegSynthClear() { std::memset(&MpegSynth, 0, sizeof(MpegSynth)); }
+
+void MpegSynthL12Mono16(const float* b, uint8_t* o, int n) { SynthL12Mono<32, false>(b, o, n); }
+void MpegSynthL12Stereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<32, false>(b, o, n); }
+void MpegSynthL12HalfMono16(const float* b, uint8_t* o, int n) { SynthL12Mono<16, false>(b, o, n); }
+void MpegSynthL12HalfStereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<16, false>(b, o, n); }
+void MpegSynthL12QuarterMono16(const float* b, uint8_t* o, int n) { SynthL12Mono<8, false>(b, o, n); }
+void MpegSynthL12QuarterStereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<8, false>(b, o, n); }
+void MpegSynthL3Mono16(const float* b, uint8_t* o, int c) { SynthL3Mono<32, false>(b, o, c); }
+void MpegSynthL3Stereo16(const float* b, uint8_t* o, int c) { SynthL3Stereo<32, false>(b, o, c); }
+void MpegSynthL3HalfMono16(const float* b, uint8_t* o, int c) { SynthL3Mono<16, false>(b, o, c); }
+void MpegSynthL3HalfStereo16(const float* b, uint8_t* o, int c) { SynthL3Stereo<16, false>(b, o, c); }
+void MpegSynthL3QuarterMono16(const float* b, uint8_t* o, int c) { SynthL3Mono<8, false>(b, o, c); }
+void MpegSynthL3QuarterStereo16(const float* b, uint8_t* o, int c) { SynthL3Stereo<8, false>(b, o, c); }
+void MpegSynthL12Mono8(const float* b, uint8_t* o, int n) { SynthL12Mono<32, true>(b, o, n); }
+void MpegSynthL12Stereo8(const float* b, uint8_t* o, int n) { SynthL12Stereo<32, true>(b, o, n); }
+void MpegSynthL12HalfMono8(const float* b, uint8_t* o, int n) { SynthL12Mono<16, true>(b, o, n); }
+void MpegSynthL12HalfStereo8(const float* b, uint8_t* o, int n) { SynthL12Stereo<16, true>(b, o, n); }
+void MpegSynthL12QuarterMono8(const float* b, uint8_t* o, int n) { SynthL12Mono<8, true>(b, o, n); }
+void MpegSynthL12QuarterStereo8(const float* b, uint8_t* o, int n) { SynthL12Stereo<8, true>(b, o, n); }
+void MpegSynthL3Mono8(const float* b, uint8_t* o, int c) { SynthL3Mono<32, true>(b, o, c); }
+void MpegSynthL3Stereo8(const float* b, uint8_t* o, int c) { SynthL3Stereo<32, true>(b, o, c); }
+void MpegSynthL3HalfMono8(const float* b, uint8_t* o, int c) { SynthL3Mono<16, true>(b, o, c); }
+void MpegSynthL3HalfStereo8(const float* b, uint8_t* o, int c) { SynthL3Stereo<16, true>(b, o, c); }
+void MpegSynthL3QuarterMono8(const float* b, uint8_t* o, int c) { SynthL3Mono<8, true>(b, o, c); }
+void MpegSynthL3QuarterStereo8(const float* b, uint8_t* o, int c) { SynthL3Stereo<8, true>(b, o, c); }
+
+MpegSynthL12Fn MpegSelectSynthL12(int reduction, int twoChannels, int eightBit) {
+  static const MpegSynthL12Fn table[2][3][2] = {
+      {{MpegSynthL12Mono16, MpegSynthL12Stereo16},
+       {MpegSynthL12HalfMono16, MpegSynthL12HalfStereo16},
+       {MpegSynthL12QuarterMono16, MpegSynthL12QuarterStereo16}},
+      {{MpegSynthL12Mono8, MpegSynthL12Stereo8},
+       {MpegSynthL12HalfMono8, MpegSynthL12HalfStereo8},
+       {MpegSynthL12QuarterMono8, MpegSynthL12QuarterStereo8}}};
+  int r = reduction < 0 ? 0 : reduction > 2 ? 2 : reduction;
+  return table[eightBit ? 1 : 0][r][twoChannels ? 1 : 0];
+}
+
+MpegSynthL3Fn MpegSelectSynthL3(int reduction, int twoChannels, int eightBit) {
+  static const MpegSynthL3Fn table[2][3][2] = {
+      {{MpegSynthL3Mono16, MpegSynthL3Stereo16},
+       {MpegSynthL3HalfMono16, MpegSynthL3HalfStereo16},
+       {MpegSynthL3QuarterMono16, MpegSynthL3QuarterStereo16}},
+      {{MpegSynthL3Mono8, MpegSynthL3Stereo8},
+       {MpegSynthL3HalfMono8, MpegSynthL3HalfStereo8},
+       {MpegSynthL3QuarterMono8, MpegSynthL3QuarterStereo8}}};
+  int r = reduction < 0 ? 0 : reduction > 2 ? 2 : reduction;
+  return table[eightBit ? 1 : 0][r][twoChannels ? 1 : 0];
+}
