@@ -46,6 +46,7 @@ int DrawSysFontText(int glyphWidth, int x, int font, int y, const char* text, in
     }
     pen += mode == 0 ? step : fixedAdvance;
   }
+  CurrentBlendMode = 1;
   CurrentTextureFilter = 1;
   return 1;
 }

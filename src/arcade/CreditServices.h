@@ -1,15 +1,11 @@
 #pragma once
 // The screens' and the battle's services that the credit loop and the credit line
 // call: the ranking name entry, the side's run records and arcade progress, the
-// human side, the credit line's layout flag, and the players' input records.
-// STAND-IN: no name entry ever runs, nothing is ranked, the run records live
-// nowhere, and the input comes straight from the panel words of the arcade
-// context (as the previous frame's input record would give it). The name entry,
-// the battle records, the arcade progress and the input records replace these.
+// credit line's layout flag.
+// STAND-IN: no name entry ever runs, nothing is ranked and the run records live
+// nowhere. The name entry, the battle records and the arcade progress replace these.
 #include <cstdint>
 
-// The side the human plays (0 or 1).
-extern uint8_t HumanSide;
 // With shared credits the one credit text is drawn at x 320 while this is set.
 extern int CreditLineCentred;
 
@@ -28,10 +24,3 @@ void ClearSideRunResults(int side);
 // Resets the side's arcade progress.
 void ResetSideArcadeProgress(int side);
 
-// The player's start button / any of buttons 0 to 5 was pressed in the last built
-// input record.
-int CreditStartPressed(int player);
-int CreditButtonPressed(int player);
-// Called once a frame by the credit loop after it read the input: takes this
-// frame's panel edges for the next frame.
-void CreditInputFrameDone();

@@ -5,9 +5,11 @@
 
 #include "Dxtools/GrpManager.h"
 #include "_SrcOld/soundproc.h"
+#include "app/PlayerInput.h"
 #include "app/SysFont.h"
 #include "arcade/Backup.h"
 #include "arcade/CreditServices.h"
+#include "battle/GameMode.h"
 #include "board/am_credit.h"
 
 PlayerCreditState PlayerCredits[2] = {};
@@ -63,6 +65,15 @@ void BookGame(int player) {
   }
   StopPlayTimer(&PlayerPlayTimers[player]);
   if (b && BackupLibraryUp()) WriteBookkeeping();
+}
+
+// The input record of the player as the last frame built it.
+bool StartPressed(int player) { return (InputRecords[player].start & kInputPressed) != 0; }
+bool ContinueButtonPressed(int player) {
+  for (int b = 0; b <= 5; ++b) {
+    if (InputRecords[player].buttons[b] & kInputPressed) return true;
+  }
+  return false;
 }
 
 int SeVolumeCentibels() {
@@ -197,7 +208,7 @@ int UpdateCreditState() {
           }
         } else {
           if (CreditAdded[p]) s.continueFrames = kContinueFrames;
-          if (s.entryState == 1 && CreditButtonPressed(p)) {
+          if (s.entryState == 1 && ContinueButtonPressed(p)) {
             int seconds = s.continueFrames / 60;
             if (seconds <= 6) s.continueFrames = seconds == 0 ? 1 : seconds * 60 - 1;
           }
@@ -209,10 +220,9 @@ int UpdateCreditState() {
     } else if (mode == 1) {
       if (s.entryState != 0 && s.continueFrames != 0 && CreditAdded[p]) s.continueFrames = kContinueFrames;
     }
-    if (GetCreditStatus(p) == 2 && (CreditStartPressed(p) || CreditAdded[p])) MayStart[p] = 1;
+    if (GetCreditStatus(p) == 2 && (StartPressed(p) || CreditAdded[p])) MayStart[p] = 1;
     if ((ProcessNameEntry(p, nameEntryActive) != 0 && s.endOfGame) || gameOver) BookGame(p);
   }
-  CreditInputFrameDone();
   if (CoinSoundSkip) {
     CoinSoundSkip = 0;
   } else if (CreditAdded[0] || CreditAdded[1]) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PlayerInput.h"
 #include "arcade/ArcadeLink.h"
 #include "arcade/Backup.h"
 #include "arcade/Credits.h"
@@ -54,6 +55,7 @@ class BoardFixture : public ::testing::Test {
   void Frame() {
     ArcadePoll(ctx_);
     UpdateCreditState();
+    SamplePads();
     ArcadeUpdate(ctx_);
   }
   // Player 1 (0) or 2 (1) drops a coin: pressed for a frame, released for a frame.

@@ -10,6 +10,7 @@
 #include "_SrcOld/soundproc.h"
 #include "arcade/CreditServices.h"
 #include "arcade/backup/board_fixture.h"
+#include "battle/GameMode.h"
 #include "board/am_credit.h"
 #include "board/am_jvs.h"
 #include "host/clock.h"
