@@ -11,6 +11,7 @@
 #include "arcade/CreditServices.h"
 #include "battle/GameMode.h"
 #include "board/am_credit.h"
+#include "host/trace.h"
 
 PlayerCreditState PlayerCredits[2] = {};
 PlayerCreditState PreviousPlayerCredits[2] = {};
@@ -172,6 +173,7 @@ void PlayCoinSound() {
   if (SeSlots[kCoinSoundSlot]) SeSlots[kCoinSoundSlot]->SetVolume(volume);
   RequestSound(kCoinSoundSlot);
   ++CoinSoundCount;
+  host::Trace("CoinSound");
 }
 
 int UpdateCreditState() {
