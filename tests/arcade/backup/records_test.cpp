@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "arcade/backup/board_fixture.h"
 #include "board/am_backup.h"
 #include "host/clock.h"
@@ -387,6 +388,25 @@ TEST_F(Records, WithTheBackupLibraryDownDefaultsComeUpAndNothingIsStored) {
   EXPECT_EQ(LoadedBookkeeping->ranking.magic, 0xFFF00002u);
   EXPECT_EQ(SaveBookkeepingIfLoaded(), -26);
   EXPECT_EQ(Slice(Eeprom(), kSettings1, kSettingsSize), std::vector<uint8_t>(kSettingsSize, 0xFF));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Records, TheBattleSpeedComesFromTheSettings) {
+  GameSpeedIndex = 2;
+  UpdateGameSpeed();  // no settings: nothing changes
+  EXPECT_EQ(GameSpeedIndex, 2);
+  PowerOn();
+  LoadGameRecords();
+  const int indexes[6] = {0, 1, 2, 3, 4, 0};
+  for (int speed = 0; speed <= 5; ++speed) {
+    LoadedSettings->GameSpeed = speed;
+    UpdateGameSpeed();
+    EXPECT_EQ(GameSpeedIndex, indexes[speed]) << speed;
+  }
+  GameSpeedIndex = 0;
 }
 
 }  // namespace
