@@ -21,6 +21,7 @@
 // Threads: every call may come from any thread. Lock/Unlock of one buffer must come
 // from one thread; the region stays locked against the mixer until Unlock.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,9 @@ struct BufferDesc {
 
 class Mixer;
 
+// Writes `frames` sample frames in a pull buffer's format at `dst` (all of them).
+using PullCallback = std::function<void(void* dst, uint32_t frames)>;
+
 // One buffer of sound in the mix. Deleting it takes it out of the mix.
 class Buffer {
  public:
@@ -149,9 +153,10 @@ class Buffer {
   // Makes a lost buffer usable again; its samples are silence afterwards.
   Result Restore();
 
-  uint32_t Size() const { return size_; }
+  uint32_t Size() const { return size_; }  // 0 for a pull buffer
   uint32_t Flags() const { return flags_; }
   const WaveFormat& Format() const { return format_; }
+  bool IsPull() const;
 
   // Test hook: the buffer behaves as if its memory was lost (it stops).
   void MarkLost();
@@ -211,6 +216,16 @@ class Device {
   Result SetCooperation(void* window, int level);
   Result CreatePrimaryBuffer(PrimaryBuffer** out);
   Result CreateBuffer(const BufferDesc& desc, Buffer** out);
+  // A buffer with no bytes of its own: while it plays, the mix asks `pull` for
+  // the samples it needs next, in `format` (resampled to the output like any
+  // buffer), so the sound is never fetched ahead of the mix. Play, Stop, status,
+  // volume, pan and frequency work as for any buffer; a pull buffer never ends on
+  // its own. It has no cursor, bytes or notifications: GetPosition, SetPosition,
+  // Lock and SetNotifications give kErrInvalidCall.
+  // `pull` runs on the mixing thread (SDL's, the fixed-clock step's, or Render's
+  // caller) while the mixer is busy: it must not call into this layer. Once the
+  // buffer is deleted it is not running and is never called again.
+  Result CreatePullBuffer(const WaveFormat& format, uint32_t flags, PullCallback pull, Buffer** out);
   // Mixes `frames` sample frames in the output format into `out` (interleaved
   // 16-bit, output channels per frame). Meant for devices without output.
   void Render(int16_t* out, uint32_t frames);
@@ -227,8 +242,8 @@ class Device {
 
 // With the fixed clock: brings every fixed-clock device up to the host's frame count
 // (one 1/60 s frame of samples per frame) and queues the new samples to the output.
-// Call once per presented frame, after host::AdvanceFixedFrame(). Without it the
-// devices catch up lazily at their next call.
+// A fixed-clock device registers it as a listener of host::AdvanceFixedFrame, so
+// it runs once per presented frame.
 void AdvanceFixedFrame();
 
 }  // namespace audio

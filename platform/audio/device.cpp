@@ -119,6 +119,7 @@ Device* Device::Create() {
   if (mixer->fixed) {
     std::lock_guard<std::mutex> g(g_fixedMutex);
     g_fixedMixers.push_back(mixer);
+    host::AddFixedFrameListener(AdvanceFixedFrame);
   }
   return d;
 }
@@ -160,6 +161,10 @@ Result Device::CreatePrimaryBuffer(PrimaryBuffer** out) {
 
 Result Device::CreateBuffer(const BufferDesc& desc, Buffer** out) {
   return mixer_->CreateBuffer(mixer_, desc, out);
+}
+
+Result Device::CreatePullBuffer(const WaveFormat& format, uint32_t flags, PullCallback pull, Buffer** out) {
+  return mixer_->CreatePullBuffer(mixer_, format, flags, std::move(pull), out);
 }
 
 void Device::Render(int16_t* out, uint32_t frames) {

@@ -141,6 +141,89 @@ Result Mixer::CreateBuffer(const std::shared_ptr<Mixer>& self, const BufferDesc&
   return kOk;
 }
 
+Result Mixer::CreatePullBuffer(const std::shared_ptr<Mixer>& self, const WaveFormat& format, uint32_t flags,
+                               PullCallback pull, Buffer** result) {
+  if (!result) return kErrInvalidParam;
+  *result = nullptr;
+  if (!pull) return kErrInvalidParam;
+  if (!IsMixableFormat(format)) return kErrBadFormat;
+  Buffer* b = new (std::nothrow) Buffer;
+  if (!b) return kErrOutOfMemory;
+  b->state_.reset(new (std::nothrow) Buffer::State);
+  if (!b->state_) {
+    delete b;
+    return kErrOutOfMemory;
+  }
+  b->state_->pull = std::move(pull);
+  b->format_ = format;
+  b->flags_ = flags;
+  {
+    std::lock_guard<std::mutex> g(mutex);
+    if (closed) {
+      delete b;
+      return kErrNoDevice;
+    }
+    b->mixer_ = self;
+    buffers.push_back(b);
+  }
+  *result = b;
+  return kOk;
+}
+
+void Mixer::MixPull(Buffer* b, float* acc, uint32_t frames) {
+  if (frames == 0) return;
+  Buffer::State& s = *b->state_;
+  const WaveFormat& f = b->format_;
+  const size_t align = f.blockAlign;
+  uint32_t rate = s.frequency ? s.frequency : f.rate;
+  uint64_t step = (static_cast<uint64_t>(rate) << 32) / out.rate;
+  if (step == 0) step = 1;
+  // The block reads up to the source frame of its last output frame, and the one
+  // after that when the last output frame falls between two.
+  const uint64_t last = s.position + static_cast<uint64_t>(frames - 1) * step;
+  const uint64_t need = (last >> 32) + 1 + ((last & 0xFFFFFFFFu) ? 1 : 0);
+  if (need > s.stagedFrames) {
+    s.staged.resize(static_cast<size_t>(need) * align);
+    s.pull(s.staged.data() + static_cast<size_t>(s.stagedFrames) * align,
+           static_cast<uint32_t>(need - s.stagedFrames));
+    s.stagedFrames = need;
+  }
+  const bool audible = s.gainLeft != 0.0f || s.gainRight != 0.0f;
+  const uint8_t* data = s.staged.data();
+  const float gl = s.gainLeft, gr = s.gainRight;
+  const int outChannels = out.channels;
+  for (uint32_t i = 0; i < frames; ++i) {
+    if (audible) {
+      const uint32_t idx = static_cast<uint32_t>(s.position >> 32);
+      const uint32_t frac = static_cast<uint32_t>(s.position);
+      float l, r;
+      ReadFrame(data, f, idx, &l, &r);
+      if (frac) {
+        float l1, r1;
+        ReadFrame(data, f, idx + 1, &l1, &r1);
+        float t = static_cast<float>(frac * (1.0 / 4294967296.0));
+        l += (l1 - l) * t;
+        r += (r1 - r) * t;
+      }
+      if (outChannels == 1) {
+        acc[i] += (l * gl + r * gr) * 0.5f;
+      } else {
+        acc[2 * i] += l * gl;
+        acc[2 * i + 1] += r * gr;
+      }
+    }
+    s.position += step;
+  }
+  // Frames passed leave the stage; a position beyond it skips frames of the next pull.
+  const uint64_t passed = std::min<uint64_t>(s.position >> 32, s.stagedFrames);
+  if (passed > 0) {
+    std::memmove(s.staged.data(), s.staged.data() + static_cast<size_t>(passed) * align,
+                 static_cast<size_t>(s.stagedFrames - passed) * align);
+    s.stagedFrames -= passed;
+    s.position -= passed << 32;
+  }
+}
+
 void Mixer::MixBuffer(Buffer* b, float* acc, uint32_t frames) {
   Buffer::State& s = *b->state_;
   const WaveFormat& f = b->format_;
@@ -203,7 +286,12 @@ void Mixer::MixLocked(int16_t* dst, uint32_t frames) {
     uint32_t n = std::min(frames, kMixChunk);
     std::fill(acc_.begin(), acc_.begin() + static_cast<size_t>(n) * ch, 0.0f);
     for (Buffer* b : buffers) {
-      if (b->state_->playing && !b->state_->lost) MixBuffer(b, acc_.data(), n);
+      if (!b->state_->playing || b->state_->lost) continue;
+      if (b->state_->pull) {
+        MixPull(b, acc_.data(), n);
+      } else {
+        MixBuffer(b, acc_.data(), n);
+      }
     }
     for (size_t i = 0; i < static_cast<size_t>(n) * ch; ++i) {
       float v = std::nearbyint(acc_[i]);
@@ -222,6 +310,8 @@ void Mixer::MixLocked(int16_t* dst, uint32_t frames) {
   std::lock_guard<std::mutex> guard(mixer_->mutex);    \
   mixer_->CatchUpLocked();                             \
   State& s = *state_;
+
+bool Buffer::IsPull() const { return state_ && state_->pull; }
 
 Buffer::~Buffer() {
   if (mixer_) {
@@ -264,6 +354,7 @@ Result Buffer::GetStatus(uint32_t* status) {
 
 Result Buffer::GetPosition(uint32_t* play, uint32_t* write) {
   AUDIO_LOCKED
+  if (s.pull) return kErrInvalidCall;
   uint32_t p = static_cast<uint32_t>(s.position >> 32) * format_.blockAlign;
   if (play) *play = p;
   if (write) *write = p;
@@ -272,6 +363,7 @@ Result Buffer::GetPosition(uint32_t* play, uint32_t* write) {
 
 Result Buffer::SetPosition(uint32_t offset) {
   AUDIO_LOCKED
+  if (s.pull) return kErrInvalidCall;
   if (offset >= size_) return kErrInvalidParam;
   s.position = static_cast<uint64_t>(offset / format_.blockAlign) << 32;
   return kOk;
@@ -322,6 +414,7 @@ Result Buffer::GetFrequency(uint32_t* hz) {
 }
 
 Result Buffer::SetNotifications(const Notification* list, uint32_t count) {
+  if (IsPull()) return kErrInvalidCall;
   if (count > kMaxNotifications || (count > 0 && !list)) return kErrInvalidParam;
   for (uint32_t i = 0; i < count; ++i) {
     if (!list[i].event) return kErrInvalidParam;
@@ -348,6 +441,7 @@ Result Buffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* byt
   if (part2) *part2 = nullptr;
   if (bytes2) *bytes2 = 0;
   if (!mixer_) return kErrNoDevice;
+  if (IsPull()) return kErrInvalidCall;
   {
     std::lock_guard<std::mutex> g(mixer_->mutex);
     if (state_->lost) return kErrBufferLost;
@@ -380,7 +474,12 @@ Result Buffer::Restore() {
   AUDIO_LOCKED
   if (!s.lost) return kOk;
   std::lock_guard<std::timed_mutex> d(s.dataMutex);
-  std::memset(data_.get(), 0, size_);
+  if (data_) std::memset(data_.get(), 0, size_);
+  if (s.pull) {  // what was taken from the source is gone with the memory
+    s.staged.clear();
+    s.stagedFrames = 0;
+    s.position = 0;
+  }
   s.lost = false;
   return kOk;
 }

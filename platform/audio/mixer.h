@@ -26,6 +26,11 @@ struct Buffer::State {
   };
   std::vector<Note> notes;
   std::vector<host::Event*> stopEvents;
+  // A pull buffer's source and the frames taken from it not yet passed (position
+  // counts from the first of them).
+  PullCallback pull;
+  std::vector<uint8_t> staged;
+  uint64_t stagedFrames = 0;
 
   // Held from Lock to Unlock, and by the mixer while it reads the samples.
   std::timed_mutex dataMutex;
@@ -54,6 +59,8 @@ class Mixer {
   uint64_t fixedMixed = 0;        // frames mixed since then
 
   Result CreateBuffer(const std::shared_ptr<Mixer>& self, const BufferDesc& desc, Buffer** out);
+  Result CreatePullBuffer(const std::shared_ptr<Mixer>& self, const WaveFormat& format, uint32_t flags,
+                          PullCallback pull, Buffer** out);
   // Mixes into `dst` (output channels interleaved). Needs `mutex`.
   void MixLocked(int16_t* dst, uint32_t frames);
   // With the fixed clock: mixes up to the host's frame count. Needs `mutex`.
@@ -64,6 +71,7 @@ class Mixer {
 
  private:
   void MixBuffer(Buffer* b, float* acc, uint32_t frames);
+  void MixPull(Buffer* b, float* acc, uint32_t frames);
   std::vector<float> acc_;
   std::vector<int16_t> scratch_;
 };

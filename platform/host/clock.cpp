@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace host {
 namespace {
@@ -62,7 +64,28 @@ void SetFixedClock(bool on) {
   g_fixed = on;
 }
 bool IsFixedClock() { return g_fixed.load(); }
-void AdvanceFixedFrame() { g_fixedFrames.fetch_add(1); }
+namespace {
+std::mutex g_listenerLock;
+std::vector<FixedFrameListener> g_listeners;
+}  // namespace
+
+void AdvanceFixedFrame() {
+  g_fixedFrames.fetch_add(1);
+  std::vector<FixedFrameListener> listeners;
+  {
+    std::lock_guard<std::mutex> g(g_listenerLock);
+    listeners = g_listeners;
+  }
+  for (FixedFrameListener l : listeners) l();
+}
+
+void AddFixedFrameListener(FixedFrameListener listener) {
+  std::lock_guard<std::mutex> g(g_listenerLock);
+  for (FixedFrameListener l : g_listeners) {
+    if (l == listener) return;
+  }
+  g_listeners.push_back(listener);
+}
 uint64_t FixedFrameCount() { return g_fixedFrames.load(); }
 
 void SetCalendarStart(int64_t seconds) {

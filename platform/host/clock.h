@@ -22,6 +22,10 @@ void SleepMs(uint32_t ms);
 void SetFixedClock(bool on);
 bool IsFixedClock();
 void AdvanceFixedFrame();
+// Called after every AdvanceFixedFrame (e.g. the sound device mixes that frame);
+// listeners are added once and never removed.
+using FixedFrameListener = void (*)();
+void AddFixedFrameListener(FixedFrameListener listener);
 uint64_t FixedFrameCount();
 
 // The calendar starts from `seconds` (then advances with the counter).
