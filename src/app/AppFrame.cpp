@@ -1,12 +1,14 @@
 #include "app/AppFrame.h"
 
 #include <cstring>
+#include <new>
 
 #include "Dxtools/CellTextureCache.h"
 #include "Dxtools/Dshowtool.h"
 #include "Dxtools/Effects.h"
 #include "Dxtools/GrpManager.h"
 #include "Dxtools/GrpSprite.h"
+#include "Dxtools/IniFile.h"
 #include "Dxtools/Kvt6Files.h"
 #include "app/InputDevices.h"
 #include "app/PlayerInput.h"
@@ -39,6 +41,33 @@ bool LoopRunning = false;
 // What _Debug.ini says; stored and never used.
 char DebugScreenShotFormat[8] = "BMP";
 float DebugFrameSkip = 60.0f;
+
+// Screen-shot formats by their three-letter names.
+const char* const kScreenShotFormats[] = {"BMP", "JPG", "TGA", "PNG", "DDS", "PPM", "DIB", "HDR", "PFM"};
+
+void ReadDebugIni() {
+  IniFile* ini = new (std::nothrow) IniFile;
+  if (!ini) return;
+  if (ini->Load(".\\_Debug.ini")) {
+    char format[257] = {};
+    ini->GetKeyString("Debug", "SSFormat", format, 256);
+    std::strcpy(DebugScreenShotFormat, "BMP");
+    for (const char* name : kScreenShotFormats) {
+      if (std::strcmp(format, name) == 0) std::strcpy(DebugScreenShotFormat, name);
+    }
+    DebugFrameSkip = 60.0f;
+    char key[kIniKeyChars + 1] = {};
+    if (ini->SelectSection("Debug")) {
+      while (ini->NextLine(key)) {
+        if (std::strcmp(key, "FrameSkip") == 0) {
+          DebugFrameSkip = ini->GetFloat(60.0f);
+          break;
+        }
+      }
+    }
+  }
+  DeleteIniFile(ini);
+}
 
 // The level-0 surface of a handle's texture, or null.
 gfx::Surface* HandleSurface(TextureHandle handle) {
@@ -153,10 +182,7 @@ int InitDevices() {
 int InitGameLoop() {
   ResetCreditState();
   KeepPixels = 1;
-  // _Debug.ini's SSFormat and FrameSkip are read by the ini reader once it exists;
-  // the frame never uses them.
-  (void)DebugScreenShotFormat;
-  (void)DebugFrameSkip;
+  ReadDebugIni();
   SeedRandomStreams();
   int w = TestMode ? Arcade->screenWidth : 640;
   int h = TestMode ? Arcade->screenHeight : 480;
