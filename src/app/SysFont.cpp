@@ -1,19 +1,67 @@
 #include "app/SysFont.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "Dxtools/GrpManager.h"
+#include "Dxtools/IniFile.h"
+#include "app/TextureFiles.h"
 #include "battle/OverlaySprite.h"
 
 SysFont SysFonts[2] = {};
 
 namespace {
+int KeyInt(IniFile* ini, const char* section, const char* key, int def) {
+  const char* value = ini->GetValue(section, key);
+  return value ? std::atoi(value) : def;
+}
+
 // glyph width / cell width; a font without a cell width draws at the glyph size.
 float Scale(int glyphWidth, int fontWidth) {
   if (glyphWidth == fontWidth || fontWidth <= 0) return 1.0f;
   return static_cast<float>(glyphWidth) / static_cast<float>(fontWidth);
 }
 }  // namespace
+
+void LoadSysFonts() {
+  IniFile* ini = new (std::nothrow) IniFile();
+  if (!ini) return;
+  if (!ini->Load(".\\_sysfont.ini")) {
+    DeleteIniFile(ini);
+    return;
+  }
+  for (int n = 0; n < 2; ++n) {
+    SysFont& f = SysFonts[n];
+    char section[8];
+    std::snprintf(section, sizeof section, "DATA%02d", n);
+    f.TexWidth = KeyInt(ini, section, "TexWidth", 0);
+    f.TexHeight = KeyInt(ini, section, "TexHeight", 0);
+    f.FontWidth = KeyInt(ini, section, "FontWidth", 0);
+    f.FontHeight = KeyInt(ini, section, "FontHeight", 0);
+    f.FontWidthNum = KeyInt(ini, section, "FontWidthNum", 1);
+    f.FontStartU = KeyInt(ini, section, "FontStartU", 0);
+    f.FontStartV = KeyInt(ini, section, "FontStartV", 0);
+    f.widths[0] = KeyInt(ini, section, "Default", 16);
+    for (int c = 1; c < 256; ++c) {
+      const char key[4] = {'<', static_cast<char>(c), '>', 0};
+      f.widths[c] = KeyInt(ini, section, key, f.widths[0]);
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, ".\\grp\\system\\DBGFNT%02d", n);
+    FreeTexture(f.texture);
+    f.texture = LoadTextureFile(0, 0, path);
+  }
+  DeleteIniFile(ini);
+}
+
+void ReleaseSysFonts() {
+  for (SysFont& f : SysFonts) {
+    FreeTexture(f.texture);
+    f.texture = nullptr;
+  }
+}
 
 int DrawSysFontText(int glyphWidth, int x, int font, int y, const char* text, int grey, int alpha, int layer,
                     int glyphHeight, int fixedAdvance, int mode) {

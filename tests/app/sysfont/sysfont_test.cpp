@@ -6,7 +6,11 @@
 
 #include "app/SysFont.h"
 #include "app/sysfont/glyph_reader.h"
+#include "support/gfx_images.h"
 #include "support/gfx_test_graphics.h"
+#include "support/test_env.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +116,87 @@ TEST_F(SystemFont, MeasuringCountsAtAGlyphWidthOf16) {
   }
   EXPECT_EQ(MeasureSysFontText(2, "A"), 0);
   EXPECT_EQ(MeasureSysFontText(0, nullptr), 0);
+}
+
+// Loading from .\_sysfont.ini and the pictures, in a scratch working folder.
+class SystemFontFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::getcwd(cwd_, sizeof cwd_), cwd_);
+    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+    SysFonts[0] = SysFonts[1] = {};
+  }
+  void TearDown() override {
+    ReleaseSysFonts();
+    SysFonts[0] = SysFonts[1] = {};
+    EXPECT_EQ(::chdir(cwd_), 0);
+  }
+  testsupport::GfxRecordingGraphics g;
+  testsupport::TempDir dir_;
+  char cwd_[4096] = {};
+};
+
+TEST_F(SystemFontFiles, BothFontsComeFromTheIniAndTheirPictures) {
+  testsupport::WriteFile(dir_ / "_sysfont.ini",
+                         "[DATA00]\r\nTexWidth=256\r\nTexHeight=128\r\nFontWidth=16\r\nFontHeight=16\r\n"
+                         "FontWidthNum=16\r\nFontStartU=3\r\nFontStartV=4\r\nDefault=12\r\n<A>=9\r\n< >=5\r\n"
+                         "<B>\t= 7 // narrow\r\n"
+                         "[DATA01]\r\nFontWidth=8\r\nFontHeight=8\r\n");
+  testsupport::MakeDirs(dir_ / "grp/system");
+  testsupport::WriteFile(dir_ / "grp/system/DBGFNT00.png",
+                         testsupport::GfxMakePng(256, 128, std::vector<uint32_t>(256 * 128, 0xFFFFFFFFu)));
+  LoadSysFonts();
+  const SysFont& f = SysFonts[0];
+  EXPECT_EQ(f.TexWidth, 256);
+  EXPECT_EQ(f.TexHeight, 128);
+  EXPECT_EQ(f.FontWidth, 16);
+  EXPECT_EQ(f.FontHeight, 16);
+  EXPECT_EQ(f.FontWidthNum, 16);
+  EXPECT_EQ(f.FontStartU, 3);
+  EXPECT_EQ(f.FontStartV, 4);
+  EXPECT_EQ(f.widths[0], 12);
+  EXPECT_EQ(f.widths['A'], 9);
+  EXPECT_EQ(f.widths['B'], 7);
+  EXPECT_EQ(f.widths[' '], 5);
+  EXPECT_EQ(f.widths['Z'], 12);
+  EXPECT_EQ(f.widths[0x82], 12);
+  ASSERT_NE(f.texture, nullptr);
+  EXPECT_NE(*f.texture, nullptr);
+  // Font 1: what is missing takes its default, and without its picture no texture.
+  const SysFont& h = SysFonts[1];
+  EXPECT_EQ(h.FontWidthNum, 1);
+  EXPECT_EQ(h.TexWidth, 0);
+  EXPECT_EQ(h.widths[0], 16);
+  EXPECT_EQ(h.widths['A'], 16);
+  EXPECT_EQ(h.texture, nullptr);
+  ClearDrawList(&DefaultDrawList);
+  EXPECT_EQ(DrawSysFontText(-1, 0, 0, 0, "AB", 255, 255, 7, -1, 0, 0), 1);
+  std::vector<DrawnGlyph> glyphs = DrawnGlyphs(7 + 256);
+  ASSERT_EQ(glyphs.size(), 2u);
+  EXPECT_EQ(glyphs[1].x, 9);
+  EXPECT_EQ(glyphs[0].texture, (*f.texture)->texture);
+  EXPECT_EQ(DrawSysFontText(-1, 0, 1, 0, "A", 255, 255, 8, -1, 0, 0), 1);
+  ASSERT_EQ(DrawnGlyphs(8 + 256).size(), 1u);
+  EXPECT_EQ(DrawnGlyphs(8 + 256)[0].texture, nullptr);
+  ReleaseSysFonts();
+  EXPECT_EQ(SysFonts[0].texture, nullptr);
+}
+
+TEST_F(SystemFontFiles, WithoutTheIniNothingChangesAndNothingIsDrawn) {
+  LoadSysFonts();
+  EXPECT_EQ(SysFonts[0].FontWidthNum, 0);
+  EXPECT_EQ(SysFonts[1].FontWidthNum, 0);
+  ClearDrawList(&DefaultDrawList);
+  for (int font = 0; font < 2; ++font) {
+    EXPECT_EQ(DrawSysFontText(14, 10, font, 1, "CREDIT(S) 1", 255, 255, 999, 24, 11, 1), 0);
+  }
+  EXPECT_TRUE(DrawnGlyphs(999 + 256).empty());
+  // Fonts loaded before stay as they were.
+  SysFonts[1].FontWidthNum = 4;
+  SysFonts[1].widths['C'] = 3;
+  LoadSysFonts();
+  EXPECT_EQ(SysFonts[1].FontWidthNum, 4);
+  EXPECT_EQ(SysFonts[1].widths['C'], 3);
 }
 
 }  // namespace
