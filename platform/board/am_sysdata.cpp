@@ -56,7 +56,7 @@ int amSysDataGetDefaultRecord(int record, void* buffer, int size) {
   if (record == 1) image[8] = static_cast<uint8_t>(board::IniInt("SysData", "PerPlayerCredits", 1));
   if (record == 2) {
     std::string id = board::IniString("SysData", "BoardId", "SIMBOARD-0001");
-    std::memcpy(image, id.data(), id.size() < 15 ? id.size() : 15);
+    std::memcpy(image + 8, id.data(), id.size() < 15 ? id.size() : 15);
   }
   std::memcpy(b, image, static_cast<size_t>(size < recordSize ? size : recordSize));
   return 0;

@@ -3,9 +3,10 @@
 // default contents of the platform's system records (numbers 0 to 10, no 6).
 //   Records 0-3: 32 bytes, 4-5: 16 bytes, on the EEPROM system area (device 0);
 //   records 7-10: 512 bytes on the SRAM system area (device 2). Each is stored twice
-//   with a CRC-32 and no tag.
+//   with a CRC-32 (bytes 0-3 of the record) and no tag.
 //   Defaults: record 0 byte 12 = the region; record 1 byte 8 = per-player credits
-//   (0 = shared); record 2 bytes 0-15 = the main board's identifier text; all else 0.
+//   (0 = shared); record 2 bytes 8-23 = the main board's identifier text (at most
+//   15 characters and a zero); all else 0.
 //   board.ini [SysData]: Region (1), PerPlayerCredits (1), BoardId ("SIMBOARD-0001").
 #include "board/am_backup.h"
 

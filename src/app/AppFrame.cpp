@@ -200,8 +200,7 @@ int InitGameLoop() {
 float GetFramePeriod() { return GameSpeedPeriods[GameSpeedIndex]; }
 
 void UpdateGameSpeed() {
-  int speed = 0;
-  if (GetSettingsGameSpeed(&speed)) GameSpeedIndex = ((speed % 5) + 5) % 5;
+  if (LoadedSettings) GameSpeedIndex = ((LoadedSettings->GameSpeed % 5) + 5) % 5;
 }
 
 void CopySceneToFreezeTarget() {

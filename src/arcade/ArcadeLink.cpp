@@ -8,7 +8,8 @@
 #include <new>
 #include <string>
 
-#include "arcade/LinkServices.h"
+#include "arcade/Backup.h"
+#include "arcade/Credits.h"
 #include "board/am_backup.h"
 #include "board/am_credit.h"
 #include "board/am_dipsw.h"

@@ -60,9 +60,10 @@ struct PlatformRecords {
 };
 // A record's bytes and size (0 to 5, 7 to 10); null for any other number.
 uint8_t* PlatformRecord(PlatformRecords* records, int number, int* size);
-// Offsets in the credit record (7) of the credit library's two counter areas.
-constexpr int kCreditRecordStateOffset = 0;     // 16 bytes: the credit-state copy
-constexpr int kCreditRecordCountersOffset = 16; // 32 bytes: COIN1 ... TOTAL_CREDITS
+// Offsets in the credit record (7) of the credit library's two counter areas,
+// after the 8 bytes where the backup library keeps the record's CRC.
+constexpr int kCreditRecordStateOffset = 8;     // 16 bytes: the credit-state copy
+constexpr int kCreditRecordCountersOffset = 24; // 32 bytes: COIN1 ... TOTAL_CREDITS
 
 constexpr int kJvsInfoSize = 312;
 constexpr int kJvsPacketSize = 770;

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "arcade/ArcadeLink.h"
-#include "arcade/LinkServices.h"
+#include "arcade/Backup.h"
+#include "arcade/Credits.h"
 #include "board/am_credit.h"
 #include "board/am_dipsw.h"
 #include "board/am_hm.h"
