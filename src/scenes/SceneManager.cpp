@@ -5,19 +5,32 @@
 #include "Dxtools/Effects.h"
 #include "_SrcOld/soundproc.h"
 #include "app/InputDevices.h"
+#include "app/SysFont.h"
+#include "arcade/Bookkeeping.h"
+#include "arcade/GameSettings.h"
 #include "host/trace.h"
 
 SceneId CurrentScene = SceneId::Boot;
+int AttractDemoFlag = 0;
+
+namespace {
+// The attract demo plays silently unless the operator's settings allow its sound.
+int DemoMuted() { return AttractDemoFlag && (!LoadedSettings || !LoadedSettings->DemoSound); }
+}  // namespace
 
 int InitGame() {
   host::Trace("InitGame");
-  InitCellTextureCache();
-  LoadShaderTechniques();
+  LoadGameRecords();
   InitSound();
   SoundFileKind = 2;
   LoadSeBank();
-  // Settings volumes arrive with the settings record; until then full volume.
-  ApplySoundVolumes(0, 0);
+  SetDemoMuteQuery(DemoMuted);
+  ApplySoundVolumes(LoadedSettings ? LoadedSettings->BgmVolume : 0,
+                    LoadedSettings ? LoadedSettings->SeVolume : 0);
+  SaveBookkeepingIfLoaded();
+  InitCellTextureCache();
+  LoadShaderTechniques();
+  LoadSysFonts();
   CurrentScene = SceneId::Boot;
   return 1;
 }
@@ -30,6 +43,7 @@ int DispatchScene() {
 
 void ReleaseCommonData() {
   host::Trace("ReleaseCommonData");
+  ReleaseSysFonts();
   FreeCellTextureCache();
   ReleaseShaderTechniques();
   FreeAllSounds();
