@@ -1,5 +1,6 @@
 #include "scenes/SceneManager.h"
 
+#include "Dxtools/CellTextureCache.h"
 #include "Dxtools/DirectSoundApp.h"
 #include "_SrcOld/soundproc.h"
 #include "app/InputDevices.h"
@@ -9,6 +10,7 @@ SceneId CurrentScene = SceneId::Boot;
 
 int InitGame() {
   host::Trace("InitGame");
+  InitCellTextureCache();
   InitSound();
   SoundFileKind = 2;
   LoadSeBank();
@@ -26,6 +28,7 @@ int DispatchScene() {
 
 void ReleaseCommonData() {
   host::Trace("ReleaseCommonData");
+  FreeCellTextureCache();
   FreeAllSounds();
   StopVoice();
   DestroySoundDevice(ActiveSoundDevice);

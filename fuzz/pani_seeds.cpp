@@ -1,0 +1,57 @@
+// Writes small parts-animation files of both forms into the folder named by
+// argv[1], as seeds for the parts-animation reader's fuzz target.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/pani_writer.h"
+
+namespace {
+
+bool WriteSeed(const std::string& folder, const char* name, const std::vector<uint8_t>& bytes) {
+  std::string path = folder + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  using namespace testsupport;
+  PAniSpec spec;
+  PAniSetSpec set;
+  set.number = 2;
+  set.name = "seed";
+  PAniPlacementSpec a;
+  a.slot = 0;
+  a.part = 1;
+  a.zoomX = 1250;
+  a.angle = 5000;
+  a.reverse = 1;
+  PAniPlacementSpec b = a;
+  b.slot = 39;
+  b.part = 999;
+  set.placements = {a, b};
+  spec.sets = {set};
+  PAniPartSpec part;
+  part.number = 1;
+  part.name = "part";
+  part.graphic = 1;
+  part.uv[2] = part.uv[3] = 4;
+  part.size[0] = part.size[1] = 4;
+  spec.parts = {part};
+  PAniGraphicSpec g0;
+  g0.number = 1;
+  g0.name = "page";
+  g0.side = 4;
+  spec.graphics = {g0};
+  bool ok = WriteSeed(argv[1], "tagged.pani", WritePAniTagged(spec)) &&
+            WriteSeed(argv[1], "legacy.pani", WritePAniLegacy(spec));
+  return ok ? 0 : 1;
+}

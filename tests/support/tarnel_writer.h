@@ -1,0 +1,62 @@
+#pragma once
+// Writes sprite-cut files ("Tarnel Kit3") from a description: the file palette,
+// page count and cell size, and images with their own palettes, cells and pixel
+// blocks of any of the six pixel types. Blocks the description leaves out are
+// filled with a pattern that differs per image, cell and pixel.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct TarnelCellSpec {
+  int x = 0, y = 0;           // position in the image, as the file stores it
+  int width = 0, height = 0;  // one cell size across, a whole number of them along
+  int pageX = 0, pageY = 0, page = 0;
+  bool skip = false;
+};
+
+struct TarnelImageSpec {
+  int slot = 0;
+  std::string name;
+  int pixelType = 0;
+  int bitDepth = -1;  // -1: 8 for type 0, 32 for the others
+  int left = 0, top = 0, right = 0, bottom = 0;
+  // The image's own palette ({red, green, blue, fourth} entries): 256 entries for
+  // types 2 and 4, one for type 3. Empty: a pattern.
+  std::vector<uint8_t> palette;
+  std::vector<TarnelCellSpec> cells;
+  // Per cell its block as the file holds it: width x height pixels of the type's
+  // bytes (types 4 and 5: the index plane, then the alpha plane). Missing: a pattern.
+  std::vector<std::vector<uint8_t>> blocks;
+};
+
+struct TarnelFileSpec {
+  std::array<uint8_t, 1024> palette{};  // the file palette
+  int pageCount = 1;
+  int cellSize = 32;
+  std::vector<TarnelImageSpec> images;
+};
+
+// Where the writer put things, for tests that spoil a file afterwards.
+struct TarnelFileLayout {
+  std::vector<size_t> headOffsets;   // per image of the description
+  std::vector<size_t> dataOffsets;   // per image: its palette (or first block)
+  size_t cellTable = 0;
+};
+
+int TarnelSpecBytesPerPixel(int pixelType);
+int TarnelSpecPaletteEntries(int pixelType);
+// The pattern block the writer uses for a cell left without one.
+std::vector<uint8_t> TarnelPatternBlock(int pixelType, int width, int height, int seed);
+// The description's blocks and palettes with every missing one filled in.
+TarnelFileSpec CompleteTarnelSpec(const TarnelFileSpec& spec);
+
+std::vector<uint8_t> WriteTarnelFile(const TarnelFileSpec& spec, TarnelFileLayout* layout = nullptr);
+
+void PokeLe16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value);
+void PokeLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
+
+}  // namespace testsupport
