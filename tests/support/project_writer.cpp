@@ -1,0 +1,68 @@
+#include "support/project_writer.h"
+
+#include <cstdio>
+
+namespace testsupport {
+
+ProjectFileListSpec ProjectFileListSpec::Of(const std::vector<std::string>& names) {
+  ProjectFileListSpec list;
+  list.present = !names.empty();
+  list.fileNum = std::to_string(names.size());
+  for (size_t i = 0; i < names.size(); ++i) list.numbered[static_cast<int>(i)] = names[i];
+  return list;
+}
+
+ProjectSpec ProjectSpec::Of(const std::string& name, const std::vector<std::string>& dataFiles,
+                            const std::vector<std::string>& tarnelFiles, const std::vector<std::string>& paniFiles) {
+  ProjectSpec spec;
+  spec.projectName = name;
+  spec.data = ProjectFileListSpec::Of(dataFiles);
+  spec.tarnel = ProjectFileListSpec::Of(tarnelFiles);
+  spec.pani = ProjectFileListSpec::Of(paniFiles);
+  return spec;
+}
+
+namespace {
+
+void Section(std::string& out, const std::string& name, const std::string& end) { out += "[" + name + "]" + end; }
+
+void Key(std::string& out, const std::string& key, const std::string& value, const std::string& end) {
+  out += key + "=" + value + end;
+}
+
+void List(std::string& out, const char* name, const ProjectFileListSpec& list, const std::string& end) {
+  if (!list.present) return;
+  Section(out, name, end);
+  if (list.fileNum) Key(out, "FileNum", *list.fileNum, end);
+  for (const auto& [number, value] : list.numbered) {
+    char key[32];
+    std::snprintf(key, sizeof key, "File%02d", number);
+    Key(out, key, value, end);
+  }
+  if (list.file) Key(out, "File", *list.file, end);
+  for (const std::string& line : list.extraLines) out += line + end;
+  out += end;
+}
+
+}  // namespace
+
+std::string WriteProjectText(const ProjectSpec& spec) {
+  const std::string& end = spec.lineEnd;
+  std::string out;
+  if (spec.projectName) {
+    Section(out, "System", end);
+    Key(out, "ProjectName", *spec.projectName, end);
+    out += end;
+  }
+  if (spec.projectFile) {
+    Section(out, "Project", end);
+    Key(out, "File", *spec.projectFile, end);
+    out += end;
+  }
+  List(out, "DataFile", spec.data, end);
+  List(out, "TarnelFile", spec.tarnel, end);
+  List(out, "PAniFile", spec.pani, end);
+  return out;
+}
+
+}  // namespace testsupport
