@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "support/test_env.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -27,10 +28,7 @@ Bytes Block(const Bytes& table, const Bytes& packed) {
 }
 
 bool Save(const std::string& dir, const char* name, const Bytes& b) {
-  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
+  return testsupport::WriteFile(dir + "/" + name, b);
 }
 }  // namespace
 

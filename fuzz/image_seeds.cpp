@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "gfxx/image.h"
+#include "support/test_env.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
 
 bool Save(const std::string& dir, const char* name, const Bytes& b) {
-  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
+  return testsupport::WriteFile(dir + "/" + name, b);
 }
 
 void Le32(Bytes* b, uint32_t v) {

@@ -1,13 +1,11 @@
 // Writes a few ini texts into the folder given.
 #include <cstdio>
 #include <string>
+#include "support/test_env.h"
 
 namespace {
 bool Save(const std::string& dir, const char* name, const std::string& text) {
-  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
+  return testsupport::WriteFile(dir + "/" + name, text);
 }
 }  // namespace
 

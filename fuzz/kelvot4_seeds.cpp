@@ -7,15 +7,12 @@
 
 #include "editor/CharacterFile.h"
 #include "editor/CharacterStore.h"
+#include "support/test_env.h"
 
 namespace {
 
 bool WriteSeed(const std::string& folder, const char* name, const editor::HeapBlock& image) {
-  std::string path = folder + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-  return std::fclose(f) == 0 && ok;
+  return testsupport::WriteFile(folder + "/" + name, std::vector<uint8_t>(image.data(), image.data() + image.size()));
 }
 
 }  // namespace

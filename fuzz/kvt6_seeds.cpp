@@ -6,15 +6,11 @@
 
 // The fixture writer of the tests (no program of the system writes this format).
 #include "support/kvt6_writer.h"
+#include "support/test_env.h"
 
 namespace {
 
-bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
+bool Save(const std::string& path, const std::vector<uint8_t>& bytes) { return testsupport::WriteFile(path, bytes); }
 
 }  // namespace
 

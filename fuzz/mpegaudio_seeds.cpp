@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "support/test_env.h"
 
 namespace {
 
@@ -36,11 +37,9 @@ std::vector<uint8_t> Frames(uint8_t b1, uint8_t b2, uint8_t b3, int size, int fr
 }
 
 bool Write(const std::string& path, uint8_t form, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::fputc(form, f);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  std::vector<uint8_t> seed(1, form);
+  seed.insert(seed.end(), bytes.begin(), bytes.end());
+  return testsupport::WriteFile(path, seed);
 }
 
 }  // namespace

@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "support/pani_writer.h"
+#include "support/test_env.h"
 
 namespace {
 
 bool WriteSeed(const std::string& folder, const char* name, const std::vector<uint8_t>& bytes) {
-  std::string path = folder + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return testsupport::WriteFile(folder + "/" + name, bytes);
 }
 
 }  // namespace
