@@ -1,20 +1,9 @@
 #include "Dxtools/D3D_Images.h"
 
-#include <climits>
 #include <cstdint>
-#include <vector>
+#include <cstring>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_BMP
-#define STBI_NO_STDIO
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "gfx/format.h"
 
 namespace {
 int PowerOfTwo(int n) {
@@ -24,14 +13,13 @@ int PowerOfTwo(int n) {
 }
 }  // namespace
 
+// The two layers number their formats alike.
 bool GetImageInfoInMemory(const void* data, size_t size, ImageFileInfo* info) {
-  if (!data || size == 0 || size > static_cast<size_t>(INT_MAX) || !info) return false;
-  int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &comp)) return false;
-  if (w <= 0 || h <= 0) return false;
-  info->width = w;
-  info->height = h;
-  info->format = (comp == 2 || comp == 4) ? gfx::Format::A8R8G8B8 : gfx::Format::X8R8G8B8;
+  gfxx::ImageInfo file;
+  if (!info || !gfxx::GetImageInfoFromMemory(data, size, &file)) return false;
+  info->width = file.width;
+  info->height = file.height;
+  info->format = static_cast<gfx::Format>(gfxx::TextureFormatForFile(file.format));
   return true;
 }
 
@@ -43,33 +31,35 @@ gfx::Texture* CreateImageTexture(gfx::Device* device, int width, int height, gfx
   return t;
 }
 
-gfx::Texture* CreateTextureFromImageInMemory(gfx::Device* device, const void* data, size_t size, gfx::Format format,
-                                             gfx::Pool pool, ImageFileInfo* info) {
-  ImageFileInfo local;
-  if (!info) info = &local;
-  if (!device || !GetImageInfoInMemory(data, size, info)) return nullptr;
-  int w = 0, h = 0, comp = 0;
-  stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &comp, 4);
-  if (!rgba) return nullptr;
-  gfx::Texture* t = CreateImageTexture(device, w, h, format == gfx::Format::Unknown ? info->format : format, pool);
-  if (!t) {
-    stbi_image_free(rgba);
-    return nullptr;
-  }
-  const gfx::SurfaceDesc& d = t->desc();
-  std::vector<uint32_t> argb(static_cast<size_t>(d.width) * d.height, 0u);
-  for (int y = 0; y < h; ++y) {
-    const stbi_uc* src = rgba + static_cast<size_t>(y) * w * 4;
-    uint32_t* dst = &argb[static_cast<size_t>(y) * d.width];
-    for (int x = 0; x < w; ++x, src += 4) {
-      dst[x] = (static_cast<uint32_t>(src[3]) << 24) | (static_cast<uint32_t>(src[0]) << 16) |
-               (static_cast<uint32_t>(src[1]) << 8) | src[2];
-    }
-  }
-  stbi_image_free(rgba);
-  if (gfx::Failed(gfx::WriteSurfacePixels(t->surface(), argb.data()))) {
+gfx::Texture* CreateTextureFromPixels(gfx::Device* device, const gfxx::Image& image, gfx::Pool pool) {
+  auto format = static_cast<gfx::Format>(image.format);
+  int bpp = gfxx::BytesPerPixel(image.format);
+  if (image.pixels.empty() || bpp == 0 || gfx::FormatPixelBytes(format) != bpp) return nullptr;
+  gfx::Texture* t = CreateImageTexture(device, image.width, image.height, format, pool);
+  if (!t) return nullptr;
+  gfx::LockedRect lr;
+  if (gfx::Failed(t->lockRect(0, &lr, nullptr, 0)) || !lr.bits) {
     t->release();
     return nullptr;
   }
+  auto* bits = static_cast<uint8_t*>(lr.bits);
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(bits + static_cast<size_t>(y) * lr.pitch, image.Row(y), static_cast<size_t>(image.width) * bpp);
+  }
+  t->unlockRect(0);
   return t;
+}
+
+gfx::Texture* CreateTextureFromImageInMemory(gfx::Device* device, const void* data, size_t size, gfx::Format format,
+                                             gfx::Pool pool, ImageFileInfo* info) {
+  if (!device) return nullptr;
+  gfxx::Image image;
+  gfxx::ImageInfo file;
+  if (!gfxx::LoadImageFromMemory(data, size, static_cast<gfxx::Format>(format), &image, &file)) return nullptr;
+  if (info) {
+    info->width = file.width;
+    info->height = file.height;
+    info->format = static_cast<gfx::Format>(gfxx::TextureFormatForFile(file.format));
+  }
+  return CreateTextureFromPixels(device, image, pool);
 }

@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
-#include "Dxtools/D3D_Images.h"
 #include "Dxtools/Effects.h"
 #include "Dxtools/GrpManager.h"
 #include "app/AppFrame.h"
+#include "app/TextureFiles.h"
 #include "board/board_config.h"
 #include "gfx/format.h"
 #include "gfx/test_hooks.h"
@@ -462,115 +462,15 @@ int CopyTextureSurface(TextureWrapper* source, TextureWrapper* destination) {
   return gfx::Succeeded(r) ? 1 : 0;
 }
 
-namespace {
-// The byte count a BMP file states in its header; 0 when it is no BMP.
-uint32_t BmpFileSize(const void* image) {
-  const auto* b = static_cast<const uint8_t*>(image);
-  if (b[0] != 'B' || b[1] != 'M') return 0;
-  return static_cast<uint32_t>(b[2]) | (static_cast<uint32_t>(b[3]) << 8) | (static_cast<uint32_t>(b[4]) << 16) |
-         (static_cast<uint32_t>(b[5]) << 24);
-}
-
-// Writes the mask's first byte of each pixel into the texture's alpha over the overlap
-// of the two used sizes.
-void ApplyMask(TextureWrapper* w, const void* mask, uint32_t maskSize) {
-  gfx::Device* device = D3DDevice;
-  ImageFileInfo info;
-  gfx::Texture* decoded =
-      CreateTextureFromImageInMemory(device, mask, maskSize, gfx::Format::A8R8G8B8, gfx::Pool::SystemMem, &info);
-  if (!decoded) return;
-  gfx::Format mf = decoded->desc().format;
-  if (mf != gfx::Format::A8R8G8B8 && mf != gfx::Format::A8) {
-    decoded->release();
-    return;
-  }
-  gfx::Texture* dest = w->texture;
-  bool copied = false;
-  if (dest->desc().format != gfx::Format::A8R8G8B8) {
-    gfx::Texture* copy = nullptr;
-    if (gfx::Failed(device->createTexture(w->desc.width, w->desc.height, 1, 0, gfx::Format::A8R8G8B8,
-                                          gfx::Pool::SystemMem, &copy))) {
-      decoded->release();
-      return;
-    }
-    device->copySurface(w->surface, copy->surface());
-    dest = copy;
-    copied = true;
-  }
-  gfx::LockedRect ml, dl;
-  if (gfx::Succeeded(decoded->lockRect(0, &ml, nullptr, gfx::kLockReadOnly)) && ml.bits) {
-    if (gfx::Succeeded(dest->lockRect(0, &dl, nullptr, 0)) && dl.bits) {
-      int rows = w->usedHeight < info.height ? w->usedHeight : info.height;
-      int cols = w->usedWidth < info.width ? w->usedWidth : info.width;
-      int step = mf == gfx::Format::A8 ? 1 : 4;
-      for (int y = 0; y < rows; ++y) {
-        const uint8_t* m = static_cast<const uint8_t*>(ml.bits) + static_cast<size_t>(y) * ml.pitch;
-        uint8_t* d = static_cast<uint8_t*>(dl.bits) + static_cast<size_t>(y) * dl.pitch;
-        for (int x = 0; x < cols; ++x) d[x * 4 + 3] = m[x * step];
-      }
-      dest->unlockRect(0);
-    }
-    decoded->unlockRect(0);
-  }
-  if (copied) {
-    device->copySurface(dest->surface(), w->surface);
-    dest->release();
-  }
-  decoded->release();
-}
-}  // namespace
-
 TextureHandle CreateTextureFromImages(const void* colorImage, uint32_t colorSize, const void* maskImage,
-                                      uint32_t maskSize, gfx::Format format) {
-  if (colorImage && colorSize == 0) {
-    colorSize = BmpFileSize(colorImage);
-    if (colorSize == 0) return nullptr;
-  }
-  if (maskImage && maskSize == 0) maskSize = BmpFileSize(maskImage);
-  ImageFileInfo colorInfo, maskInfo;
-  bool haveColor = colorImage && GetImageInfoInMemory(colorImage, colorSize, &colorInfo);
-  bool haveMask = maskImage && maskSize != 0 && GetImageInfoInMemory(maskImage, maskSize, &maskInfo);
-  if (colorImage && !haveColor) return nullptr;
-
-  gfx::Device* device = D3DDevice;
-  if (!device) return nullptr;
-  gfx::Format placeholderFormat = format == gfx::Format::Unknown ? gfx::Format::A8R8G8B8 : format;
-  EnterDeviceLock();
-  gfx::Texture* placeholder = nullptr;
-  device->createTexture(2, 2, 1, 0, placeholderFormat, gfx::Pool::Managed, &placeholder);
-  TextureHandle handle = placeholder ? WrapTexture(placeholder, 2, 2) : nullptr;
-  LeaveDeviceLock();
-  if (!handle || !*handle) {
-    FreeTexture(handle);
-    return nullptr;
-  }
-  TextureWrapper* w = *handle;
-
-  EnterDeviceLock();
-  if (haveColor) {
-    gfx::Texture* t =
-        CreateTextureFromImageInMemory(device, colorImage, colorSize, format, gfx::Pool::Managed, &colorInfo);
-    if (!t) {
-      LeaveDeviceLock();
-      FreeTexture(handle);
-      return nullptr;
-    }
-    AttachTexture(w, t, colorInfo.width, colorInfo.height);
-  } else if (haveMask) {
-    gfx::Texture* t = CreateImageTexture(device, maskInfo.width, maskInfo.height, placeholderFormat, gfx::Pool::Managed);
-    if (!t) {
-      LeaveDeviceLock();
-      FreeTexture(handle);
-      return nullptr;
-    }
-    AttachTexture(w, t, maskInfo.width, maskInfo.height);
-  } else {
-    LeaveDeviceLock();
-    return handle;
-  }
-  if (haveMask) ApplyMask(w, maskImage, maskSize);
-  LeaveDeviceLock();
-  return handle;
+                                      uint32_t maskSize, gfx::Format format, size_t colorAvailable,
+                                      size_t maskAvailable) {
+  // A size of 0 is the BMP header's, which must lie within the bytes available.
+  ImageSource color{static_cast<const uint8_t*>(colorImage), colorSize, colorAvailable};
+  ImageSource mask{static_cast<const uint8_t*>(maskImage), maskSize, maskAvailable};
+  gfxx::Image image;
+  if (!ComposeTextureImage(color, mask, static_cast<gfxx::Format>(format), &image)) return nullptr;
+  return CreateTextureFromImage(image);
 }
 
 int ClearTextCanvas() {

@@ -2,6 +2,7 @@
 // Graphics device and textures: the one GraphicsDevice with its lock and
 // stopwatches, device creation, the TextureHandle every subsystem holds, texture and
 // render-target creation, locking, copies, alpha masks and the present.
+#include <cstddef>
 #include <cstdint>
 
 #include "Dxtools/AppUtil.h"
@@ -99,8 +100,12 @@ void* LockTexture(TextureWrapper* wrapper, const gfx::Rect* rect);
 int GetTexturePitch(TextureHandle handle);
 void UnlockTexture(TextureWrapper* wrapper);
 int CopyTextureSurface(TextureWrapper* source, TextureWrapper* destination);
+// Colour from the first image file, alpha from the second's blue byte. A size of 0
+// means the file is a BMP whose header gives its size; that size must lie within the
+// bytes available at the image (`colorAvailable`, `maskAvailable`).
 TextureHandle CreateTextureFromImages(const void* colorImage, uint32_t colorSize, const void* maskImage,
-                                      uint32_t maskSize, gfx::Format format);
+                                      uint32_t maskSize, gfx::Format format, size_t colorAvailable,
+                                      size_t maskAvailable);
 int ClearTextCanvas();
 int FormatBitsPerPixel(gfx::Format format);
 const char* FormatName(gfx::Format format);

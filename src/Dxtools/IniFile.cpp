@@ -193,6 +193,21 @@ int IniValueLength(const char* value) {
   return n;
 }
 
+int IniValueInt(const char* value) {
+  errno = 0;
+  long n = std::strtol(value, nullptr, 10);
+  if (n > INT_MAX) return INT_MAX;
+  if (n < INT_MIN) return INT_MIN;
+  return static_cast<int>(n);
+}
+
+float IniValueFloat(const char* value) {
+  double d = std::atof(value);
+  if (d > FLT_MAX) return HUGE_VALF;
+  if (d < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(d);
+}
+
 void CacheSection(const char* name, IniFileData* ini, const char* position) {
   size_t n = std::strlen(name);
   if (n >= sizeof ini->cacheName) return;
@@ -317,23 +332,13 @@ int IniFile::NextLine(char* keyBuffer) {
 int IniFile::GetInt(int defaultValue) {
   if (mode == kIniModeWrite) return 0;
   const char* v = cursor ? ValueStart(cursor) : nullptr;
-  if (!v) return defaultValue;
-  // As atoi reads it; a number out of range stops at the nearest limit.
-  errno = 0;
-  long n = std::strtol(v, nullptr, 10);
-  if (n > INT_MAX) return INT_MAX;
-  if (n < INT_MIN) return INT_MIN;
-  return static_cast<int>(n);
+  return v ? IniValueInt(v) : defaultValue;
 }
 
 float IniFile::GetFloat(float defaultValue) {
   if (mode == kIniModeWrite) return 0.0f;
   const char* v = cursor ? ValueStart(cursor) : nullptr;
-  if (!v) return defaultValue;
-  double d = std::atof(v);
-  if (d > FLT_MAX) return HUGE_VALF;
-  if (d < -FLT_MAX) return -HUGE_VALF;
-  return static_cast<float>(d);
+  return v ? IniValueFloat(v) : defaultValue;
 }
 
 int IniFile::GetString(int maxLength, char* buffer) {

@@ -98,6 +98,10 @@ const char* SkipIniBlanks(const char* text);
 // first; 0 when the line ends (CR or the terminator) first.
 int FindIniDelimiter(const char* line, const char* characters);
 int IniValueLength(const char* value);
+// The number at the start of a value as atoi / atof read it; a number out of range
+// gives the nearest limit.
+int IniValueInt(const char* value);
+float IniValueFloat(const char* value);
 
 // Internal steps, named for the tests.
 void CacheSection(const char* name, IniFileData* ini, const char* position);

@@ -1,13 +1,11 @@
 #include "Dxtools/PAniFiles.h"
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "Dxtools/TarnelFiles.h"
-#include "host/files.h"
+#include "app/FileAccess.h"
 
 static_assert(std::endian::native == std::endian::little, "file words are read in place");
 
@@ -457,18 +455,23 @@ PAniData* ReadPAniData(const void* image, size_t size, int keepPixels) {
 
 int IsPAniFile(const char* path) {
   if (!path) return 0;
-  FILE* f = host::OpenFile(path, "rb");
-  if (!f) return 0;
+  ByteStream* stream = OpenByteStream(path, kStreamFile, 0);
+  if (!stream) return 0;
   uint8_t head[kTaggedHeader];
-  size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
+  size_t n = ReadByteStream(sizeof head, stream, head);
+  CloseByteStream(stream);
   return n == sizeof head && std::memcmp(head, kSignature, kSignatureBytes) == 0 ? 1 : 0;
 }
 
 PAniData* LoadPAniFile(const char* path, int keepPixels) {
   if (!path) return nullptr;
   bool tagged = IsPAniFile(path) != 0;
-  std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(path, &bytes)) return nullptr;
-  return tagged ? ReadPAniTagged(bytes.data(), bytes.size(), keepPixels) : ConvertLegacyPAni(bytes.data(), bytes.size());
+  size_t size = 0;
+  uint8_t* image = LoadWholeFile(path, &size);
+  if (!image) return nullptr;
+  // The tagged reader walks the image in memory: its reads are those of a stream
+  // over the buffer, and the pixel rows are taken in place.
+  PAniData* data = tagged ? ReadPAniTagged(image, size, keepPixels) : ConvertLegacyPAni(image, size);
+  HeapFreeCounted(image);
+  return data;
 }

@@ -1,11 +1,9 @@
 #include "Dxtools/TarnelFiles.h"
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
-#include "host/files.h"
+#include "app/FileAccess.h"
 
 static_assert(std::endian::native == std::endian::little, "file records are read in place");
 
@@ -327,19 +325,22 @@ TarnelImageSet* ParseTarnelImageSet(const void* image, size_t size, int keepPixe
 
 int IsTarnelFile(const char* path) {
   if (!path) return 0;
-  FILE* f = host::OpenFile(path, "rb");
-  if (!f) return 0;
+  ByteStream* stream = OpenByteStream(path, kStreamFile, 0);
+  if (!stream) return 0;
   uint8_t head[32];
-  size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
+  size_t n = ReadByteStream(sizeof head, stream, head);
+  CloseByteStream(stream);
   return n == sizeof head && std::memcmp(head, kSignature, kSignatureLength) == 0 ? 1 : 0;
 }
 
 TarnelImageSet* LoadTarnelFile(const char* path, int keepPixels) {
   if (!IsTarnelFile(path)) return nullptr;
-  std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(path, &bytes)) return nullptr;
-  return ParseTarnelImageSet(bytes.data(), bytes.size(), keepPixels);
+  size_t size = 0;
+  uint8_t* image = LoadWholeFile(path, &size);
+  if (!image) return nullptr;
+  TarnelImageSet* set = ParseTarnelImageSet(image, size, keepPixels);
+  HeapFreeCounted(image);
+  return set;
 }
 
 void FixTarnelPalette(uint8_t* palette) {

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
-#include <vector>
 
-#include "host/files.h"
+#include "Dxtools/IniFile.h"
+#include "app/FileAccess.h"
 
 BgmEntry BgmTable[kBgmCount];
 CDSoundBuffer* SeSlots[kSeSlotCount];
@@ -38,96 +39,6 @@ void DeleteSlotSound(int slot) {
   delete SeSlots[slot];
   SeSlots[slot] = nullptr;
 }
-
-// STAND-IN for the ini reader: finds a key's value in one section of the music
-// table, keeping the ini rules the table is written to (lines end at CR, blanks and
-// "//" comments skipped before a line, the key before the first TAB, '=' or "//",
-// the value after '=' up to a "//" comment, surrounding blanks dropped). Replace
-// with IniFile::SelectSection / IniFile::GetValue and IniValueLength.
-class BgmTableScan {
- public:
-  BgmTableScan(const char* text, size_t size) : text_(text ? text : "", text ? size : 0) {
-    // Lines end at CR (CR LF counting as one end); a bare LF does not end a line.
-    size_t start = 0;
-    for (;;) {
-      size_t end = start;
-      while (end < text_.size() && text_[end] != '\r' && text_[end] != '\0') ++end;
-      lines_.push_back(text_.substr(start, end - start));
-      if (end >= text_.size() || text_[end] == '\0') break;
-      start = end + 1;
-      if (start < text_.size() && text_[start] == '\n') ++start;
-    }
-  }
-
-  // The value of `key` in section `section`; false when the section or a key line
-  // with '=' is missing.
-  bool Find(const std::string& section, const std::string& key, std::string* value) const {
-    bool inSection = false;
-    bool seenSection = false;
-    for (const std::string& raw : lines_) {
-      std::string line = SkipBlanks(raw);
-      if (line.empty()) continue;
-      if (line[0] == '[') {
-        if (inSection) return false;  // the section ended without the key
-        size_t close = line.find(']');
-        std::string name = close == std::string::npos ? std::string() : line.substr(1, close - 1);
-        if (!seenSection && name == section) {
-          inSection = true;
-          seenSection = true;
-        }
-        continue;
-      }
-      if (!inSection) continue;
-      size_t delim = line.find_first_of("\t=");
-      size_t comment = line.find("//");
-      size_t keyEnd = std::min(delim, comment);
-      if (keyEnd == std::string::npos || keyEnd == 0) continue;
-      std::string k = line.substr(0, keyEnd);
-      while (!k.empty() && k.back() == ' ') k.pop_back();
-      if (k.size() > 64) k.resize(64);
-      if (k != key) continue;
-      size_t eq = line.find('=');
-      if (eq == std::string::npos || (comment != std::string::npos && comment < eq)) return false;
-      size_t v = eq + 1;
-      while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
-      size_t end = line.find("//", v);
-      std::string val = line.substr(v, end == std::string::npos ? std::string::npos : end - v);
-      while (!val.empty() && (val.back() == ' ' || val.back() == '\t')) val.pop_back();
-      *value = val;
-      return true;
-    }
-    return false;
-  }
-
-  bool HasSection(const std::string& section) const {
-    for (const std::string& raw : lines_) {
-      std::string line = SkipBlanks(raw);
-      if (line.size() > section.size() + 1 && line[0] == '[' && line.compare(1, section.size(), section) == 0 &&
-          line[section.size() + 1] == ']') {
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  static std::string SkipBlanks(const std::string& line) {
-    size_t i = 0;
-    while (i < line.size()) {
-      if (line[i] == '\n' || line[i] == '\t' || line[i] == ' ') {
-        ++i;
-      } else if (line.compare(i, 2, "//") == 0) {
-        return std::string();
-      } else {
-        break;
-      }
-    }
-    return line.substr(i);
-  }
-
-  std::string text_;
-  std::vector<std::string> lines_;
-};
 }  // namespace
 
 void SetDemoMuteQuery(DemoMuteQuery query) { g_demoMute = query; }
@@ -170,32 +81,29 @@ void FlushSoundRequests() {
 
 void LoadBgmTable() {
   std::memset(BgmTable, 0, sizeof BgmTable);
-  // Read whole here; moves onto IniFile::Load when the ini reader is in.
-  std::vector<uint8_t> text;
-  if (!host::ReadWholeFile(".\\bgm\\bgm.txt", &text)) return;
-  ParseBgmTable(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
-void ParseBgmTable(const char* text, size_t size) {
-  std::memset(BgmTable, 0, sizeof BgmTable);
-  BgmTableScan ini(text, size);
-  for (int n = 0; n < kBgmCount; ++n) {
-    BgmEntry& e = BgmTable[n];
-    std::memset(&e, 0, sizeof e);
-    char section[16];
-    std::snprintf(section, sizeof section, "BGM_%03d", n);
-    if (!ini.HasSection(section)) continue;
-    std::string value;
-    e.IsLoop = ini.Find(section, "IsLoop", &value) ? std::atoi(value.c_str()) : 0;
-    e.LoopPos = ini.Find(section, "LoopPos", &value) ? static_cast<double>(static_cast<float>(std::atof(value.c_str())))
-                                                     : 0.0;
-    if (ini.Find(section, "File", &value)) {
-      size_t n31 = std::min<size_t>(value.size(), sizeof e.File - 1);
-      std::memcpy(e.File, value.data(), n31);
-      e.File[n31] = 0;
+  IniFile* ini = new (std::nothrow) IniFile;
+  if (!ini) return;
+  if (ini->Load(".\\bgm\\bgm.txt")) {
+    for (int n = 0; n < kBgmCount; ++n) {
+      BgmEntry& e = BgmTable[n];
+      std::memset(&e, 0, sizeof e);
+      char section[16];
+      std::snprintf(section, sizeof section, "BGM_%03d", n);
+      if (!ini->SelectSection(section)) continue;
+      const char* v = ini->GetValue(section, "IsLoop");
+      e.IsLoop = v ? IniValueInt(v) : 0;
+      v = ini->GetValue(section, "LoopPos");
+      e.LoopPos = v ? static_cast<double>(IniValueFloat(v)) : 0.0;
+      v = ini->GetValue(section, "File");
+      if (v) {
+        int len = std::min(IniValueLength(v), static_cast<int>(sizeof e.File) - 1);
+        std::memcpy(e.File, v, static_cast<size_t>(len));
+        e.File[len] = 0;
+      }
+      e.defined = 1;
     }
-    e.defined = 1;
   }
+  DeleteIniFile(ini);
 }
 
 int LoadBgm(int number) {
@@ -271,23 +179,25 @@ int LoadSeFile(const char* path, int slot) {
   if (!HaveSoundDevice()) return 1;
   if (!path || !ValidSlot(slot)) return 0;
   DeleteSlotSound(slot);
+  AsyncFileReader* reader = NewFileReader();
+  if (!reader) return 0;
   std::string ogg = std::string(path) + ".ogg";
   CDSoundBuffer* sound = nullptr;
-  if (FILE* f = host::OpenFile(ogg, "rb")) {
-    std::fclose(f);
-    host::MappedFile map;
-    if (map.Open(ogg)) {
-      SoundImage image{map.data(), 0, map.size()};
+  if (OpenFileReader(reader, ogg.c_str())) {
+    if (OpenFileReaderMapped(ogg.c_str(), reader)) {
+      SoundImage image{reader->buffer, 0, reader->fileSize};
       sound = CreateSoundFromOggImage(&image);
     }
   } else {
-    std::vector<uint8_t> bytes;
-    if (host::ReadWholeFile(std::string(path) + ".wav", &bytes)) {
-      SoundImage image{bytes.data(), 0, bytes.size()};
+    size_t size = 0;
+    if (uint8_t* bytes = LoadWholeFile((std::string(path) + ".wav").c_str(), &size)) {
+      SoundImage image{bytes, 0, size};
       sound = CreateSoundFromWaveImage(&image);
+      HeapFreeCounted(bytes);
     }
   }
   SeSlots[slot] = sound;
+  DeleteFileReader(reader);
   return sound ? 1 : 0;
 }
 
@@ -352,30 +262,18 @@ int PlayVoice(const char* name) {
   if (!name) return 0;
   std::snprintf(VoiceName, sizeof VoiceName, "%s", name);
   VoiceState = kVoiceLoading;
-  // Read whole here; moves onto the file reader when it is in.
-  std::string path = std::string(name) + ".ogg";
-  FILE* f = host::OpenFile(path, "rb");
-  if (!f) {
-    path = std::string(name) + ".wav";
-    f = host::OpenFile(path, "rb");
-  }
-  if (!f) {
+  AsyncFileReader* reader = NewFileReader();
+  bool opened = reader && (OpenFileReader(reader, (std::string(name) + ".ogg").c_str()) ||
+                           OpenFileReader(reader, (std::string(name) + ".wav").c_str()));
+  if (!opened || !ReadFileAndWait(reader, 0)) {
+    DeleteFileReader(reader);
     VoiceState = kVoiceNone;
     return 0;
   }
-  std::fclose(f);
-  std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(path, &bytes)) {
-    VoiceState = kVoiceNone;
-    return 0;
-  }
-  if (!bytes.empty()) {
-    VoiceData = static_cast<uint8_t*>(HeapAllocCounted(bytes.size()));
-    if (VoiceData) {
-      std::memcpy(VoiceData, bytes.data(), bytes.size());
-      VoiceDataSize = static_cast<uint32_t>(bytes.size());
-    }
-  }
+  // The file data stays held until StopVoice.
+  VoiceData = TakeFileReaderBuffer(reader);
+  VoiceDataSize = static_cast<uint32_t>(std::min<size_t>(reader->bytesRead, UINT32_MAX));
+  DeleteFileReader(reader);
   VoiceState = kVoiceLoaded;
   PlayVoiceImage(VoiceData, VoiceDataSize);
   VoiceState = kVoicePlaying;

@@ -72,8 +72,6 @@ void FlushSoundRequests();
 
 // Music.
 void LoadBgmTable();
-// Fills BgmTable from the text of a music table.
-void ParseBgmTable(const char* text, size_t size);
 int LoadBgm(int number);
 void PlayBgm();
 void StopBgm();

@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-
+#include "Dxtools/D3D_Images.h"
 #include "host/files.h"
 
 namespace {
@@ -186,18 +185,13 @@ TextureHandle LoadTextureWithMask(const char* imagePath, int maskFlag) {
 }
 
 TextureHandle CreateTextureFromImage(const gfxx::Image& image) {
-  if (image.pixels.empty()) return nullptr;
-  // The two layers number their formats alike.
-  TextureHandle handle = CreateTexture(image.width, image.height, static_cast<gfx::Format>(image.format));
-  TextureWrapper* w = HandleWrapper(handle);
-  auto* bits = w ? static_cast<uint8_t*>(LockTexture(w, nullptr)) : nullptr;
-  if (!bits) {
+  EnterDeviceLock();
+  gfx::Texture* t = CreateTextureFromPixels(D3DDevice, image, gfx::Pool::Managed);
+  TextureHandle handle = t ? WrapTexture(t, image.width, image.height) : nullptr;
+  LeaveDeviceLock();
+  if (handle && !*handle) {
     FreeTexture(handle);
     return nullptr;
   }
-  for (int y = 0; y < image.height; ++y) {
-    std::memcpy(bits + static_cast<size_t>(y) * w->lockedPitch, image.Row(y), static_cast<size_t>(image.pitch));
-  }
-  UnlockTexture(w);
   return handle;
 }

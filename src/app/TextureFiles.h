@@ -58,7 +58,7 @@ TextureHandle LoadTexturePair(const char* maskPath, const char* colorPath);
 // With the flag the mask is MakeMaskFileName(imagePath).
 TextureHandle LoadTextureWithMask(const char* imagePath, int maskFlag);
 
-// Makes a managed texture holding the image: allocated at power-of-two sizes, used
-// size the image's, pixels in the image's format at the top left. Null when it
-// cannot be made.
+// Makes a managed texture holding the image, under the device lock: allocated at
+// power-of-two sizes, used size the image's, pixels in the image's format at the top
+// left, the rest transparent black. Null when it cannot be made.
 TextureHandle CreateTextureFromImage(const gfxx::Image& image);

@@ -83,6 +83,8 @@ const char kTable[] =
     "[BGM_007]\r\n"
     "File\r\n"
     "IsLoop // =1\r\n"
+    "[BGM_010]\r\n"
+    "File // =late\r\n"
     "[BGM_149]\r\n"
     "LoopPos=12.34\r\n"
     "[BGM_001]\r\n"
@@ -105,6 +107,8 @@ TEST_F(SoundProcTest, ReadsTheMusicTable) {
   EXPECT_EQ(BgmTable[7].defined, 1);
   EXPECT_STREQ(BgmTable[7].File, "");  // a key without '=' has no value
   EXPECT_EQ(BgmTable[7].IsLoop, 0);
+  // A value behind a comment is read from after the comment's first '/'.
+  EXPECT_STREQ(BgmTable[10].File, "/ =late");
   EXPECT_EQ(BgmTable[149].LoopPos, static_cast<double>(12.34f));
   EXPECT_EQ(BgmTable[149].defined, 1);
   EXPECT_EQ(LoadBgm(2), 0);  // no section, no file

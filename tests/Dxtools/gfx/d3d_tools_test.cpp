@@ -187,7 +187,7 @@ TEST_F(D3DTools, MasksSetTheAlphaInsideTheOverlapOnly) {
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.what);
-    TextureHandle h = CreateTextureFromImages(c.data(), k.colourSize, m.data(), k.maskSize, k.format);
+    TextureHandle h = CreateTextureFromImages(c.data(), k.colourSize, m.data(), k.maskSize, k.format, c.size(), m.size());
     ASSERT_NE(h, nullptr);
     EXPECT_EQ((*h)->usedWidth, 8);
     EXPECT_EQ((*h)->usedHeight, 4);
@@ -211,7 +211,7 @@ TEST_F(D3DTools, MasksSetTheAlphaInsideTheOverlapOnly) {
 TEST_F(D3DTools, TexturesFromImagesWithoutAColourOrWithoutEither) {
   std::vector<uint32_t> mask = {0x000000FF, 0x00000080, 0x00000040, 0x00000000};
   std::vector<uint8_t> m = GfxMakeBmp(2, 2, mask);
-  TextureHandle alpha = CreateTextureFromImages(nullptr, 0, m.data(), 0, Format::A8);
+  TextureHandle alpha = CreateTextureFromImages(nullptr, 0, m.data(), 0, Format::A8, 0, m.size());
   ASSERT_NE(alpha, nullptr);
   EXPECT_EQ((*alpha)->desc.format, Format::A8);
   EXPECT_EQ((*alpha)->usedWidth, 2);
@@ -223,7 +223,7 @@ TEST_F(D3DTools, TexturesFromImagesWithoutAColourOrWithoutEither) {
   EXPECT_EQ(px[aw + 1], 0x00000000u);
   FreeTexture(alpha);
 
-  TextureHandle neither = CreateTextureFromImages(nullptr, 0, nullptr, 0, Format::A8R8G8B8);
+  TextureHandle neither = CreateTextureFromImages(nullptr, 0, nullptr, 0, Format::A8R8G8B8, 0, 0);
   ASSERT_NE(neither, nullptr);
   EXPECT_EQ((*neither)->desc.width, 2);
   EXPECT_EQ((*neither)->desc.height, 2);
@@ -231,7 +231,8 @@ TEST_F(D3DTools, TexturesFromImagesWithoutAColourOrWithoutEither) {
 
   std::vector<uint32_t> rgba = {0x80FF0000, 0xFF00FF00, 0x400000FF};
   std::vector<uint8_t> png = GfxMakePng(3, 1, rgba);
-  TextureHandle fromPng = CreateTextureFromImages(png.data(), static_cast<uint32_t>(png.size()), nullptr, 0, Format::Unknown);
+  TextureHandle fromPng = CreateTextureFromImages(png.data(), static_cast<uint32_t>(png.size()), nullptr, 0, Format::Unknown,
+                                                   png.size(), 0);
   ASSERT_NE(fromPng, nullptr);
   EXPECT_EQ((*fromPng)->desc.format, Format::A8R8G8B8);  // the file's own: it has alpha
   EXPECT_EQ((*fromPng)->desc.width, 4);
@@ -246,11 +247,33 @@ TEST_F(D3DTools, TexturesFromImagesWithoutAColourOrWithoutEither) {
 TEST_F(D3DTools, ImagesThatCannotBeReadGiveNoTexture) {
   const char notBmp[] = "PNG?not an image at all";
   int live = LiveTextureCount, blocks = LiveBlockCount;
-  EXPECT_EQ(CreateTextureFromImages(notBmp, 0, nullptr, 0, Format::A8R8G8B8), nullptr);  // no size, no BMP
-  EXPECT_EQ(CreateTextureFromImages(notBmp, sizeof notBmp, nullptr, 0, Format::A8R8G8B8), nullptr);
+  EXPECT_EQ(CreateTextureFromImages(notBmp, 0, nullptr, 0, Format::A8R8G8B8, sizeof notBmp, 0), nullptr);  // no size, no BMP
+  EXPECT_EQ(CreateTextureFromImages(notBmp, sizeof notBmp, nullptr, 0, Format::A8R8G8B8, sizeof notBmp, 0), nullptr);
   std::vector<uint8_t> zeroSize = GfxMakeBmp(2, 2, std::vector<uint32_t>(4, 0));
   std::memset(&zeroSize[2], 0, 4);  // the header's file size
-  EXPECT_EQ(CreateTextureFromImages(zeroSize.data(), 0, nullptr, 0, Format::A8R8G8B8), nullptr);
+  EXPECT_EQ(CreateTextureFromImages(zeroSize.data(), 0, nullptr, 0, Format::A8R8G8B8, zeroSize.size(), 0), nullptr);
+  EXPECT_EQ(LiveTextureCount, live);
+  EXPECT_EQ(LiveBlockCount, blocks);
+}
+
+// An image passed without a size is a BMP read as far as its header says; a header
+// that claims more than the bytes there is refused instead of read past.
+TEST_F(D3DTools, BmpHeaderSizeMustLieWithinTheData) {
+  std::vector<uint8_t> good = GfxMakeBmp(4, 4, std::vector<uint32_t>(16, 0xFF336699u));
+  std::vector<uint8_t> claimsMore = good;
+  uint32_t more = static_cast<uint32_t>(good.size()) + 1;
+  std::memcpy(&claimsMore[2], &more, 4);
+  int live = LiveTextureCount, blocks = LiveBlockCount;
+  EXPECT_EQ(CreateTextureFromImages(claimsMore.data(), 0, nullptr, 0, Format::A8R8G8B8, claimsMore.size(), 0),
+            nullptr);
+  EXPECT_EQ(CreateTextureFromImages(nullptr, 0, claimsMore.data(), 0, Format::A8R8G8B8, 0, claimsMore.size()),
+            nullptr);
+  // Only the mask's header lies: the colour image is kept, opaque.
+  TextureHandle h =
+      CreateTextureFromImages(good.data(), 0, claimsMore.data(), 0, Format::A8R8G8B8, good.size(), claimsMore.size());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Pixels(h)[0], 0xFF336699u);
+  FreeTexture(h);
   EXPECT_EQ(LiveTextureCount, live);
   EXPECT_EQ(LiveBlockCount, blocks);
 }
