@@ -19,9 +19,9 @@ struct SetDeleter {
 
 std::unique_ptr<TarnelImageSet, SetDeleter> LargeImage() {
   using namespace testsupport;
-  TarnelFileSpec spec;
-  spec.pageCount = 4;
-  spec.cellSize = 128;
+  TarnelFileSpec plan;
+  plan.pageCount = 4;
+  plan.cellSize = 128;
   TarnelImageSpec img;
   img.slot = 0;
   img.pixelType = 1;
@@ -31,8 +31,8 @@ std::unique_ptr<TarnelImageSet, SetDeleter> LargeImage() {
     int page = i / 4, within = i % 4;
     img.cells.push_back({(i % 4) * 128, (i / 4) * 128, 128, 128, (within % 2) * 128, (within / 2) * 128, page, false});
   }
-  spec.images = {img};
-  std::vector<uint8_t> file = WriteTarnelFile(spec);
+  plan.images = {img};
+  std::vector<uint8_t> file = WriteTarnelFile(plan);
   std::unique_ptr<TarnelImageSet, SetDeleter> set(ParseTarnelImageSet(file.data(), file.size(), 1));
   BuildTarnelPages(nullptr, set.get(), nullptr, 0, 0);
   return set;

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   using namespace testsupport;
-  PAniSpec spec;
+  PAniSpec plan;
   PAniSetSpec set;
   set.number = 2;
   set.name = "seed";
@@ -35,20 +35,20 @@ int main(int argc, char** argv) {
   b.slot = 39;
   b.part = 999;
   set.placements = {a, b};
-  spec.sets = {set};
+  plan.sets = {set};
   PAniPartSpec part;
   part.number = 1;
   part.name = "part";
   part.graphic = 1;
   part.uv[2] = part.uv[3] = 4;
   part.size[0] = part.size[1] = 4;
-  spec.parts = {part};
+  plan.parts = {part};
   PAniGraphicSpec g0;
   g0.number = 1;
   g0.name = "page";
   g0.side = 4;
-  spec.graphics = {g0};
-  bool ok = WriteSeed(argv[1], "tagged.pani", WritePAniTagged(spec)) &&
-            WriteSeed(argv[1], "legacy.pani", WritePAniLegacy(spec));
+  plan.graphics = {g0};
+  bool ok = WriteSeed(argv[1], "tagged.pani", WritePAniTagged(plan)) &&
+            WriteSeed(argv[1], "legacy.pani", WritePAniLegacy(plan));
   return ok ? 0 : 1;
 }

@@ -317,7 +317,7 @@ void MpegMidSide(int slot, int bound);
 void MpegIntensity1(int granule, int slot);
 void MpegIntensity2(int granule, int slot);
 void MpegAntialias(int ch, int slot);
-int MpegHybrid(float* spec, float* overlap, int blockType, int longLines, int totalLines,
+int MpegHybrid(float* spectrum, float* overlap, int blockType, int longLines, int totalLines,
                int overlapLines, float (*out)[32], int add);
 void MpegAddSpectrum(int slot);
 void MpegFreqInvert(float (*out)[32], int lines);

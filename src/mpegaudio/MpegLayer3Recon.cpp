@@ -31,7 +31,7 @@ inline float Power(int v) {
   return v < 0 ? -p : p;
 }
 
-inline float* Spec(int ch, int slot) { return &MpegL3.spectrum[ch][slot][0].f; }
+inline float* SpectrumOf(int ch, int slot) { return &MpegL3.spectrum[ch][slot][0].f; }
 
 }  // namespace
 
@@ -167,8 +167,8 @@ void MpegDequantize(int granule, int ch, int slot) {
 }
 
 void MpegMidSide(int slot, int bound) {
-  float* l = Spec(0, slot);
-  float* r = Spec(1, slot);
+  float* l = SpectrumOf(0, slot);
+  float* r = SpectrumOf(1, slot);
   if (bound > 576) bound = 576;
   for (int i = 0; i < bound; ++i) {
     float m = l[i], d = r[i];
@@ -179,8 +179,8 @@ void MpegMidSide(int slot, int bound) {
 
 void MpegIntensity1(int granule, int slot) {
   MpegLayer3State& s = MpegL3;
-  float* L = Spec(0, slot);
-  float* R = Spec(1, slot);
+  float* L = SpectrumOf(0, slot);
+  float* R = SpectrumOf(1, slot);
   const int leftCount = s.count[0][slot];
   const float (*tab)[2] = s.msOn ? MpegIs1Ms : MpegIs1;
   const MpegGranuleRecon& left = s.recon[0];
@@ -219,8 +219,8 @@ void MpegIntensity1(int granule, int slot) {
 
 void MpegIntensity2(int granule, int slot) {
   MpegLayer3State& s = MpegL3;
-  float* L = Spec(0, slot);
-  float* R = Spec(1, slot);
+  float* L = SpectrumOf(0, slot);
+  float* R = SpectrumOf(1, slot);
   const int leftCount = s.count[0][slot];
   const float (*tab)[2] = MpegIs2[s.intensityScale & 1][s.msOn ? 1 : 0];
   const MpegGranuleRecon& left = s.recon[0];
@@ -265,7 +265,7 @@ void MpegAntialias(int ch, int slot) {
   int n = r.mixed ? 1 : (count + 7) / 18;
   if (n > 31) n = 31;
   if (n <= 0) return;
-  float* x = Spec(ch, slot);
+  float* x = SpectrumOf(ch, slot);
   for (int k = 1; k <= n; ++k) {
     float* lo = x + 18 * k - 1;
     float* hi = x + 18 * k;
@@ -336,7 +336,7 @@ void MpegImdctShort(const float* in, float* out36) {
   }
 }
 
-int MpegHybrid(float* spec, float* overlap, int blockType, int longLines, int totalLines,
+int MpegHybrid(float* spectrum, float* overlap, int blockType, int longLines, int totalLines,
                int overlapLines, float (*out)[32], int add) {
   MpegLayer3State& s = MpegL3;
   const int limit = s.hybridSubbands;
@@ -351,7 +351,7 @@ int MpegHybrid(float* spec, float* overlap, int blockType, int longLines, int to
   float x[36];
   int sb = 0;
   for (; sb < nTotal; ++sb) {
-    float* line = spec + 18 * sb;
+    float* line = spectrum + 18 * sb;
     const float* ov = overlap + 18 * sb;
     if (sb < nLong) {
       MpegImdctLong(line, x);
@@ -370,7 +370,7 @@ int MpegHybrid(float* spec, float* overlap, int blockType, int longLines, int to
     }
   }
   for (; sb < nOver; ++sb) {
-    float* line = spec + 18 * sb;
+    float* line = spectrum + 18 * sb;
     const float* ov = overlap + 18 * sb;
     for (int t = 0; t < 18; ++t) {
       out[t][sb] = add ? out[t][sb] + ov[t] : ov[t];
@@ -384,15 +384,15 @@ int MpegHybrid(float* spec, float* overlap, int blockType, int longLines, int to
   return 18 * result;
 }
 
-static int MpegHybridAdd(float* spec, float* overlap, int blockType, int longLines, int totalLines,
+static int MpegHybridAdd(float* spectrum, float* overlap, int blockType, int longLines, int totalLines,
                          int overlapLines, float (*out)[32]) {
-  return MpegHybrid(spec, overlap, blockType, longLines, totalLines, overlapLines, out, 1);
+  return MpegHybrid(spectrum, overlap, blockType, longLines, totalLines, overlapLines, out, 1);
 }
 
 void MpegAddSpectrum(int slot) {
   MpegLayer3State& s = MpegL3;
-  float* l = Spec(0, slot);
-  const float* r = Spec(1, slot);
+  float* l = SpectrumOf(0, slot);
+  const float* r = SpectrumOf(1, slot);
   int n = s.count[0][slot] > s.count[1][slot] ? s.count[0][slot] : s.count[1][slot];
   for (int i = 0; i < n; ++i) l[i] += r[i];
   s.count[0][slot] = n;
@@ -419,8 +419,8 @@ int HybridChannel(int ch, int slot, int add) {
   else if (!r.mixed) longLines = 0;
   else longLines = s.longBound[s.mixedLongBands] < s.lineLimit ? s.longBound[s.mixedLongBands] : s.lineLimit;
   int bt = r.blockType == 2 ? 0 : r.blockType;
-  int result = add ? MpegHybridAdd(Spec(ch, slot), Spec(ch, other), bt, longLines, total, s.count[ch][other], s.synthIn)
-                   : MpegHybrid(Spec(ch, slot), Spec(ch, other), bt, longLines, total, s.count[ch][other], s.synthIn, 0);
+  int result = add ? MpegHybridAdd(SpectrumOf(ch, slot), SpectrumOf(ch, other), bt, longLines, total, s.count[ch][other], s.synthIn)
+                   : MpegHybrid(SpectrumOf(ch, slot), SpectrumOf(ch, other), bt, longLines, total, s.count[ch][other], s.synthIn, 0);
   // Pure short blocks take the short transform for every subband.
   s.count[ch][slot] = result;
   return result;

@@ -12,33 +12,33 @@ void PutU16(std::vector<uint8_t>* out, size_t at, unsigned v) {
 }
 }  // namespace
 
-std::vector<uint8_t> MakeFnt(const FntSpec& spec) {
-  const int bpp = spec.bitsPerPixel;
-  const int ppb = spec.pixelsPerByte ? spec.pixelsPerByte : (bpp > 0 ? 8 / bpp : 0);
-  const size_t rowBytes = ppb > 0 ? static_cast<size_t>(spec.width / ppb) : 0;
-  const size_t glyphBytes = rowBytes * static_cast<size_t>(spec.height);
+std::vector<uint8_t> MakeFnt(const FntSpec& plan) {
+  const int bpp = plan.bitsPerPixel;
+  const int ppb = plan.pixelsPerByte ? plan.pixelsPerByte : (bpp > 0 ? 8 / bpp : 0);
+  const size_t rowBytes = ppb > 0 ? static_cast<size_t>(plan.width / ppb) : 0;
+  const size_t glyphBytes = rowBytes * static_cast<size_t>(plan.height);
 
-  std::vector<uint8_t> out(kGlyphOffset + glyphBytes * spec.glyphs.size(), 0);
-  PutU16(&out, 0, spec.header);
-  PutU16(&out, 2, static_cast<unsigned>(spec.width));
-  PutU16(&out, 4, static_cast<unsigned>(spec.height));
+  std::vector<uint8_t> out(kGlyphOffset + glyphBytes * plan.glyphs.size(), 0);
+  PutU16(&out, 0, plan.header);
+  PutU16(&out, 2, static_cast<unsigned>(plan.width));
+  PutU16(&out, 4, static_cast<unsigned>(plan.height));
   out[6] = static_cast<uint8_t>(ppb);
   out[7] = static_cast<uint8_t>(bpp);
   for (size_t at = kIndexOffset; at + 1 < kGlyphOffset; at += 2) PutU16(&out, at, 0xFFFF);
 
-  for (size_t g = 0; g < spec.glyphs.size(); ++g) {
-    const FntGlyph& glyph = spec.glyphs[g];
+  for (size_t g = 0; g < plan.glyphs.size(); ++g) {
+    const FntGlyph& glyph = plan.glyphs[g];
     if (glyph.code >= 0x8100 && glyph.code <= 0xFFFE) {
       PutU16(&out, kIndexOffset + 2 * static_cast<size_t>(glyph.code - 0x8100), static_cast<unsigned>(g));
     }
     if (ppb == 0 || bpp <= 0) continue;
     uint8_t* bitmap = out.data() + kGlyphOffset + g * glyphBytes;
     const unsigned mask = (1u << bpp) - 1;
-    for (int r = 0; r < spec.height; ++r) {
-      for (int c = 0; c < spec.width; ++c) {
+    for (int r = 0; r < plan.height; ++r) {
+      for (int c = 0; c < plan.width; ++c) {
         size_t byte = static_cast<size_t>(c / ppb);
         if (byte >= rowBytes) continue;
-        size_t i = static_cast<size_t>(r) * spec.width + c;
+        size_t i = static_cast<size_t>(r) * plan.width + c;
         unsigned level = i < glyph.levels.size() ? (glyph.levels[i] & mask) : 0;
         int shift = 8 - bpp * (c % ppb + 1);
         if (shift < 0) continue;

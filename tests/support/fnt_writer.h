@@ -25,7 +25,7 @@ struct FntSpec {
 };
 
 // The file's bytes. A code outside 0x8100-0xFFFE gets a bitmap but no table entry.
-std::vector<uint8_t> MakeFnt(const FntSpec& spec);
+std::vector<uint8_t> MakeFnt(const FntSpec& plan);
 
 // A glyph from rows of hex digits (the pixel values) or '.' (0), e.g. {"3210", "0..3"}.
 FntGlyph FntGlyphFromRows(uint16_t code, const std::vector<std::string>& rows);

@@ -70,7 +70,7 @@ class Writer {
     spec_ = s;
     if (s.width <= 0 || s.height <= 0 || (s.width | s.height) & 1 || s.frames <= 0 ||
         s.framesPerSecond <= 0)
-      return Fail(error, "bad movie spec");
+      return Fail(error, "bad movie plan");
     if (avformat_alloc_output_context2(&out_, nullptr, s.container.c_str(), path.c_str()) < 0)
       return Fail(error, "no muxer " + s.container);
     pkt_ = av_packet_alloc();
@@ -208,10 +208,10 @@ const uint8_t* Pixel(const uint8_t* bgra, int pitch, int x, int y) { return bgra
 
 }  // namespace
 
-bool WriteTestMovie(const std::string& path, const MovieSpec& spec, std::string* error) {
+bool WriteTestMovie(const std::string& path, const MovieSpec& plan, std::string* error) {
   av_log_set_level(AV_LOG_ERROR);
   Writer w;
-  return w.Write(path, spec, error);
+  return w.Write(path, plan, error);
 }
 
 int ReadFrameNumber(const uint8_t* bgra, int pitch, int width, int height) {

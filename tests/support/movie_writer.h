@@ -31,7 +31,7 @@ struct MovieSpec {
 };
 
 // Writes the movie; false (with a reason in *error) when encoding fails.
-bool WriteTestMovie(const std::string& path, const MovieSpec& spec, std::string* error = nullptr);
+bool WriteTestMovie(const std::string& path, const MovieSpec& plan, std::string* error = nullptr);
 
 // The frame number the bars of a BGRA picture (bytes B, G, R, A; rows top-down)
 // show, or -1 when the bars cannot be read.

@@ -74,8 +74,8 @@ class PAniTagWriter {
   std::vector<uint8_t> out_;
 };
 
-std::vector<uint8_t> WritePAniTagged(const PAniSpec& spec);
-std::vector<uint8_t> WritePAniLegacy(const PAniSpec& spec);
+std::vector<uint8_t> WritePAniTagged(const PAniSpec& plan);
+std::vector<uint8_t> WritePAniLegacy(const PAniSpec& plan);
 
 // Offsets inside a legacy file.
 constexpr size_t kPAniLegacySetOffsets = 40;

@@ -14,12 +14,12 @@ ProjectFileListSpec ProjectFileListSpec::Of(const std::vector<std::string>& name
 
 ProjectSpec ProjectSpec::Of(const std::string& name, const std::vector<std::string>& dataFiles,
                             const std::vector<std::string>& tarnelFiles, const std::vector<std::string>& paniFiles) {
-  ProjectSpec spec;
-  spec.projectName = name;
-  spec.data = ProjectFileListSpec::Of(dataFiles);
-  spec.tarnel = ProjectFileListSpec::Of(tarnelFiles);
-  spec.pani = ProjectFileListSpec::Of(paniFiles);
-  return spec;
+  ProjectSpec plan;
+  plan.projectName = name;
+  plan.data = ProjectFileListSpec::Of(dataFiles);
+  plan.tarnel = ProjectFileListSpec::Of(tarnelFiles);
+  plan.pani = ProjectFileListSpec::Of(paniFiles);
+  return plan;
 }
 
 namespace {
@@ -46,22 +46,22 @@ void List(std::string& out, const char* name, const ProjectFileListSpec& list, c
 
 }  // namespace
 
-std::string WriteProjectText(const ProjectSpec& spec) {
-  const std::string& end = spec.lineEnd;
+std::string WriteProjectText(const ProjectSpec& plan) {
+  const std::string& end = plan.lineEnd;
   std::string out;
-  if (spec.projectName) {
+  if (plan.projectName) {
     Section(out, "System", end);
-    Key(out, "ProjectName", *spec.projectName, end);
+    Key(out, "ProjectName", *plan.projectName, end);
     out += end;
   }
-  if (spec.projectFile) {
+  if (plan.projectFile) {
     Section(out, "Project", end);
-    Key(out, "File", *spec.projectFile, end);
+    Key(out, "File", *plan.projectFile, end);
     out += end;
   }
-  List(out, "DataFile", spec.data, end);
-  List(out, "TarnelFile", spec.tarnel, end);
-  List(out, "PAniFile", spec.pani, end);
+  List(out, "DataFile", plan.data, end);
+  List(out, "TarnelFile", plan.tarnel, end);
+  List(out, "PAniFile", plan.pani, end);
   return out;
 }
 

@@ -34,6 +34,6 @@ struct ProjectSpec {
                         const std::vector<std::string>& paniFiles = {});
 };
 
-std::string WriteProjectText(const ProjectSpec& spec);
+std::string WriteProjectText(const ProjectSpec& plan);
 
 }  // namespace testsupport

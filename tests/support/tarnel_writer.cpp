@@ -43,8 +43,8 @@ std::vector<uint8_t> TarnelPatternBlock(int pixelType, int width, int height, in
   return out;
 }
 
-TarnelFileSpec CompleteTarnelSpec(const TarnelFileSpec& spec) {
-  TarnelFileSpec out = spec;
+TarnelFileSpec CompleteTarnelSpec(const TarnelFileSpec& plan) {
+  TarnelFileSpec out = plan;
   for (size_t i = 0; i < out.images.size(); ++i) {
     TarnelImageSpec& img = out.images[i];
     int entries = TarnelSpecPaletteEntries(img.pixelType);
@@ -76,17 +76,17 @@ void PokeLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
 }
 
 std::vector<uint8_t> WriteTarnelFile(const TarnelFileSpec& given, TarnelFileLayout* layout) {
-  TarnelFileSpec spec = CompleteTarnelSpec(given);
+  TarnelFileSpec plan = CompleteTarnelSpec(given);
   std::vector<uint8_t> out(kHeaderSize, 0);
   std::memcpy(out.data(), "Tarnel Kit3", 11);
-  std::memcpy(out.data() + 0x14, spec.palette.data(), spec.palette.size());
-  PokeLe32(out, 0x2014, static_cast<uint32_t>(spec.pageCount - 1));
-  PokeLe32(out, 0x2024, static_cast<uint32_t>(spec.cellSize));
+  std::memcpy(out.data() + 0x14, plan.palette.data(), plan.palette.size());
+  PokeLe32(out, 0x2014, static_cast<uint32_t>(plan.pageCount - 1));
+  PokeLe32(out, 0x2024, static_cast<uint32_t>(plan.cellSize));
   for (int slot = 0; slot < 3000; ++slot) PokeLe32(out, 0x2044 + 4 * static_cast<size_t>(slot), 0xFFFFFFFFu);
 
   TarnelFileLayout local;
   uint32_t firstCell = 0;
-  for (const TarnelImageSpec& img : spec.images) {
+  for (const TarnelImageSpec& img : plan.images) {
     size_t head = out.size();
     local.headOffsets.push_back(head);
     PokeLe32(out, 0x2044 + 4 * static_cast<size_t>(img.slot), static_cast<uint32_t>(head));
@@ -111,7 +111,7 @@ std::vector<uint8_t> WriteTarnelFile(const TarnelFileSpec& given, TarnelFileLayo
   }
   local.cellTable = out.size();
   PokeLe32(out, 0x4F24, static_cast<uint32_t>(local.cellTable));
-  for (const TarnelImageSpec& img : spec.images) {
+  for (const TarnelImageSpec& img : plan.images) {
     for (const TarnelCellSpec& c : img.cells) {
       size_t r = out.size();
       out.resize(r + kCellRecordSize, 0);

@@ -52,9 +52,9 @@ int TarnelSpecPaletteEntries(int pixelType);
 // The pattern block the writer uses for a cell left without one.
 std::vector<uint8_t> TarnelPatternBlock(int pixelType, int width, int height, int seed);
 // The description's blocks and palettes with every missing one filled in.
-TarnelFileSpec CompleteTarnelSpec(const TarnelFileSpec& spec);
+TarnelFileSpec CompleteTarnelSpec(const TarnelFileSpec& plan);
 
-std::vector<uint8_t> WriteTarnelFile(const TarnelFileSpec& spec, TarnelFileLayout* layout = nullptr);
+std::vector<uint8_t> WriteTarnelFile(const TarnelFileSpec& plan, TarnelFileLayout* layout = nullptr);
 
 void PokeLe16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value);
 void PokeLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);

@@ -28,8 +28,8 @@ using SetPtr = std::unique_ptr<TarnelImageSet, SetDeleter>;
 
 constexpr int kMiB = 1 << 20;
 
-SetPtr BuiltSet(const TarnelFileSpec& spec) {
-  std::vector<uint8_t> file = WriteTarnelFile(spec);
+SetPtr BuiltSet(const TarnelFileSpec& plan) {
+  std::vector<uint8_t> file = WriteTarnelFile(plan);
   SetPtr set(ParseTarnelImageSet(file.data(), file.size(), 1));
   if (set) BuildTarnelPages(nullptr, set.get(), nullptr, 0, 0);
   return set;
@@ -39,14 +39,14 @@ SetPtr BuiltSet(const TarnelFileSpec& spec) {
 // image of 40 x 32 with one cell; slot 3: a 32-bit image with a cell that lies
 // outside the image's rectangle.
 TarnelFileSpec CharacterSpec() {
-  TarnelFileSpec spec;
+  TarnelFileSpec plan;
   for (int i = 1; i < 256; ++i) {
-    spec.palette[4 * i] = static_cast<uint8_t>(i);
-    spec.palette[4 * i + 1] = static_cast<uint8_t>(i * 3);
-    spec.palette[4 * i + 2] = static_cast<uint8_t>(255 - i);
+    plan.palette[4 * i] = static_cast<uint8_t>(i);
+    plan.palette[4 * i + 1] = static_cast<uint8_t>(i * 3);
+    plan.palette[4 * i + 2] = static_cast<uint8_t>(255 - i);
   }
-  spec.pageCount = 2;
-  spec.cellSize = 16;
+  plan.pageCount = 2;
+  plan.cellSize = 16;
   TarnelImageSpec a;
   a.slot = 1;
   a.name = "punch";
@@ -65,8 +65,8 @@ TarnelFileSpec CharacterSpec() {
   TarnelImageSpec c = b;
   c.slot = 3;
   c.cells = {{60, 0, 16, 16, 32, 0, 1, false}};  // reaches past the allocated 64 columns
-  spec.images = {a, b, c};
-  return spec;
+  plan.images = {a, b, c};
+  return plan;
 }
 
 CellTextureRequest Request(TarnelImageSet* set, int image, int key, int pinned = 0, uint32_t format = 0) {
@@ -97,8 +97,8 @@ class CellCache : public testing::Test {
 }  // namespace
 
 TEST_F(CellCache, ImagesAreAssembledFromTheirCells) {
-  TarnelFileSpec spec = CompleteTarnelSpec(CharacterSpec());
-  SetPtr set = BuiltSet(spec);
+  TarnelFileSpec plan = CompleteTarnelSpec(CharacterSpec());
+  SetPtr set = BuiltSet(plan);
   ASSERT_TRUE(set);
   CellTextureRequest r = Request(set.get(), 1, 0x100001);
   TextureHandle t = GetCellTexture(&r);
@@ -311,9 +311,9 @@ TEST_F(CellCache, QueuedDrawsKeepTheirTexturesThroughAFlush) {
 }
 
 TEST_F(CellCache, PinnedDxt5OnRequestOnly) {
-  TarnelFileSpec spec;
-  spec.pageCount = 1;
-  spec.cellSize = 64;
+  TarnelFileSpec plan;
+  plan.pageCount = 1;
+  plan.cellSize = 64;
   TarnelImageSpec img;
   img.slot = 0;
   img.pixelType = 1;
@@ -330,8 +330,8 @@ TEST_F(CellCache, PinnedDxt5OnRequestOnly) {
     }
   }
   img.blocks = {block};
-  spec.images = {img};
-  SetPtr set = BuiltSet(spec);
+  plan.images = {img};
+  SetPtr set = BuiltSet(plan);
   ASSERT_TRUE(set);
   CellTextureRequest loose = Request(set.get(), 0, 1, 0, kCellTextureDxt5);
   TextureHandle a = GetCellTexture(&loose);
@@ -366,18 +366,18 @@ TEST_F(CellCache, LargeStagesAreCompressed) {
   for (const Case c : {Case{1875, false}, Case{1876, true}}) {
     SCOPED_TRACE(c.images);
     FlushCellTextureCache();
-    TarnelFileSpec spec;
+    TarnelFileSpec plan;
     for (int i = 0; i < c.images; ++i) {
       TarnelImageSpec img;
       img.slot = i;
       img.pixelType = 1;
-      spec.images.push_back(img);
+      plan.images.push_back(img);
     }
     TarnelImageSpec eight;  // 8-bit images do not count
     eight.slot = 2999;
     eight.right = eight.bottom = 1023;
-    spec.images.push_back(eight);
-    std::vector<uint8_t> file = WriteTarnelFile(spec);
+    plan.images.push_back(eight);
+    std::vector<uint8_t> file = WriteTarnelFile(plan);
     SetPtr set(ParseTarnelImageSet(file.data(), file.size(), 1));
     ASSERT_TRUE(set);
     EXPECT_EQ(StageTextureEstimateKib(set.get()), 16 * c.images);

@@ -120,15 +120,15 @@ inline std::vector<uint8_t> FigurePixels() {
 }
 
 inline testsupport::TarnelFileSpec SpriteSpec() {
-  testsupport::TarnelFileSpec spec;
+  testsupport::TarnelFileSpec plan;
   const uint8_t colours[5][3] = {{0, 0, 0}, {210, 40, 40}, {250, 210, 170}, {30, 30, 60}, {240, 200, 40}};
   for (int i = 0; i < 5; ++i) {
-    spec.palette[4 * i] = colours[i][0];
-    spec.palette[4 * i + 1] = colours[i][1];
-    spec.palette[4 * i + 2] = colours[i][2];
+    plan.palette[4 * i] = colours[i][0];
+    plan.palette[4 * i + 1] = colours[i][1];
+    plan.palette[4 * i + 2] = colours[i][2];
   }
-  spec.pageCount = 2;
-  spec.cellSize = 32;
+  plan.pageCount = 2;
+  plan.cellSize = 32;
   testsupport::TarnelImageSpec figure;
   figure.slot = 5;
   figure.name = "figure";
@@ -156,8 +156,8 @@ inline testsupport::TarnelFileSpec SpriteSpec() {
     bgra[4 * i + 3] = 255;
   }
   glow.blocks = {bgra};
-  spec.images = {figure, glow};
-  return spec;
+  plan.images = {figure, glow};
+  return plan;
 }
 
 // The graphic: 32-pixel columns of green, yellow and cyan with a dark diagonal in
@@ -180,13 +180,13 @@ inline std::vector<uint8_t> GraphicPixels() {
 }
 
 inline testsupport::PAniSpec PartsSpec() {
-  testsupport::PAniSpec spec;
+  testsupport::PAniSpec plan;
   testsupport::PAniGraphicSpec g;
   g.number = 0;
   g.name = "parts";
   g.side = 256;
   g.pixels = GraphicPixels();
-  spec.graphics = {g};
+  plan.graphics = {g};
   testsupport::PAniPartSpec p0;
   p0.number = 0;
   p0.uv[2] = p0.uv[3] = 32;
@@ -206,7 +206,7 @@ inline testsupport::PAniSpec PartsSpec() {
   p3.uv[2] = 16;
   p3.size[0] = 16;
   p3.pivot[0] = 8;
-  spec.parts = {p0, p1, p2, p3};
+  plan.parts = {p0, p1, p2, p3};
 
   // Set 3: slots 0-4 with sort keys 3, 1, 3, 0, 200.
   testsupport::PAniSetSpec s3;
@@ -258,8 +258,8 @@ inline testsupport::PAniSpec PartsSpec() {
   s4.placements[1].angle = 9000;  // -0.1 turn the short way from 0
   s4.placements[1].colour = 0x00FF0000u;
   s4.placements[1].second = 0x302010u;
-  spec.sets = {s3, s4};
-  return spec;
+  plan.sets = {s3, s4};
+  return plan;
 }
 
 struct Character {

@@ -142,8 +142,8 @@ TEST_F(Fighter, PalettesTheFileDoesNotHoldLeaveTheSpriteCutPalette) {
   EXPECT_EQ(PagePixel(0, 0, 0), Top5(0xFFC86432u));
   // Palette 2 is beyond the file's count: the sprite-cut file's own entry 5.
   ASSERT_EQ(Load({"ryu", 0, 0, 2}), 1);
-  const testsupport::TarnelFileSpec spec = SpriteSpec(1, {});
-  const uint8_t* own = spec.palette.data() + 4 * 5;
+  const testsupport::TarnelFileSpec plan = SpriteSpec(1, {});
+  const uint8_t* own = plan.palette.data() + 4 * 5;
   EXPECT_EQ(PagePixel(0, 0, 0), Top5(0xFF000000u | own[0] << 16 | own[1] << 8 | own[2]));
   ASSERT_EQ(Load({"ryu", 0, 0, -1}), 1);
   EXPECT_EQ(PagePixel(0, 0, 0), Top5(0xFF000000u | own[0] << 16 | own[1] << 8 | own[2]));

@@ -37,8 +37,8 @@ class ProjectData : public ::testing::Test {
     ClearProjectErrorText();
   }
 
-  std::string Project(const std::string& name, const ProjectSpec& spec) {
-    Write(dir_, name, WriteProjectText(spec));
+  std::string Project(const std::string& name, const ProjectSpec& plan) {
+    Write(dir_, name, WriteProjectText(plan));
     return WinPath(dir_, name);
   }
 
@@ -79,8 +79,8 @@ TEST_F(ProjectData, OnlyTheFirstSpriteCutAndPartsFilesLoad) {
   NoLeaks leaks;
   {
     Set set;
-    ProjectSpec spec = ProjectSpec::Of("p", {}, {"chara.tnl", "other.tnl"}, {"chara.pan", "other.pan"});
-    ASSERT_EQ(LoadKvt6Project(&set, Project("first.txt", spec).c_str()), 1) << ErrorText();
+    ProjectSpec plan = ProjectSpec::Of("p", {}, {"chara.tnl", "other.tnl"}, {"chara.pan", "other.pan"});
+    ASSERT_EQ(LoadKvt6Project(&set, Project("first.txt", plan).c_str()), 1) << ErrorText();
     ASSERT_NE(set.sprites, nullptr);
     EXPECT_EQ(set.sprites->imageCount, 2);
     EXPECT_EQ(set.sprites->pageCount, 2);
@@ -91,15 +91,15 @@ TEST_F(ProjectData, OnlyTheFirstSpriteCutAndPartsFilesLoad) {
   {
     // A later entry that names nothing loadable does not matter.
     Set set;
-    ProjectSpec spec = ProjectSpec::Of("p", {}, {"chara.tnl", "missing.tnl"}, {"chara.pan", "garbage.pan"});
-    EXPECT_EQ(LoadKvt6Project(&set, Project("later.txt", spec).c_str()), 1);
+    ProjectSpec plan = ProjectSpec::Of("p", {}, {"chara.tnl", "missing.tnl"}, {"chara.pan", "garbage.pan"});
+    EXPECT_EQ(LoadKvt6Project(&set, Project("later.txt", plan).c_str()), 1);
     EXPECT_EQ(ErrorText(), "");
   }
   {
     // A first entry that cannot be loaded fails, whatever follows.
     Set set;
-    ProjectSpec spec = ProjectSpec::Of("p", {}, {"missing.tnl", "chara.tnl"});
-    EXPECT_EQ(LoadKvt6Project(&set, Project("missing.txt", spec).c_str()), 0);
+    ProjectSpec plan = ProjectSpec::Of("p", {}, {"missing.tnl", "chara.tnl"});
+    EXPECT_EQ(LoadKvt6Project(&set, Project("missing.txt", plan).c_str()), 0);
     EXPECT_EQ(set.sprites, nullptr);
     EXPECT_EQ(ErrorText(), kProjectNoTarnelText);
   }
@@ -147,7 +147,7 @@ TEST_F(ProjectData, FailuresInLoadingOrder) {
 
   struct Row {
     const char* what;
-    std::optional<ProjectSpec> spec;  // none: no project file
+    std::optional<ProjectSpec> plan;  // none: no project file
     int result;
     std::string text;  // what the error text is afterwards
     bool data, sprites, parts;
@@ -185,7 +185,7 @@ TEST_F(ProjectData, FailuresInLoadingOrder) {
     NoLeaks leaks;
     ClearProjectErrorText();
     std::string name = "row" + std::to_string(n++) + ".txt";
-    std::string path = row.spec ? Project(name, *row.spec) : WinPath(dir_, name);
+    std::string path = row.plan ? Project(name, *row.plan) : WinPath(dir_, name);
     Set set;
     EXPECT_EQ(LoadKvt6Project(&set, path.c_str()), row.result);
     EXPECT_EQ(ErrorText(), row.text);

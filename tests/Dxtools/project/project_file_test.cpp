@@ -41,7 +41,7 @@ const std::string k70 = k64 + "tail6";
 
 struct Case {
   const char* what;
-  ProjectSpec spec;
+  ProjectSpec plan;
   bool loads;
   std::string name;
   std::vector<std::string> data, tarnel, pani;
@@ -49,9 +49,9 @@ struct Case {
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  auto add = [&](const char* what, ProjectSpec spec, bool loads, std::string name = "", std::vector<std::string> data = {},
+  auto add = [&](const char* what, ProjectSpec plan, bool loads, std::string name = "", std::vector<std::string> data = {},
                  std::vector<std::string> tarnel = {}, std::vector<std::string> pani = {}) {
-    cases.push_back({what, std::move(spec), loads, std::move(name), std::move(data), std::move(tarnel), std::move(pani)});
+    cases.push_back({what, std::move(plan), loads, std::move(name), std::move(data), std::move(tarnel), std::move(pani)});
   };
 
   add("the name of System", Named("ryu"), true, "ryu");
@@ -139,7 +139,7 @@ TEST(ProjectFile, Cases) {
     SCOPED_TRACE(c.what);
     NoLeaks leaks;
     std::string name = "proj" + std::to_string(n++) + ".txt";
-    Write(dir, name, WriteProjectText(c.spec));
+    Write(dir, name, WriteProjectText(c.plan));
     std::string path = WinPath(dir, name);
     Kvt6Project* p = LoadProjectFile(path.c_str());
     ASSERT_EQ(p != nullptr, c.loads);

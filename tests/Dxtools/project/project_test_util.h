@@ -104,14 +104,14 @@ inline std::string Title(const Kvt6Data* data, int n) {
 // pixel index `pixel`.
 inline testsupport::TarnelFileSpec SpriteSpec(int pages, const std::vector<std::vector<int>>& imagePages,
                                               uint8_t pixel = 5) {
-  testsupport::TarnelFileSpec spec;
+  testsupport::TarnelFileSpec plan;
   for (int i = 0; i < 256; ++i) {
-    spec.palette[4 * i] = static_cast<uint8_t>(200 - i / 2);
-    spec.palette[4 * i + 1] = static_cast<uint8_t>(100 + i / 4);
-    spec.palette[4 * i + 2] = 50;
+    plan.palette[4 * i] = static_cast<uint8_t>(200 - i / 2);
+    plan.palette[4 * i + 1] = static_cast<uint8_t>(100 + i / 4);
+    plan.palette[4 * i + 2] = 50;
   }
-  spec.pageCount = pages;
-  spec.cellSize = 32;
+  plan.pageCount = pages;
+  plan.cellSize = 32;
   for (size_t i = 0; i < imagePages.size(); ++i) {
     testsupport::TarnelImageSpec img;
     img.slot = static_cast<int>(i);
@@ -126,14 +126,14 @@ inline testsupport::TarnelFileSpec SpriteSpec(int pages, const std::vector<std::
       img.cells.push_back({128 + 32 * c, 224, 32, 32, 32 * (place % 8), 32 * (place / 8), imagePages[i][c], false});
       img.blocks.push_back(std::vector<uint8_t>(32 * 32, pixel));
     }
-    spec.images.push_back(img);
+    plan.images.push_back(img);
   }
-  return spec;
+  return plan;
 }
 
 // A parts-animation file with one set, one part and one small graphic.
 inline std::vector<uint8_t> PartsFileBytes(const std::string& setName = "parts") {
-  testsupport::PAniSpec spec;
+  testsupport::PAniSpec plan;
   testsupport::PAniSetSpec set;
   set.number = 0;
   set.name = setName;
@@ -141,19 +141,19 @@ inline std::vector<uint8_t> PartsFileBytes(const std::string& setName = "parts")
   place.slot = 0;
   place.part = 0;
   set.placements = {place};
-  spec.sets = {set};
+  plan.sets = {set};
   testsupport::PAniPartSpec part;
   part.number = 0;
   part.name = "part";
   part.uv[2] = 8, part.uv[3] = 8;
   part.size[0] = 8, part.size[1] = 8;
-  spec.parts = {part};
+  plan.parts = {part};
   testsupport::PAniGraphicSpec g;
   g.number = 0;
   g.name = "graphic";
   g.side = 8;
-  spec.graphics = {g};
-  return testsupport::WritePAniTagged(spec);
+  plan.graphics = {g};
+  return testsupport::WritePAniTagged(plan);
 }
 
 // A palette file: a count, then the palettes as given (1024 bytes each).

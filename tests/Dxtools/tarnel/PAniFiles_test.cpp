@@ -77,7 +77,7 @@ std::string Dump(const PAniData* d) {
 }
 
 PAniSpec SampleSpec() {
-  PAniSpec spec;
+  PAniSpec plan;
   PAniSetSpec walk;
   walk.number = 3;
   walk.name = "walk";
@@ -108,7 +108,7 @@ PAniSpec SampleSpec() {
   PAniSetSpec named;
   named.number = 0;
   named.name = "only a name";
-  spec.sets = {walk, idle, named};
+  plan.sets = {walk, idle, named};
   PAniPartSpec arm;
   arm.number = 12;
   arm.name = "arm";
@@ -121,7 +121,7 @@ PAniSpec SampleSpec() {
   leg.number = 999;
   leg.name = "leg";
   leg.graphic = 0;
-  spec.parts = {arm, leg};
+  plan.parts = {arm, leg};
   PAniGraphicSpec g0;
   g0.number = 0;
   g0.name = "body";
@@ -130,17 +130,17 @@ PAniSpec SampleSpec() {
   g3.number = 3;
   g3.name = "arms";
   g3.side = 16;
-  spec.graphics = {g0, g3};
-  return spec;
+  plan.graphics = {g0, g3};
+  return plan;
 }
 
 }  // namespace
 
 TEST(PAniFiles, BothFormsOfOneContentLoadAlike) {
   CpuTextureGraphics g;
-  PAniSpec spec = SampleSpec();
-  DataPtr tagged = Read(WritePAniTagged(spec));
-  DataPtr legacy = Read(WritePAniLegacy(spec));
+  PAniSpec plan = SampleSpec();
+  DataPtr tagged = Read(WritePAniTagged(plan));
+  DataPtr legacy = Read(WritePAniLegacy(plan));
   ASSERT_TRUE(tagged);
   ASSERT_TRUE(legacy);
   std::string dump = Dump(tagged.get());
@@ -160,7 +160,7 @@ TEST(PAniFiles, BothFormsOfOneContentLoadAlike) {
 }
 
 TEST(PAniFiles, LegacyValuesAreConverted) {
-  PAniSpec spec;
+  PAniSpec plan;
   PAniSetSpec s;
   s.number = 1;
   PAniPlacementSpec p;
@@ -175,8 +175,8 @@ TEST(PAniFiles, LegacyValuesAreConverted) {
   p.second = 0x123456;
   p.priority = 255;
   s.placements = {p};
-  spec.sets = {s};
-  std::vector<uint8_t> file = WritePAniLegacy(spec);
+  plan.sets = {s};
+  std::vector<uint8_t> file = WritePAniLegacy(plan);
   size_t record = file[kPAniLegacySetOffsets + 4] | (file[kPAniLegacySetOffsets + 5] << 8) |
                   (file[kPAniLegacySetOffsets + 6] << 16);
   record += 32 + 104 * 4;
@@ -203,25 +203,25 @@ TEST(PAniFiles, LegacyValuesAreConverted) {
 }
 
 TEST(PAniFiles, LegacyNamesOfThirtyTwoCharactersAreDropped) {
-  PAniSpec spec;
+  PAniSpec plan;
   PAniSetSpec s;
   s.number = 2;
   s.name = std::string(32, 'n');
   PAniSetSpec t;
   t.number = 3;
   t.name = std::string(31, 'm');
-  spec.sets = {s, t};
+  plan.sets = {s, t};
   PAniPartSpec p;
   p.number = 0;
   p.name = std::string(32, 'p');
-  spec.parts = {p};
+  plan.parts = {p};
   PAniGraphicSpec gr;
   gr.number = 0;
   gr.side = 4;
   gr.name = std::string(40, 'g');
-  spec.graphics = {gr};
+  plan.graphics = {gr};
   CpuTextureGraphics g;
-  DataPtr d = Read(WritePAniLegacy(spec));
+  DataPtr d = Read(WritePAniLegacy(plan));
   ASSERT_TRUE(d);
   EXPECT_EQ(Name(GetPAniPartSet(d.get(), 2)->name), "");
   EXPECT_EQ(Name(GetPAniPartSet(d.get(), 3)->name), std::string(31, 'm'));
@@ -232,13 +232,13 @@ TEST(PAniFiles, LegacyNamesOfThirtyTwoCharactersAreDropped) {
 TEST(PAniFiles, LegacyPagesFollowTheDisplayDepth) {
   CpuTextureGraphics g;
   g.UseDesktopFormat(gfx::Format::R5G6B5);
-  PAniSpec spec;
+  PAniSpec plan;
   PAniGraphicSpec gr;
   gr.number = 0;
   gr.side = 2;
   gr.pixels = {0, 0, 0, 0, 1, 2, 3, 4, 0x10, 0x20, 0xFF, 0x80, 255, 255, 255, 255};
-  spec.graphics = {gr};
-  DataPtr d = Read(WritePAniLegacy(spec));
+  plan.graphics = {gr};
+  DataPtr d = Read(WritePAniLegacy(plan));
   ASSERT_TRUE(d);
   TextureHandle t = GetPAniGraphic(d.get(), 0)->texture;
   ASSERT_TRUE(HandleWrapper(t));
@@ -251,7 +251,7 @@ TEST(PAniFiles, LegacyPagesFollowTheDisplayDepth) {
   EXPECT_EQ(at(0, 1), 0x8F21);
   EXPECT_EQ(at(1, 1), 0xFFFF);
   // The tagged form's graphics stay 32-bit.
-  DataPtr tagged = Read(WritePAniTagged(spec));
+  DataPtr tagged = Read(WritePAniTagged(plan));
   EXPECT_EQ(HandleWrapper(GetPAniGraphic(tagged.get(), 0)->texture)->desc.format, gfx::Format::A8R8G8B8);
 }
 

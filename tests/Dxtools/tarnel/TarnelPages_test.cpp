@@ -104,10 +104,10 @@ std::array<uint8_t, 1024> FilePalette() {
 // One image of each type, two cells each (one down the page, one across): type 0
 // alone on page 0, the others on pages 1-5, and one more type-0 image on page 1.
 TarnelFileSpec AllTypesSpec() {
-  TarnelFileSpec spec;
-  spec.palette = FilePalette();
-  spec.pageCount = 6;
-  spec.cellSize = 32;
+  TarnelFileSpec plan;
+  plan.palette = FilePalette();
+  plan.pageCount = 6;
+  plan.cellSize = 32;
   for (int type = 0; type <= 5; ++type) {
     TarnelImageSpec img;
     img.slot = 10 + type;
@@ -115,7 +115,7 @@ TarnelFileSpec AllTypesSpec() {
     img.right = 95;
     img.bottom = 63;
     img.cells = {{128, 224, 32, 64, 0, 0, type, false}, {160, 224, 64, 32, 96, 128, type, false}};
-    spec.images.push_back(img);
+    plan.images.push_back(img);
   }
   TarnelImageSpec extra;
   extra.slot = 30;
@@ -123,17 +123,17 @@ TarnelFileSpec AllTypesSpec() {
   extra.right = 31;
   extra.bottom = 31;
   extra.cells = {{128, 224, 32, 32, 192, 192, 1, false}};
-  spec.images.push_back(extra);
-  return spec;
+  plan.images.push_back(extra);
+  return plan;
 }
 
 // Checks every block of every image against the description, and that nothing else
 // on the pages was written.
-void ExpectPagesMatch(const TarnelImageSet* set, const TarnelFileSpec& spec, const uint8_t* filePalette) {
+void ExpectPagesMatch(const TarnelImageSet* set, const TarnelFileSpec& plan, const uint8_t* filePalette) {
   std::vector<std::vector<uint8_t>> pages(set->pageCount);
   std::vector<std::vector<bool>> written(set->pageCount, std::vector<bool>(256 * 256, false));
   for (int p = 0; p < set->pageCount; ++p) pages[p] = TextureBytes(GetTarnelPage(set, p));
-  for (const TarnelImageSpec& img : spec.images) {
+  for (const TarnelImageSpec& img : plan.images) {
     for (size_t c = 0; c < img.cells.size(); ++c) {
       const TarnelCellSpec& cell = img.cells[c];
       SCOPED_TRACE(testing::Message() << "slot " << img.slot << " cell " << c);
@@ -169,37 +169,37 @@ void ExpectPagesMatch(const TarnelImageSet* set, const TarnelFileSpec& spec, con
 
 TEST(TarnelPages, EveryPixelTypeOnThirtyTwoBitPages) {
   CpuTextureGraphics g;
-  TarnelFileSpec spec = CompleteTarnelSpec(AllTypesSpec());
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
   EXPECT_EQ(set->firstFullColourPage, 1u);
   EXPECT_EQ(PageFormat(set.get(), 0), gfx::Format::A1R5G5B5);
   for (int p = 1; p < 6; ++p) EXPECT_EQ(PageFormat(set.get(), p), gfx::Format::A8R8G8B8);
-  std::array<uint8_t, 1024> fixed = spec.palette;
+  std::array<uint8_t, 1024> fixed = plan.palette;
   FixTarnelPalette(fixed.data());
-  ExpectPagesMatch(set.get(), spec, fixed.data());
+  ExpectPagesMatch(set.get(), plan, fixed.data());
 }
 
 TEST(TarnelPages, EveryPixelTypeOnSixteenBitPages) {
   CpuTextureGraphics g;
   g.UseDesktopFormat(gfx::Format::R5G6B5);
-  TarnelFileSpec spec = CompleteTarnelSpec(AllTypesSpec());
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
   EXPECT_EQ(PageFormat(set.get(), 0), gfx::Format::A1R5G5B5);
   for (int p = 1; p < 6; ++p) EXPECT_EQ(PageFormat(set.get(), p), gfx::Format::A4R4G4B4);
-  std::array<uint8_t, 1024> fixed = spec.palette;
+  std::array<uint8_t, 1024> fixed = plan.palette;
   FixTarnelPalette(fixed.data());
-  ExpectPagesMatch(set.get(), spec, fixed.data());
+  ExpectPagesMatch(set.get(), plan, fixed.data());
 }
 
 TEST(TarnelPages, PaletteFixAndFiveBitColours) {
   CpuTextureGraphics g;
-  TarnelFileSpec spec;
-  spec.palette = FilePalette();
-  spec.palette[4 * 9] = 4, spec.palette[4 * 9 + 1] = 200, spec.palette[4 * 9 + 2] = 0;
+  TarnelFileSpec plan;
+  plan.palette = FilePalette();
+  plan.palette[4 * 9] = 4, plan.palette[4 * 9 + 1] = 200, plan.palette[4 * 9 + 2] = 0;
   TarnelImageSpec img;
   img.slot = 0;
   img.right = img.bottom = 31;
@@ -208,8 +208,8 @@ TEST(TarnelPages, PaletteFixAndFiveBitColours) {
   block[0] = 0;
   block[1] = 7;
   img.blocks = {block};
-  spec.images = {img};
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  plan.images = {img};
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
   const uint8_t* e0 = set->palette;
@@ -227,7 +227,7 @@ TEST(TarnelPages, PaletteFixAndFiveBitColours) {
 
 TEST(TarnelPages, OneColourImageTakesThePixelAsAlpha) {
   CpuTextureGraphics g;
-  TarnelFileSpec spec;
+  TarnelFileSpec plan;
   TarnelImageSpec img;
   img.slot = 3;
   img.pixelType = 3;
@@ -235,8 +235,8 @@ TEST(TarnelPages, OneColourImageTakesThePixelAsAlpha) {
   img.palette = {255, 0, 0, 0};
   img.cells = {{0, 0, 32, 32, 0, 0, 0, false}};
   img.blocks = {std::vector<uint8_t>(32 * 32, 128)};
-  spec.images = {img};
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  plan.images = {img};
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
   std::vector<uint8_t> page = TextureBytes(GetTarnelPage(set.get(), 0));
@@ -245,22 +245,22 @@ TEST(TarnelPages, OneColourImageTakesThePixelAsAlpha) {
 
 TEST(TarnelPages, SkippedCellsAreNotWrittenButKeepTheirPixels) {
   CpuTextureGraphics g;
-  TarnelFileSpec spec;
-  spec.palette = FilePalette();
+  TarnelFileSpec plan;
+  plan.palette = FilePalette();
   TarnelImageSpec img;
   img.slot = 1;
   img.right = 95;
   img.bottom = 31;
   img.cells = {{128, 224, 32, 32, 0, 0, 0, false}, {160, 224, 32, 32, 32, 0, 0, true},
                {192, 224, 32, 32, 64, 0, 0, false}};
-  spec.images = {img};
-  spec = CompleteTarnelSpec(spec);
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  plan.images = {img};
+  plan = CompleteTarnelSpec(plan);
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
-  std::array<uint8_t, 1024> fixed = spec.palette;
+  std::array<uint8_t, 1024> fixed = plan.palette;
   FixTarnelPalette(fixed.data());
-  ExpectPagesMatch(set.get(), spec, fixed.data());
+  ExpectPagesMatch(set.get(), plan, fixed.data());
   std::vector<uint8_t> page = TextureBytes(GetTarnelPage(set.get(), 0));
   int nonZero = 0;
   for (int y = 0; y < 32; ++y)
@@ -270,8 +270,8 @@ TEST(TarnelPages, SkippedCellsAreNotWrittenButKeepTheirPixels) {
 
 TEST(TarnelPages, MaskedPagesGetNoTexture) {
   CpuTextureGraphics g;
-  TarnelFileSpec spec = CompleteTarnelSpec(AllTypesSpec());
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   const uint8_t mask[6] = {1, 1, 0, 1, 1, 1};
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), mask, 6, 1), 1);
@@ -285,8 +285,8 @@ TEST(TarnelPages, MaskedPagesGetNoTexture) {
 
 TEST(TarnelPages, PagesThatCannotBeMadeStayEmpty) {
   CpuTextureGraphics g;
-  TarnelFileSpec spec = CompleteTarnelSpec(AllTypesSpec());
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   g.device.failWhen = [](int index, int, int, gfx::Format, gfx::Pool) { return index == 1; };
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
@@ -299,8 +299,8 @@ TEST(TarnelPages, PagesThatCannotBeMadeStayEmpty) {
 
 TEST(TarnelPages, AnotherPaletteRebuildsThePages) {
   CpuTextureGraphics g;
-  TarnelFileSpec spec = CompleteTarnelSpec(AllTypesSpec());
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
   int live = LiveTextureCount;
@@ -312,10 +312,10 @@ TEST(TarnelPages, AnotherPaletteRebuildsThePages) {
   }
   ASSERT_EQ(BuildTarnelPages(other.data(), set.get(), nullptr, 0, 1), 1);
   EXPECT_EQ(LiveTextureCount, live) << "the old pages went";
-  spec.palette = other;
+  plan.palette = other;
   std::array<uint8_t, 1024> fixed = other;
   FixTarnelPalette(fixed.data());
-  ExpectPagesMatch(set.get(), spec, fixed.data());
+  ExpectPagesMatch(set.get(), plan, fixed.data());
 
   // Without keeping the pixels the set builds once more, then no longer.
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 0), 1);

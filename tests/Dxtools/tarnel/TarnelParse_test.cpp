@@ -26,14 +26,14 @@ SetPtr Parse(const std::vector<uint8_t>& bytes, int keepPixels = 1) {
 
 // Three images of different types over two pages with 32-pixel cells.
 TarnelFileSpec SampleSpec() {
-  TarnelFileSpec spec;
-  spec.pageCount = 3;
-  spec.cellSize = 32;
+  TarnelFileSpec plan;
+  plan.pageCount = 3;
+  plan.cellSize = 32;
   for (int i = 0; i < 256; ++i) {
-    spec.palette[4 * i] = static_cast<uint8_t>(i);
-    spec.palette[4 * i + 1] = static_cast<uint8_t>(255 - i);
-    spec.palette[4 * i + 2] = static_cast<uint8_t>(i / 2);
-    spec.palette[4 * i + 3] = 0x77;
+    plan.palette[4 * i] = static_cast<uint8_t>(i);
+    plan.palette[4 * i + 1] = static_cast<uint8_t>(255 - i);
+    plan.palette[4 * i + 2] = static_cast<uint8_t>(i / 2);
+    plan.palette[4 * i + 3] = 0x77;
   }
   TarnelImageSpec a;
   a.slot = 5;
@@ -57,8 +57,8 @@ TarnelFileSpec SampleSpec() {
   c.pixelType = 3;
   c.palette = {255, 0, 0, 9};
   c.cells = {{0, 0, 32, 32, 0, 128, 1, false}};
-  spec.images = {a, b, c};
-  return spec;
+  plan.images = {a, b, c};
+  return plan;
 }
 
 }  // namespace
@@ -84,13 +84,13 @@ TEST(TarnelParse, SignatureAloneMakesAFile) {
 }
 
 TEST(TarnelParse, ImagesCellsAndPools) {
-  TarnelFileSpec spec = CompleteTarnelSpec(SampleSpec());
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  TarnelFileSpec plan = CompleteTarnelSpec(SampleSpec());
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   EXPECT_EQ(set->imageCount, 3);
   EXPECT_EQ(set->pageCount, 3);
   EXPECT_EQ(set->cellSize, 32);
-  EXPECT_EQ(std::memcmp(set->palette, spec.palette.data(), 1024), 0);
+  EXPECT_EQ(std::memcmp(set->palette, plan.palette.data(), 1024), 0);
   EXPECT_EQ(set->slots[5], 0);
   EXPECT_EQ(set->slots[6], 1);
   EXPECT_EQ(set->slots[2999], 2);
@@ -139,7 +139,7 @@ TEST(TarnelParse, ImagesCellsAndPools) {
 
   // The pools hold the own palettes and every block (skipped ones too) in order.
   std::vector<uint8_t> pixels, palettes;
-  for (const auto& img : spec.images) {
+  for (const auto& img : plan.images) {
     palettes.insert(palettes.end(), img.palette.begin(), img.palette.end());
     for (const auto& block : img.blocks) pixels.insert(pixels.end(), block.begin(), block.end());
   }
@@ -169,9 +169,9 @@ TEST(TarnelParse, WithoutPixelsOnlyRecordsAreKept) {
 }
 
 TEST(TarnelParse, ImageWithoutPixelsKeepsItsCells) {
-  TarnelFileSpec spec = SampleSpec();
-  spec.images[0].bitDepth = 0;  // no pixel data follows its head
-  SetPtr set = Parse(WriteTarnelFile(spec));
+  TarnelFileSpec plan = SampleSpec();
+  plan.images[0].bitDepth = 0;  // no pixel data follows its head
+  SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   const TarnelImage* a = GetTarnelImage(set.get(), 5);
   EXPECT_EQ(a->pixelOffset, -1);
@@ -230,10 +230,10 @@ TEST(TarnelParse, BrokenFilesAreRefused) {
 TEST(TarnelParse, PixelsMustFollowTheirHead) {
   // The last image's blocks end where the cell table starts; moving the table
   // earlier leaves the pixels claimed by the heads partly outside the file.
-  TarnelFileSpec spec = SampleSpec();
-  spec.images.resize(1);
+  TarnelFileSpec plan = SampleSpec();
+  plan.images.resize(1);
   TarnelFileLayout layout;
-  std::vector<uint8_t> file = WriteTarnelFile(spec, &layout);
+  std::vector<uint8_t> file = WriteTarnelFile(plan, &layout);
   std::vector<uint8_t> records(file.begin() + static_cast<long>(layout.cellTable), file.end());
   file.resize(layout.dataOffsets[0] + 100);
   size_t table = file.size();
@@ -246,12 +246,12 @@ TEST(TarnelParse, PixelsMustFollowTheirHead) {
 }
 
 TEST(TarnelParse, ImagesWithoutCellsNameNoRecords) {
-  TarnelFileSpec spec = SampleSpec();
+  TarnelFileSpec plan = SampleSpec();
   TarnelImageSpec empty;
   empty.slot = 100;
-  spec.images.push_back(empty);
+  plan.images.push_back(empty);
   TarnelFileLayout layout;
-  std::vector<uint8_t> file = WriteTarnelFile(spec, &layout);
+  std::vector<uint8_t> file = WriteTarnelFile(plan, &layout);
   PokeLe32(file, layout.headOffsets[3] + 0x40, 0x7FFFFFFF);
   SetPtr set = Parse(file);
   ASSERT_TRUE(set);

@@ -61,14 +61,14 @@ BitmapFont Map(const std::vector<uint8_t>& file) {
 BitmapFont Map(std::vector<uint8_t>&&) = delete;  // the view needs the bytes to stay
 
 TEST(FntFile, MapsTheHeaderAndTables) {
-  FntSpec spec;
-  spec.header = 0x1234;
-  spec.width = 16;
-  spec.height = 12;
-  spec.bitsPerPixel = 2;
-  spec.glyphs = {FntGlyphFromRows(0x8140, {}), FntGlyphFromRows(0x82A0, {}), FntGlyphFromRows(0xFFFE, {}),
+  FntSpec plan;
+  plan.header = 0x1234;
+  plan.width = 16;
+  plan.height = 12;
+  plan.bitsPerPixel = 2;
+  plan.glyphs = {FntGlyphFromRows(0x8140, {}), FntGlyphFromRows(0x82A0, {}), FntGlyphFromRows(0xFFFE, {}),
                  FntGlyphFromRows(0x8100, {})};
-  std::vector<uint8_t> file = MakeFnt(spec);
+  std::vector<uint8_t> file = MakeFnt(plan);
   ASSERT_EQ(file.size(), 65030u + 4 * 12 * 4);
   BitmapFont f = Map(file);
   EXPECT_EQ(f.header, 0x1234);
@@ -136,12 +136,12 @@ TEST(FntText, OneByteCharactersDrawTheFullWidthSpace) {
 }
 
 TEST(GlyphPixels, TwoBitLevelsGiveGradedAlpha) {
-  FntSpec spec;
-  spec.width = 4;
-  spec.height = 1;
-  spec.bitsPerPixel = 2;
-  spec.glyphs = {FntGlyphFromRows(0x8140, {"3210"})};
-  std::vector<uint8_t> file = MakeFnt(spec);
+  FntSpec plan;
+  plan.width = 4;
+  plan.height = 1;
+  plan.bitsPerPixel = 2;
+  plan.glyphs = {FntGlyphFromRows(0x8140, {"3210"})};
+  std::vector<uint8_t> file = MakeFnt(plan);
   ASSERT_EQ(file[65030], 0xE4);  // levels 3, 2, 1, 0 in one byte
   BitmapFont f = Map(file);
   Canvas c(8, 4, GlyphFormat::A8R8G8B8);
@@ -155,13 +155,13 @@ TEST(GlyphPixels, TwoBitLevelsGiveGradedAlpha) {
 }
 
 TEST(GlyphPixels, OneBitGlyphSetsItsPixelsAtFullAlpha) {
-  FntSpec spec;
-  spec.width = 8;
-  spec.height = 3;
-  spec.bitsPerPixel = 1;
-  spec.glyphs = {FntGlyphFromRows(0x8140, {"........", "........", "........"}),
+  FntSpec plan;
+  plan.width = 8;
+  plan.height = 3;
+  plan.bitsPerPixel = 1;
+  plan.glyphs = {FntGlyphFromRows(0x8140, {"........", "........", "........"}),
                  FntGlyphFromRows(0x82A0, {"1......1", ".1.11...", "11111111"})};
-  std::vector<uint8_t> fFile = MakeFnt(spec);
+  std::vector<uint8_t> fFile = MakeFnt(plan);
   BitmapFont f = Map(fFile);
   Canvas c(8, 3, GlyphFormat::A8R8G8B8);
   ASSERT_EQ(WriteGlyphPixels(c.target(), &f, FontGlyphNumber(&f, 0x82A0), 0, 0, 0x00336699u), 1);
@@ -175,12 +175,12 @@ TEST(GlyphPixels, OneBitGlyphSetsItsPixelsAtFullAlpha) {
 }
 
 TEST(GlyphPixels, FourBitLevels) {
-  FntSpec spec;
-  spec.width = 4;
-  spec.height = 1;
-  spec.bitsPerPixel = 4;
-  spec.glyphs = {FntGlyphFromRows(0x8140, {"f81."})};
-  std::vector<uint8_t> file = MakeFnt(spec);
+  FntSpec plan;
+  plan.width = 4;
+  plan.height = 1;
+  plan.bitsPerPixel = 4;
+  plan.glyphs = {FntGlyphFromRows(0x8140, {"f81."})};
+  std::vector<uint8_t> file = MakeFnt(plan);
   ASSERT_EQ(file[65030], 0xF8);
   ASSERT_EQ(file[65031], 0x10);
   BitmapFont f = Map(file);
@@ -198,12 +198,12 @@ TEST(GlyphPixels, SixteenBitReduction) {
   } channels[] = {{0, 0}, {1, 1}, {8, 1}, {15, 1}, {16, 1}, {20, 1}, {31, 1}, {32, 2}, {170, 10}, {255, 15}};
   for (const auto& c : channels) EXPECT_EQ(ReduceChannelTo4Bits(c.in), c.out) << c.in;
 
-  FntSpec spec;
-  spec.width = 4;
-  spec.height = 1;
-  spec.bitsPerPixel = 2;
-  spec.glyphs = {FntGlyphFromRows(0x8140, {"3210"})};
-  std::vector<uint8_t> fFile = MakeFnt(spec);
+  FntSpec plan;
+  plan.width = 4;
+  plan.height = 1;
+  plan.bitsPerPixel = 2;
+  plan.glyphs = {FntGlyphFromRows(0x8140, {"3210"})};
+  std::vector<uint8_t> fFile = MakeFnt(plan);
   BitmapFont f = Map(fFile);
   Canvas c(4, 1, GlyphFormat::A4R4G4B4);
   ASSERT_EQ(WriteGlyphPixels(c.target(), &f, 0, 0, 0, 0xFF0814FFu), 1);  // colour (8, 20, 255)
@@ -215,13 +215,13 @@ TEST(GlyphPixels, SixteenBitReduction) {
 }
 
 TEST(GlyphPixels, ClippedOnEveryEdgeInEveryFormat) {
-  FntSpec spec;
-  spec.width = 4;
-  spec.height = 4;
-  spec.bitsPerPixel = 1;
-  spec.pixelsPerByte = 4;  // half-used bytes
-  spec.glyphs = {FntGlyphFromRows(0x8140, {"1111", "1111", "1111", "1111"})};
-  std::vector<uint8_t> fFile = MakeFnt(spec);
+  FntSpec plan;
+  plan.width = 4;
+  plan.height = 4;
+  plan.bitsPerPixel = 1;
+  plan.pixelsPerByte = 4;  // half-used bytes
+  plan.glyphs = {FntGlyphFromRows(0x8140, {"1111", "1111", "1111", "1111"})};
+  std::vector<uint8_t> fFile = MakeFnt(plan);
   BitmapFont f = Map(fFile);
   const struct {
     int x, y;
@@ -243,12 +243,12 @@ TEST(GlyphPixels, ClippedOnEveryEdgeInEveryFormat) {
 }
 
 TEST(GlyphPixels, GlyphsOutsideTheFileOrTheFormatsWriteNothing) {
-  FntSpec spec;
-  spec.width = 8;
-  spec.height = 2;
-  spec.glyphs = {FntGlyphFromRows(0x8140, {"11111111", "11111111"}),
+  FntSpec plan;
+  plan.width = 8;
+  plan.height = 2;
+  plan.glyphs = {FntGlyphFromRows(0x8140, {"11111111", "11111111"}),
                  FntGlyphFromRows(0x8141, {"11111111", "11111111"})};
-  std::vector<uint8_t> file = MakeFnt(spec);
+  std::vector<uint8_t> file = MakeFnt(plan);
   file.pop_back();  // the second glyph's last byte is missing
   BitmapFont f = Map(file);
   Canvas c(8, 2, GlyphFormat::A8R8G8B8);

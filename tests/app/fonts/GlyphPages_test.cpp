@@ -43,12 +43,12 @@ uint32_t PixelAt(TextureHandle t, int x, int y) {
 class GlyphTextures : public ::testing::Test {
  protected:
   void SetUp() override {
-    FntSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.bitsPerPixel = 2;
-    spec.glyphs = {FntGlyphFromRows(0x8140, {"1111", "1111"}), FntGlyphFromRows(0x82A0, {"3210", "0123"})};
-    file = MakeFnt(spec);
+    FntSpec plan;
+    plan.width = 4;
+    plan.height = 2;
+    plan.bitsPerPixel = 2;
+    plan.glyphs = {FntGlyphFromRows(0x8140, {"1111", "1111"}), FntGlyphFromRows(0x82A0, {"3210", "0123"})};
+    file = MakeFnt(plan);
     ASSERT_EQ(MapBitmapFont(file.data(), file.size(), &font), 1);
   }
   void TearDown() override {
@@ -234,8 +234,8 @@ class GlyphPageRender : public ::testing::Test {
     FreeWordPages(pages);
     FreeWordCharset(&builder);
   }
-  void UseFont(const FntSpec& spec) {
-    file = MakeFnt(spec);
+  void UseFont(const FntSpec& plan) {
+    file = MakeFnt(plan);
     builder.font = file.data();
     builder.fontSize = file.size();
   }
@@ -253,23 +253,23 @@ uint32_t LevelColour(int level) { return level == 0 ? 0u : (static_cast<uint32_t
 
 TEST_F(GlyphPageRender, PagesHoldEachCellsGlyphAtItsPlace) {
   // 32 x 32 glyphs into 32 x 32 cells: 64 cells a page, 70 characters on 2 pages.
-  FntSpec spec;
-  spec.width = 32;
-  spec.height = 32;
-  spec.bitsPerPixel = 2;
+  FntSpec plan;
+  plan.width = 32;
+  plan.height = 32;
+  plan.bitsPerPixel = 2;
   const int kNum = 70;
   auto code = [](int n) { return static_cast<uint16_t>(0x8840 + n); };
   for (int n = 0; n < kNum; ++n) {
     if (n == 5) continue;  // a character without a glyph: its cell stays empty
-    spec.glyphs.push_back(Solid(code(n), 32, 32, static_cast<uint8_t>(n % 4)));
+    plan.glyphs.push_back(Solid(code(n), 32, 32, static_cast<uint8_t>(n % 4)));
   }
   // Cell 9: the left half set, so a mirrored or shifted copy shows.
   FntGlyph half = Solid(code(9), 32, 32, 0);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 16; ++x) half.levels[static_cast<size_t>(y) * 32 + x] = 3;
-  for (FntGlyph& gl : spec.glyphs)
+  for (FntGlyph& gl : plan.glyphs)
     if (gl.code == code(9)) gl = half;
-  UseFont(spec);
+  UseFont(plan);
   builder.cellWidth = 32;
   builder.cellHeight = 32;
   for (int n = 0; n < kNum; ++n) Collect(code(n));
@@ -316,12 +316,12 @@ TEST_F(GlyphPageRender, PagesHoldEachCellsGlyphAtItsPlace) {
 }
 
 TEST_F(GlyphPageRender, GlyphsAreScaledToTheCell) {
-  FntSpec spec;
-  spec.width = 8;
-  spec.height = 8;
-  spec.bitsPerPixel = 1;
-  spec.glyphs = {Solid(0x82A0, 8, 8, 1), Solid(0x82A2, 8, 8, 0)};
-  UseFont(spec);
+  FntSpec plan;
+  plan.width = 8;
+  plan.height = 8;
+  plan.bitsPerPixel = 1;
+  plan.glyphs = {Solid(0x82A0, 8, 8, 1), Solid(0x82A2, 8, 8, 0)};
+  UseFont(plan);
   builder.cellWidth = 20;
   builder.cellHeight = 30;
   CollectWordChars("\x82\xA0\x82\xA2\x82\xA0", &builder);
@@ -346,11 +346,11 @@ TEST_F(GlyphPageRender, GlyphsAreScaledToTheCell) {
 }
 
 TEST_F(GlyphPageRender, RefusedFontsAndCellsAndTheEmptySheet) {
-  FntSpec spec;
-  spec.width = 8;
-  spec.height = 8;
-  spec.glyphs = {Solid(0x82A0, 8, 8, 1)};
-  UseFont(spec);
+  FntSpec plan;
+  plan.width = 8;
+  plan.height = 8;
+  plan.glyphs = {Solid(0x82A0, 8, 8, 1)};
+  UseFont(plan);
   pages = BuildGlyphPages(&builder);  // no characters: no pages
   ASSERT_NE(pages, nullptr);
   EXPECT_EQ(pages->count, 0u);
