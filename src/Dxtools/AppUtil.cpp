@@ -6,7 +6,7 @@
 #include "host/clock.h"
 
 host::HeapHandle ProcessHeap = host::GetProcessHeap();
-int LiveBlockCount = 0;
+std::atomic<int> LiveBlockCount{0};
 
 void* HeapAllocCounted(size_t size) {
   if (size == 0) return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's smallest pieces: counted heap blocks, the growable array, the
 // subtractive random streams and the stopwatch.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,7 +13,7 @@ using HResult = host::Result;
 // The run-time heap every counted block comes from (taken at entry).
 extern host::HeapHandle ProcessHeap;
 // Blocks currently taken through the counted functions.
-extern int LiveBlockCount;
+extern std::atomic<int> LiveBlockCount;
 
 void* HeapAllocCounted(size_t size);
 void HeapFreeCounted(void* block);

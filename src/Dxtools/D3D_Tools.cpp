@@ -20,7 +20,7 @@ gfx::Device* D3DDevice = nullptr;
 gfx::Surface* BackBufferSurface = nullptr;
 host::WindowHandle DeviceWindow = nullptr;
 AdapterInfo* Adapter = nullptr;
-int LiveTextureCount = 0;
+std::atomic<int> LiveTextureCount{0};
 float UvBiasU0 = 0.0002f;
 float UvBiasV0 = 0.000195f;
 float UvBiasU1 = 0.0f;

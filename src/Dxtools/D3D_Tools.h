@@ -3,6 +3,7 @@
 // stopwatches, device creation, the TextureHandle every subsystem holds, texture and
 // render-target creation, locking, copies, alpha masks and the present.
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 
 #include "Dxtools/AppUtil.h"
@@ -68,7 +69,7 @@ extern gfx::Device* D3DDevice;
 extern gfx::Surface* BackBufferSurface;
 extern host::WindowHandle DeviceWindow;
 extern AdapterInfo* Adapter;
-extern int LiveTextureCount;
+extern std::atomic<int> LiveTextureCount;
 extern float UvBiasU0, UvBiasV0, UvBiasU1, UvBiasV1;
 // The practice panel's lockable text canvas (512 x 512, system memory).
 extern TextureHandle TextCanvasTexture;
