@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gfx/format.h"
 #include "gfxx/image_codecs.h"
 #include "gfxx/image_dds.h"
 #include "host/files.h"
@@ -290,42 +291,10 @@ bool EncodeBmp(const Surface& src, std::vector<uint8_t>* out) {
 
 }  // namespace
 
-int BytesPerPixel(Format f) {
-  switch (f) {
-    case Format::A8R8G8B8:
-    case Format::X8R8G8B8:
-      return 4;
-    case Format::R8G8B8:
-      return 3;
-    case Format::R5G6B5:
-    case Format::X1R5G5B5:
-    case Format::A1R5G5B5:
-    case Format::A4R4G4B4:
-    case Format::A8L8:
-      return 2;
-    case Format::A8:
-    case Format::L8:
-      return 1;
-    default:
-      return 0;
-  }
-}
+// The two layers number formats alike, so the device's tables serve.
+int BytesPerPixel(Format f) { return gfx::FormatPixelBytes(static_cast<gfx::Format>(f)); }
 
-bool HasAlpha(Format f) {
-  switch (f) {
-    case Format::A8R8G8B8:
-    case Format::A1R5G5B5:
-    case Format::A4R4G4B4:
-    case Format::A8:
-    case Format::A8L8:
-    case Format::Dxt1:
-    case Format::Dxt3:
-    case Format::Dxt5:
-      return true;
-    default:
-      return false;
-  }
-}
+bool HasAlpha(Format f) { return gfx::FormatHasAlpha(static_cast<gfx::Format>(f)); }
 
 Format TextureFormatForFile(Format fileFormat) {
   switch (fileFormat) {
