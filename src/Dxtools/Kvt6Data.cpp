@@ -634,6 +634,17 @@ struct PooledSlotTable {
   }
 };
 
+// The next record of a pattern's pool, or null (with the reason) when the pattern
+// declared fewer.
+template <typename T>
+T* NextPooled(Reader& r, const char* kind, unsigned* next, unsigned count, T* pool) {
+  if (*next >= count) {
+    r.Fail("%s record %u is more than the %u the pattern declares", kind, *next, count);
+    return nullptr;
+  }
+  return &pool[(*next)++];
+}
+
 bool ReadPooledFrames(Reader& r, Kvt6Pattern* p, uint32_t frameCount) {
   if (!SetFrameCount(r, p, frameCount)) return false;
   unsigned nextBox = 0, nextStatus = 0, nextCondition = 0, nextEffect = 0, nextAttack = 0;
@@ -705,23 +716,15 @@ bool ReadPooledFrames(Reader& r, Kvt6Pattern* p, uint32_t frameCount) {
           break;
         }
         case Tag("ASST"): {
-          if (nextStatus >= p->statusCount) {
-            r.Fail("status record %u is more than the %u the pattern declares", nextStatus,
-                   p->statusCount);
-            return false;
-          }
-          FrameStatus* s = &p->statusPool[nextStatus++];
+          FrameStatus* s = NextPooled(r, "status", &nextStatus, p->statusCount, p->statusPool);
+          if (!s) return false;
           f->status = s;
           if (!ReadFrameStatus(r, s)) return false;
           break;
         }
         case Tag("ATST"): {
-          if (nextAttack >= p->attackCount) {
-            r.Fail("attack record %u is more than the %u the pattern declares", nextAttack,
-                   p->attackCount);
-            return false;
-          }
-          FrameAttack* a = &p->attackPool[nextAttack++];
+          FrameAttack* a = NextPooled(r, "attack", &nextAttack, p->attackCount, p->attackPool);
+          if (!a) return false;
           f->attack = a;
           if (!ReadFrameAttack(r, a)) return false;
           break;
@@ -731,12 +734,9 @@ bool ReadPooledFrames(Reader& r, Kvt6Pattern* p, uint32_t frameCount) {
           if (!r.ok()) return false;
           FrameEffectCommand** entry = effects.Slot(r, slot);
           if (!entry) return false;
-          if (nextEffect >= p->effectCount) {
-            r.Fail("effect record %u is more than the %u the pattern declares", nextEffect,
-                   p->effectCount);
-            return false;
-          }
-          FrameEffectCommand* e = &p->effectPool[nextEffect++];
+          FrameEffectCommand* e =
+              NextPooled(r, "effect", &nextEffect, p->effectCount, p->effectPool);
+          if (!e) return false;
           *entry = e;
           if (!ReadFrameEffectCommand(r, e)) return false;
           break;
@@ -746,12 +746,9 @@ bool ReadPooledFrames(Reader& r, Kvt6Pattern* p, uint32_t frameCount) {
           if (!r.ok()) return false;
           FrameCondition** entry = conditions.Slot(r, slot);
           if (!entry) return false;
-          if (nextCondition >= p->conditionCount) {
-            r.Fail("condition record %u is more than the %u the pattern declares", nextCondition,
-                   p->conditionCount);
-            return false;
-          }
-          FrameCondition* c = &p->conditionPool[nextCondition++];
+          FrameCondition* c =
+              NextPooled(r, "condition", &nextCondition, p->conditionCount, p->conditionPool);
+          if (!c) return false;
           *entry = c;
           if (!ReadFrameCondition(r, c)) return false;
           break;
