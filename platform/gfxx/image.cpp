@@ -291,10 +291,9 @@ bool EncodeBmp(const Surface& src, std::vector<uint8_t>* out) {
 
 }  // namespace
 
-// The two layers number formats alike, so the device's tables serve.
-int BytesPerPixel(Format f) { return gfx::FormatPixelBytes(static_cast<gfx::Format>(f)); }
+int BytesPerPixel(Format f) { return gfx::FormatPixelBytes(f); }
 
-bool HasAlpha(Format f) { return gfx::FormatHasAlpha(static_cast<gfx::Format>(f)); }
+bool HasAlpha(Format f) { return gfx::FormatHasAlpha(f); }
 
 Format TextureFormatForFile(Format fileFormat) {
   switch (fileFormat) {
@@ -307,9 +306,9 @@ Format TextureFormatForFile(Format fileFormat) {
     case Format::A8:
       return fileFormat;
     case Format::A8L8:
-    case Format::Dxt1:
-    case Format::Dxt3:
-    case Format::Dxt5:
+    case Format::DXT1:
+    case Format::DXT3:
+    case Format::DXT5:
       return Format::A8R8G8B8;
     default:
       return Format::X8R8G8B8;

@@ -7,34 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/types.h"
+
 namespace gfxx {
 
-constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
-}
-
-// Pixel formats, numbered as the device's format codes. Multi-byte pixels are stored
-// little-endian: an A8R8G8B8 pixel is the bytes B, G, R, A.
-enum class Format : uint32_t {
-  Unknown = 0,
-  R8G8B8 = 20,
-  A8R8G8B8 = 21,
-  X8R8G8B8 = 22,
-  R5G6B5 = 23,
-  X1R5G5B5 = 24,
-  A1R5G5B5 = 25,
-  A4R4G4B4 = 26,
-  A8 = 28,
-  P8 = 41,
-  L8 = 50,
-  A8L8 = 51,
-  Dxt1 = MakeFourCC('D', 'X', 'T', '1'),
-  Dxt3 = MakeFourCC('D', 'X', 'T', '3'),
-  Dxt5 = MakeFourCC('D', 'X', 'T', '5'),
-};
+// Pixel formats are the device's own. Multi-byte pixels are stored little-endian:
+// an A8R8G8B8 pixel is the bytes B, G, R, A.
+using Format = gfx::Format;
 
 // Kinds of image file.
 enum class FileType : int { Bmp = 0, Png = 3, Dds = 4 };

@@ -46,9 +46,9 @@ Format FormatFromPixelFormat(const uint8_t* pf) {
   uint32_t flags = Le32(pf + 4);
   if (flags & kPfFourCC) {
     uint32_t cc = Le32(pf + 8);
-    if (cc == static_cast<uint32_t>(Format::Dxt1)) return Format::Dxt1;
-    if (cc == static_cast<uint32_t>(Format::Dxt3)) return Format::Dxt3;
-    if (cc == static_cast<uint32_t>(Format::Dxt5)) return Format::Dxt5;
+    if (cc == static_cast<uint32_t>(Format::DXT1)) return Format::DXT1;
+    if (cc == static_cast<uint32_t>(Format::DXT3)) return Format::DXT3;
+    if (cc == static_cast<uint32_t>(Format::DXT5)) return Format::DXT5;
     return Format::Unknown;
   }
   uint32_t bits = Le32(pf + 12);
@@ -70,8 +70,8 @@ Format FormatFromPixelFormat(const uint8_t* pf) {
   return Format::Unknown;
 }
 
-size_t BlockBytes(Format f) { return f == Format::Dxt1 ? 8 : 16; }
-bool IsBlockFormat(Format f) { return f == Format::Dxt1 || f == Format::Dxt3 || f == Format::Dxt5; }
+size_t BlockBytes(Format f) { return f == Format::DXT1 ? 8 : 16; }
+bool IsBlockFormat(Format f) { return f == Format::DXT1 || f == Format::DXT3 || f == Format::DXT5; }
 
 }  // namespace
 
@@ -112,7 +112,7 @@ bool DecodeDds(const void* data, size_t size, Image* out, ImageInfo* info) {
   int w = layout.info.width, h = layout.info.height;
   Format f = layout.info.format;
   if (IsBlockFormat(f)) {
-    int flags = f == Format::Dxt1 ? squish::kDxt1 : f == Format::Dxt3 ? squish::kDxt3 : squish::kDxt5;
+    int flags = f == Format::DXT1 ? squish::kDxt1 : f == Format::DXT3 ? squish::kDxt3 : squish::kDxt5;
     if (!out->Allocate(Format::A8R8G8B8, w, h)) return false;
     // The decoder writes R, G, B, A bytes; surfaces keep B, G, R, A.
     squish::DecompressImage(out->pixels.data(), w, h, out->pitch, src, flags);

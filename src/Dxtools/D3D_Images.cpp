@@ -19,7 +19,7 @@ bool GetImageInfoInMemory(const void* data, size_t size, ImageFileInfo* info) {
   if (!info || !gfxx::GetImageInfoFromMemory(data, size, &file)) return false;
   info->width = file.width;
   info->height = file.height;
-  info->format = static_cast<gfx::Format>(gfxx::TextureFormatForFile(file.format));
+  info->format = gfxx::TextureFormatForFile(file.format);
   return true;
 }
 
@@ -32,7 +32,7 @@ gfx::Texture* CreateImageTexture(gfx::Device* device, int width, int height, gfx
 }
 
 gfx::Texture* CreateTextureFromPixels(gfx::Device* device, const gfxx::Image& image, gfx::Pool pool) {
-  auto format = static_cast<gfx::Format>(image.format);
+  gfx::Format format = image.format;
   int bpp = gfxx::BytesPerPixel(image.format);
   if (image.pixels.empty() || bpp == 0 || gfx::FormatPixelBytes(format) != bpp) return nullptr;
   gfx::Texture* t = CreateImageTexture(device, image.width, image.height, format, pool);
@@ -55,11 +55,11 @@ gfx::Texture* CreateTextureFromImageInMemory(gfx::Device* device, const void* da
   if (!device) return nullptr;
   gfxx::Image image;
   gfxx::ImageInfo file;
-  if (!gfxx::LoadImageFromMemory(data, size, static_cast<gfxx::Format>(format), &image, &file)) return nullptr;
+  if (!gfxx::LoadImageFromMemory(data, size, format, &image, &file)) return nullptr;
   if (info) {
     info->width = file.width;
     info->height = file.height;
-    info->format = static_cast<gfx::Format>(gfxx::TextureFormatForFile(file.format));
+    info->format = gfxx::TextureFormatForFile(file.format);
   }
   return CreateTextureFromPixels(device, image, pool);
 }

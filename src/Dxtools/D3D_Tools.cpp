@@ -469,7 +469,7 @@ TextureHandle CreateTextureFromImages(const void* colorImage, uint32_t colorSize
   ImageSource color{static_cast<const uint8_t*>(colorImage), colorSize, colorAvailable};
   ImageSource mask{static_cast<const uint8_t*>(maskImage), maskSize, maskAvailable};
   gfxx::Image image;
-  if (!ComposeTextureImage(color, mask, static_cast<gfxx::Format>(format), &image)) return nullptr;
+  if (!ComposeTextureImage(color, mask, format, &image)) return nullptr;
   return CreateTextureFromImage(image);
 }
 

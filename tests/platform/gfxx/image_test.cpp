@@ -55,9 +55,9 @@ TEST(ImageInfo, DescribesEachKindOfFile) {
       {"dds 4444", WriteDds(p, DdsKind::A4R4G4B4), 5, 3, Format::A4R4G4B4, FileType::Dds},
       {"dds a8", WriteDds(p, DdsKind::A8), 5, 3, Format::A8, FileType::Dds},
       {"dds l8", WriteDds(p, DdsKind::L8), 5, 3, Format::L8, FileType::Dds},
-      {"dds dxt1", WriteDds(p, DdsKind::Dxt1), 5, 3, Format::Dxt1, FileType::Dds},
-      {"dds dxt3", WriteDds(p, DdsKind::Dxt3), 5, 3, Format::Dxt3, FileType::Dds},
-      {"dds dxt5", WriteDds(p, DdsKind::Dxt5), 5, 3, Format::Dxt5, FileType::Dds},
+      {"dds dxt1", WriteDds(p, DdsKind::Dxt1), 5, 3, Format::DXT1, FileType::Dds},
+      {"dds dxt3", WriteDds(p, DdsKind::Dxt3), 5, 3, Format::DXT3, FileType::Dds},
+      {"dds dxt5", WriteDds(p, DdsKind::Dxt5), 5, 3, Format::DXT5, FileType::Dds},
   };
   for (const InfoCase& c : cases) {
     gfxx::ImageInfo info;
@@ -244,7 +244,7 @@ TEST(SurfaceCopy, NoScalingOutsideIsTransparentBlack) {
   EXPECT_EQ(mem[0], 0xFF);
   EXPECT_EQ(mem[2], 0xAA);
   EXPECT_EQ(mem[17], 0xFF);
-  gfxx::Surface bad{Format::Dxt1, 2, 2, 16, mem.data()};
+  gfxx::Surface bad{Format::DXT1, 2, 2, 16, mem.data()};
   EXPECT_FALSE(gfxx::CopySurface(big.View(), bad));
 }
 
