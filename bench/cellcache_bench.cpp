@@ -9,7 +9,7 @@
 #include "Dxtools/CellTextureCache.h"
 #include "Dxtools/TarnelFiles.h"
 #include "support/cpu_texture_graphics.h"
-#include "support/tarnel_writer.h"
+#include "formats/tarnel_writer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Dxtools/Kvt6Data.h"
 #include "host/files.h"
 // The fixture writer of the tests (no program of the system writes this format).
-#include "support/kvt6_writer.h"
+#include "formats/kvt6_writer.h"
 
 namespace {
 

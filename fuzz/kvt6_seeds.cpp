@@ -5,7 +5,7 @@
 #include <vector>
 
 // The fixture writer of the tests (no program of the system writes this format).
-#include "support/kvt6_writer.h"
+#include "formats/kvt6_writer.h"
 #include "support/test_env.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/pani_writer.h"
+#include "formats/pani_writer.h"
 #include "support/test_env.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/tarnel_writer.h"
+#include "formats/tarnel_writer.h"
 #include "support/test_env.h"
 
 namespace {

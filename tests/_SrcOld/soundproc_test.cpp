@@ -8,9 +8,9 @@
 #include <string>
 
 #include "_SrcOld/soundproc.h"
-#include "support/ogg_writer.h"
+#include "formats/ogg_writer.h"
 #include "support/test_env.h"
-#include "support/wav_writer.h"
+#include "formats/wav_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/backup_writer.h"
+#include "formats/backup_writer.h"
 #include "support/test_env.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "board/board_config.h"
 #include "board/board_sim.h"
 #include "host/window.h"
-#include "support/backup_writer.h"
+#include "formats/backup_writer.h"
 #include "support/gfx_images.h"
 #include "support/test_env.h"
 

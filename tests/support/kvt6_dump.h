@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Dxtools/Kvt6Data.h"
-#include "support/kvt6_writer.h"
+#include "formats/kvt6_writer.h"
 
 namespace testsupport::kvt6 {
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_io.h"
+
 namespace testsupport {
 
 // A scratch folder removed with everything in it when the object goes.
@@ -20,10 +22,6 @@ class TempDir {
   std::string path_;
 };
 
-bool WriteFile(const std::string& path, const std::string& bytes);
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-std::string ReadFile(const std::string& path);
-bool MakeDirs(const std::string& path);
 
 struct RunResult {
   int exitCode = -1;     // -1: did not start or did not exit normally

@@ -15,7 +15,7 @@
 #include "Dxtools/TarnelFiles.h"
 #include "gfx/format.h"
 #include "support/cpu_texture_graphics.h"
-#include "support/tarnel_writer.h"
+#include "formats/tarnel_writer.h"
 
 using namespace testsupport;
 

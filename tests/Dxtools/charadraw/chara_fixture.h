@@ -10,9 +10,9 @@
 #include "Dxtools/Kvt6Data.h"
 #include "Dxtools/PAniFiles.h"
 #include "Dxtools/TarnelFiles.h"
-#include "support/kvt6_writer.h"
-#include "support/pani_writer.h"
-#include "support/tarnel_writer.h"
+#include "formats/kvt6_writer.h"
+#include "formats/pani_writer.h"
+#include "formats/tarnel_writer.h"
 
 namespace charafixture {
 

@@ -8,7 +8,7 @@
 
 #include "Dxtools/Kvt6Data.h"
 #include "support/kvt6_dump.h"
-#include "support/kvt6_writer.h"
+#include "formats/kvt6_writer.h"
 
 namespace kvt6test {
 

@@ -16,7 +16,7 @@
 #include "host/clock.h"
 #include "movie/movie.h"
 #include "support/gfx_test_graphics.h"
-#include "support/movie_writer.h"
+#include "formats/movie_writer.h"
 #include "support/test_env.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "Dxtools/Kvt6Files.h"
 #include "Dxtools/PAniFiles.h"
 #include "Dxtools/TarnelFiles.h"
-#include "support/kvt6_writer.h"
-#include "support/pani_writer.h"
-#include "support/project_writer.h"
-#include "support/tarnel_writer.h"
+#include "formats/kvt6_writer.h"
+#include "formats/pani_writer.h"
+#include "formats/project_writer.h"
+#include "formats/tarnel_writer.h"
 #include "support/test_env.h"
 
 namespace projecttest {

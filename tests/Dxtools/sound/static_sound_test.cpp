@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support/ogg_writer.h"
-#include "support/wav_writer.h"
+#include "formats/ogg_writer.h"
+#include "formats/wav_writer.h"
 #include "sound_fixture.h"
 
 namespace {

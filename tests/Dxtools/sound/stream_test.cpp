@@ -12,9 +12,9 @@
 #include "sound_fixture.h"
 #include "mpegaudio/MpegAudioSource.h"
 #include "support/mpeg_encode.h"
-#include "support/ogg_writer.h"
+#include "formats/ogg_writer.h"
 #include "support/test_env.h"
-#include "support/wav_writer.h"
+#include "formats/wav_writer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "Dxtools/PAniFiles.h"
 #include "support/cpu_texture_graphics.h"
-#include "support/pani_writer.h"
-#include "support/tarnel_writer.h"
+#include "formats/pani_writer.h"
+#include "formats/tarnel_writer.h"
 #include "support/test_env.h"
 
 using namespace testsupport;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Dxtools/TarnelFiles.h"
-#include "support/tarnel_writer.h"
+#include "formats/tarnel_writer.h"
 #include "support/test_env.h"
 
 using namespace testsupport;

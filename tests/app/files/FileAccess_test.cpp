@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/files.h"
-#include "support/ex3_writer.h"
+#include "formats/ex3_writer.h"
 #include "support/test_env.h"
 
 namespace {

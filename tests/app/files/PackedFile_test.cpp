@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Dxtools/AppUtil.h"
-#include "support/ex3_writer.h"
+#include "formats/ex3_writer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/ex3_writer.h"
+#include "formats/ex3_writer.h"
 #include "support/gfx_test_graphics.h"
-#include "support/image_writer.h"
+#include "formats/image_writer.h"
 #include "support/test_env.h"
 
 namespace {

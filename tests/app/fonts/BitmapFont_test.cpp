@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fnt_writer.h"
+#include "formats/fnt_writer.h"
 
 namespace {
 

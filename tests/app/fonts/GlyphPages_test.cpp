@@ -9,7 +9,7 @@
 #include "Dxtools/GrpManager.h"
 #include "Dxtools/GrpSprite.h"
 #include "app/BitmapFont.h"
-#include "support/fnt_writer.h"
+#include "formats/fnt_writer.h"
 #include "support/gfx_images.h"
 #include "support/gfx_test_graphics.h"
 

@@ -14,7 +14,7 @@
 #include "board/board_config.h"
 #include "board/board_sim.h"
 #include "board/control_panel.h"
-#include "support/backup_writer.h"
+#include "formats/backup_writer.h"
 #include "support/test_env.h"
 
 class BoardFixture : public ::testing::Test {

@@ -10,7 +10,7 @@
 #include "board/am_sram.h"
 #include "board/board_config.h"
 #include "board/board_sim.h"
-#include "support/backup_writer.h"
+#include "formats/backup_writer.h"
 #include "support/test_env.h"
 
 namespace {

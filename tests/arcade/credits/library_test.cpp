@@ -8,7 +8,7 @@
 #include "board/am_credit.h"
 #include "board/board_config.h"
 #include "board/board_sim.h"
-#include "support/backup_writer.h"
+#include "formats/backup_writer.h"
 #include "support/test_env.h"
 
 namespace {

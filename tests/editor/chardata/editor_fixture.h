@@ -11,7 +11,7 @@
 
 #include "editor/CharacterStore.h"
 #include "editor/EditorUi.h"
-#include "support/kelvot4_writer.h"
+#include "formats/kelvot4_writer.h"
 #include "support/test_env.h"
 
 namespace editortest {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "support/wav_writer.h"
+#include "formats/wav_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/image_writer.h"
+#include "formats/image_writer.h"
 #include "support/test_env.h"
 
 namespace {

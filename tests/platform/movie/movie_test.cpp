@@ -12,7 +12,7 @@
 
 #include "host/clock.h"
 #include "host/sync.h"
-#include "support/movie_writer.h"
+#include "formats/movie_writer.h"
 #include "support/test_env.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "support/pani_writer.h"
+#include "formats/pani_writer.h"
 
 #include <cstring>
 
-#include "support/tarnel_writer.h"
+#include "formats/tarnel_writer.h"
 
 namespace testsupport {
 

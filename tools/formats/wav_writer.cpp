@@ -1,4 +1,4 @@
-#include "support/wav_writer.h"
+#include "formats/wav_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "support/ex3_writer.h"
+#include "formats/ex3_writer.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "support/tarnel_writer.h"
+#include "formats/tarnel_writer.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "support/kelvot4_writer.h"
+#include "formats/kelvot4_writer.h"
 
 #include <algorithm>
 #include <cstring>

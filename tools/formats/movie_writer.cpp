@@ -1,4 +1,4 @@
-#include "support/movie_writer.h"
+#include "formats/movie_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "support/fnt_writer.h"
+#include "formats/fnt_writer.h"
 
 namespace testsupport {
 

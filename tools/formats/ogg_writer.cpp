@@ -1,4 +1,4 @@
-#include "support/ogg_writer.h"
+#include "formats/ogg_writer.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisenc.h>

@@ -1,4 +1,4 @@
-#include "support/project_writer.h"
+#include "formats/project_writer.h"
 
 #include <cstdio>
 

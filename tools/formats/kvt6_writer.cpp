@@ -1,4 +1,4 @@
-#include "kvt6_writer.h"
+#include "formats/kvt6_writer.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,6 +1,6 @@
-#include "support/backup_writer.h"
+#include "formats/backup_writer.h"
 
-#include "support/test_env.h"
+#include "formats/file_io.h"
 
 namespace testsupport {
 
