@@ -7,4 +7,3 @@ int ProcessNameEntry(int player, int active) { return 0; }
 int IsNameEntryIdle(int player) { return 1; }
 void DrawNameEntry(int player) {}
 void ClearSideRunResults(int side) {}
-void ResetSideArcadeProgress(int side) {}

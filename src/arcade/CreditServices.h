@@ -1,9 +1,9 @@
 #pragma once
 // The screens' and the battle's services that the credit loop and the credit line
-// call: the ranking name entry, the side's run records and arcade progress, the
-// credit line's layout flag.
+// call: the ranking name entry, the side's run records, the credit line's layout
+// flag. The side's arcade progress is reset through ResetArcadeProgress.
 // STAND-IN: no name entry ever runs, nothing is ranked and the run records live
-// nowhere. The name entry, the battle records and the arcade progress replace these.
+// nowhere. The ranking name entry and the battle records replace these.
 #include <cstdint>
 
 // With shared credits the one credit text is drawn at x 320 while this is set.
@@ -21,6 +21,4 @@ void DrawNameEntry(int player);
 // Clears the side's run results (score, continues, best combo and the other run
 // counters of its battle record).
 void ClearSideRunResults(int side);
-// Resets the side's arcade progress.
-void ResetSideArcadeProgress(int side);
 

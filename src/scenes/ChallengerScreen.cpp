@@ -1,0 +1,6 @@
+#include "scenes/ChallengerScreen.h"
+
+void LoadChallengerScreen() {}
+void FreeChallengerScreen() {}
+void LoadContinueScreen() {}
+void FreeContinueScreen() {}

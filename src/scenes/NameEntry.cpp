@@ -1,0 +1,4 @@
+#include "scenes/NameEntry.h"
+
+void InitNameEntry() {}
+void FreeNameEntry() {}
