@@ -128,18 +128,16 @@ int RunBattleTableMenu() {
   uint8_t direction = 0;
   uint32_t pressed = 0;
   ReadMenuInput(&InputRecords[side], &direction, &pressed, nullptr, 0);
-  if (direction & kInputChanged) {
-    switch (direction & kDirectionDigit) {
-      case 8: MenuSelection = (MenuSelection + items - 1) % items; break;
-      case 2: MenuSelection = (MenuSelection + 1) % items; break;
-      case 4:
-        if (MenuSelection == 0 && MenuTableNumber > 0) --MenuTableNumber;
-        break;
-      case 6:
-        if (MenuSelection == 0) ++MenuTableNumber;
-        break;
-      default: break;
-    }
+  switch (direction) {
+    case 8: MenuSelection = (MenuSelection + items - 1) % items; break;
+    case 2: MenuSelection = (MenuSelection + 1) % items; break;
+    case 4:
+      if (MenuSelection == 0 && MenuTableNumber > 0) --MenuTableNumber;
+      break;
+    case 6:
+      if (MenuSelection == 0) ++MenuTableNumber;
+      break;
+    default: break;
   }
 
   int result = 0;

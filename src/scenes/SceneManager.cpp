@@ -106,6 +106,7 @@ struct DefaultTable {
 } g_defaultTable;
 
 int RunScene(SceneId scene) {
+  if (scene == SceneId::Quit) return 0;
   SceneFunction f = ValidId(scene) ? SceneTable[IdIndex(scene)] : nullptr;
   return f ? f() : 0;
 }
@@ -186,7 +187,7 @@ void ChangeScene(SceneId scene, uint8_t enterFlag) {
 }
 
 void SetSceneFunction(SceneId scene, SceneFunction function) {
-  if (ValidId(scene)) SceneTable[IdIndex(scene)] = function;
+  if (ValidId(scene) && scene != SceneId::Quit) SceneTable[IdIndex(scene)] = function;
 }
 
 SceneFunction GetSceneFunction(SceneId scene) { return ValidId(scene) ? SceneTable[IdIndex(scene)] : nullptr; }
