@@ -2,7 +2,6 @@
 // the title's and the ranking's results, the attract cycle, the splash, unknown ids,
 // the volumes and the common data's fonts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -261,17 +260,13 @@ TEST_F(SoundVolumes, StepsBecomeHundredthsOfADecibelAndTheAttractRuleSilences) {
 class CommonData : public ::testing::Test {
  protected:
   void SetUp() override {
-    char buf[4096];
-    ASSERT_TRUE(getcwd(buf, sizeof buf));
-    oldDir_ = buf;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    ASSERT_TRUE(cwd_.entered());
     ResetSceneState();
     TestMode = 0;
   }
   void TearDown() override {
     TestMode = 0;
     ResetSceneState();
-    ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }
   void WriteFont(const std::string& name, int width, int height) {
     testsupport::FntSpec spec;
@@ -280,7 +275,7 @@ class CommonData : public ::testing::Test {
     ASSERT_TRUE(testsupport::WriteFile(dir_ / name, testsupport::MakeFnt(spec)));
   }
   testsupport::TempDir dir_;
-  std::string oldDir_;
+  testsupport::WorkingDir cwd_{dir_.path()};
 };
 
 TEST_F(CommonData, TheLargeFontGivesTheMetricsElseEighteen) {

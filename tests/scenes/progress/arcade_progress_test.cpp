@@ -1,7 +1,6 @@
 // The sides' arcade progress: the reset, the cleared table, the finished run, the Ex
 // choice, the story-text paths and the opening and ending starts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -74,10 +73,7 @@ TEST(ArcadeProgressRecord, ARunIsFinishedOnceTheStageIndexReachesANonZeroCount) 
 class SideProgress : public ::testing::Test {
  protected:
   void SetUp() override {
-    char buf[4096];
-    ASSERT_TRUE(getcwd(buf, sizeof buf));
-    oldDir_ = buf;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    ASSERT_TRUE(cwd_.entered());
     InitArcadeProgress();
     ResetSceneState();
     savedMode_ = GameMode;
@@ -91,12 +87,11 @@ class SideProgress : public ::testing::Test {
     for (auto& s : PlayerSetups) s = PlayerSetup{};
     InitArcadeProgress();
     ResetSceneState();
-    ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }
   void Write(const std::string& rel, const std::string& text) { ASSERT_TRUE(testsupport::WriteFile(dir_ / rel, text)); }
 
   testsupport::TempDir dir_;
-  std::string oldDir_;
+  testsupport::WorkingDir cwd_{dir_.path()};
   uint32_t savedMode_ = 0;
   uint8_t savedSide_ = 0;
 };
