@@ -340,6 +340,7 @@ int LoadCommonData() {
     int height = ReadU16(LargeFontFile + 4);
     LargeFontMetrics = {static_cast<int32_t>(width * 0.85f), height, width, height};
   }
+  // The battle's vector and parameter tables load here.
 
   BootRestart = 1;
   ChangeScene(SceneId::Boot);
@@ -380,6 +381,7 @@ void ReleaseCommonData() {
   if (ActiveSoundDevice) DestroySoundDevice(ActiveSoundDevice);
 
   ReleaseInputDevices();
+  // The character list and the battle's tables free here.
 
   FreeFontFile(&LargeFontFile);
   FreeFontFile(&SmallFontFile);
