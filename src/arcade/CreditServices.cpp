@@ -2,9 +2,5 @@
 
 int CreditLineCentred = 1;
 
-int StartRankingNameEntry(int player) { return 0; }
-int ProcessNameEntry(int player, int active) { return 0; }
-int IsNameEntryIdle(int player) { return 1; }
-void DrawNameEntry(int player) {}
+SideRunFigures GetSideRunFigures(int side) { return {}; }
 void ClearSideRunResults(int side) {}
-void ResetSideArcadeProgress(int side) {}

@@ -1,26 +1,25 @@
 #pragma once
 // The screens' and the battle's services that the credit loop and the credit line
-// call: the ranking name entry, the side's run records and arcade progress, the
-// credit line's layout flag.
-// STAND-IN: no name entry ever runs, nothing is ranked and the run records live
-// nowhere. The name entry, the battle records and the arcade progress replace these.
+// call: the ranking name entry and its hand-off, the side's run records, the credit
+// line's layout flag. The side's arcade progress is reset through ResetArcadeProgress.
 #include <cstdint>
+
+#include "scenes/ChallengerScreen.h"
+#include "scenes/NameEntry.h"
 
 // With shared credits the one credit text is drawn at x 320 while this is set.
 extern int CreditLineCentred;
 
-// 1 when a name entry was started for the player (or the slot was busy), 0 when
-// the run is not ranked.
-int StartRankingNameEntry(int player);
-// One frame of the player's name entry; 0 while no entry was confirmed.
-int ProcessNameEntry(int player, int active);
-// 1 when the player's name entry is inactive or finished.
-int IsNameEntryIdle(int player);
-// Draws the player's running name-entry line.
-void DrawNameEntry(int player);
+// The figures of a side's run that its ranking score is made of.
+struct SideRunFigures {
+  uint32_t battleScore;
+  int32_t continues;
+  int32_t challengerEntries;
+};
+
+// STAND-IN: the run records live nowhere: the figures are zero and clearing does
+// nothing. The battle records replace these.
+SideRunFigures GetSideRunFigures(int side);
 // Clears the side's run results (score, continues, best combo and the other run
 // counters of its battle record).
 void ClearSideRunResults(int side);
-// Resets the side's arcade progress.
-void ResetSideArcadeProgress(int side);
-

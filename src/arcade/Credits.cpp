@@ -10,6 +10,7 @@
 #include "arcade/Backup.h"
 #include "arcade/CreditServices.h"
 #include "battle/GameMode.h"
+#include "scenes/ArcadeProgress.h"
 #include "board/am_credit.h"
 #include "host/trace.h"
 
@@ -204,7 +205,7 @@ int UpdateCreditState() {
             ClearSideRunResults(p);
             s.entryState = 0;
             s.continueFrames = 0;
-            ResetSideArcadeProgress(p);
+            ResetArcadeProgress(&SideArcadeProgress[p]);
             ContinueCost[p] = 0;
             gameOver = true;
           }

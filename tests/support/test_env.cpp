@@ -30,6 +30,17 @@ TempDir::~TempDir() {
   }
 }
 
+WorkingDir::WorkingDir(const std::string& path) {
+  char buf[4096];
+  if (!::getcwd(buf, sizeof buf)) return;
+  previous_ = buf;
+  entered_ = ::chdir(path.c_str()) == 0;
+}
+
+WorkingDir::~WorkingDir() {
+  if (entered_ && ::chdir(previous_.c_str()) != 0) std::abort();
+}
+
 RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                      const std::string& cwd, int timeoutSeconds) {
   RunResult r;

@@ -22,6 +22,20 @@ class TempDir {
   std::string path_;
 };
 
+// Makes a folder the working directory for the object's life, then returns to the
+// one before (the game opens its files relative to it).
+class WorkingDir {
+ public:
+  explicit WorkingDir(const std::string& path);
+  ~WorkingDir();
+  WorkingDir(const WorkingDir&) = delete;
+  WorkingDir& operator=(const WorkingDir&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  std::string previous_;
+  bool entered_ = false;
+};
 
 struct RunResult {
   int exitCode = -1;     // -1: did not start or did not exit normally

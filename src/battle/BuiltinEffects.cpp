@@ -1,0 +1,4 @@
+#include "battle/BuiltinEffects.h"
+
+int LoadBattleEffectTextures() { return 1; }
+void FreeBattleEffectTextures() {}

@@ -1,0 +1,5 @@
+#include "battle/Stage.h"
+
+void FreeStageData() {}
+void FreeStage() {}
+void FreeStageList() {}

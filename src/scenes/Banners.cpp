@@ -1,0 +1,4 @@
+#include "scenes/Banners.h"
+
+void LoadKoTextures() {}
+void FreeKoTextures() {}

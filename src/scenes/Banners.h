@@ -1,0 +1,6 @@
+#pragma once
+// The KO and winner banners.
+// STAND-IN: replaced by the KO and winner banners; loads and frees nothing.
+
+void LoadKoTextures();
+void FreeKoTextures();

@@ -1,0 +1,9 @@
+#pragma once
+// The battle HUD's shared sheets and the per-player pictures.
+// STAND-IN: replaced by the battle HUD gauges and player textures; loads and frees
+// nothing.
+
+// -> 1.
+int LoadHudTextures();
+void FreeHudTextures();
+void FreePlayerHudTextures(int player);

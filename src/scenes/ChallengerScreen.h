@@ -1,0 +1,15 @@
+#pragma once
+// The challenger, continue and game-over overlays, loaded once at start-up, and the
+// per-frame hand-off between the credit loop and the ranking name entry.
+
+// STAND-IN: replaced by the challenger, continue and game-over screens; loads and
+// frees nothing.
+void LoadChallengerScreen();
+void FreeChallengerScreen();
+void LoadContinueScreen();
+void FreeContinueScreen();
+
+// One frame of the player's name entry, driven by the player's menu input (none
+// when `active` is 0). A done entry is stored, the bookkeeping written, the slot
+// made idle and the player's run cleared -> 120; else 0.
+int ProcessNameEntry(int player, int active);

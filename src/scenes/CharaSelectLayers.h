@@ -1,0 +1,14 @@
+#pragma once
+// The character select screen's background and moving chains, shown in their
+// simple form behind the ranking screen too.
+// STAND-IN: replaced by the character select presentation layers; loads, ticks and
+// draws nothing.
+
+void LoadCselBackground(int simple);
+void TickCselBackground();
+void DrawCselBackground();
+void FreeCselBackground();
+void LoadChains();
+void TickChains();
+void DrawChains();
+void FreeChains();

@@ -1,0 +1,3 @@
+#include "scenes/PracticeDummy.h"
+
+void FreeDummyRecording() {}
