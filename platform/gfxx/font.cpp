@@ -17,8 +17,6 @@
 #include "gfxx/font_hooks.h"
 #include "host/sjis.h"
 
-static_assert(sizeof(wchar_t) == 4, "wide text is UTF-32");
-
 namespace gfxx {
 
 // ---- test hooks ----
@@ -168,31 +166,6 @@ bool Resolve(const FontDesc& desc, ResolvedFace* out) {  // under FaceLock
   }
   FcPatternDestroy(match);
   return ok;
-}
-
-// UTF-8 to UTF-32; a bad sequence becomes U+FFFD.
-std::wstring Utf8ToWide(std::string_view s) {
-  std::wstring out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    uint32_t cp = extra <= 0 ? c : (c & (0x3Fu >> extra));
-    bool bad = extra < 0;
-    for (int k = 1; !bad && k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) bad = true;
-      else cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    if (bad) {
-      out.push_back(static_cast<wchar_t>(0xFFFD));
-      ++i;
-    } else {
-      out.push_back(static_cast<wchar_t>(cp));
-      i += static_cast<size_t>(extra) + 1;
-    }
-  }
-  return out;
 }
 
 int NextPow2(int v) {
@@ -531,7 +504,7 @@ uint32_t Font::release() {
 int Font::drawTextA(Sprite* sprite, std::string_view text, gfx::Rect* rect, uint32_t format, uint32_t color) {
   std::string utf8;
   host::SjisToUtf8(text, &utf8);
-  return drawText(sprite, Utf8ToWide(utf8), rect, format, color);
+  return drawText(sprite, host::Utf8ToWide(utf8), rect, format, color);
 }
 
 Result CreateFont(gfx::Device* device, const FontDesc& desc, Font** out) {

@@ -4,11 +4,13 @@
 #include "Dxtools/DirectSoundApp.h"
 #include "Dxtools/Effects.h"
 #include "_SrcOld/soundproc.h"
+#include "app/AppFrame.h"
 #include "app/InputDevices.h"
 #include "app/SysFont.h"
 #include "arcade/Bookkeeping.h"
 #include "arcade/GameSettings.h"
 #include "host/trace.h"
+#include "testmenu/TestMode.h"
 
 SceneId CurrentScene = SceneId::Boot;
 int AttractDemoFlag = 0;
@@ -28,6 +30,7 @@ int InitGame() {
   ApplySoundVolumes(LoadedSettings ? LoadedSettings->BgmVolume : 0,
                     LoadedSettings ? LoadedSettings->SeVolume : 0);
   SaveBookkeepingIfLoaded();
+  if (TestMode) return StartTestMode();  // the test menus instead of the shared graphics
   InitCellTextureCache();
   LoadShaderTechniques();
   LoadSysFonts();
@@ -50,4 +53,5 @@ void ReleaseCommonData() {
   StopVoice();
   DestroySoundDevice(ActiveSoundDevice);
   ReleaseInputDevices();
+  if (TestMode) StopTestMode();
 }
