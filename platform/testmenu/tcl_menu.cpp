@@ -74,6 +74,10 @@ TclGuideItem::TclGuideItem(std::string key, std::wstring line1, std::wstring lin
   setText(std::move(line2), 1);
 }
 
+void TclGuideItem::onTick(uint32_t word) {
+  if (armed_ && visible_ && menu_ && (word & kTclTestPress) && !(word & kTclWordExit)) menu_->requestLeave();
+}
+
 void TclGuideItem::onRender(TclDraw* draw, TclPos pos, bool) {
   if (!draw) return;
   for (int i = 0; i < lineCount(); ++i) draw->drawItemText({pos.column, pos.row + i}, text(i), kTclGuideColour, 1, 0);

@@ -64,6 +64,14 @@ constexpr uint32_t kTclGuideColour = TclColor(64, 255, 64);
 
 class TclMenu;
 
+// A page's data object: told when its page is entered and left.
+class TclPageData {
+ public:
+  virtual ~TclPageData() = default;
+  virtual void onEnterPage() {}
+  virtual void onLeavePage() {}
+};
+
 class TclItem {
  public:
   enum class Place { Top, Body, Bottom };
@@ -132,12 +140,18 @@ class TclExitItem : public TclItem {
   void onDecide() override;
 };
 
-// The help lines at the bottom.
+// The help lines at the bottom. Once armed, a press of test leaves the page.
 class TclGuideItem : public TclItem {
  public:
   TclGuideItem(std::string key, std::wstring line1, std::wstring line2 = {});
   Place place() const override { return Place::Bottom; }
+  void onTick(uint32_t word) override;
   void onRender(TclDraw* draw, TclPos pos, bool underCursor) override;
+  void arm(bool on) { armed_ = on; }
+  bool armed() const { return armed_; }
+
+ private:
+  bool armed_ = false;
 };
 
 // An empty row.
@@ -224,6 +238,8 @@ class TclMenu {
   // Made by items; the root acts on them after the tick.
   void requestOpen(TclMenu* page) { openRequest_ = page; }
   void requestLeave();
+  // From onExit: the menu stays open after all.
+  void cancelLeave() { leaveState_ = 0; }
   TclMenu* takeOpenRequest();
   // 0 not leaving, 1 asked to leave in this tick, 2 told (onExit ran).
   int leaveState() const { return leaveState_; }

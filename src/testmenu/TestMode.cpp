@@ -24,6 +24,8 @@ void FailTestModeAllocations(int skip, int count) {
   AllocationsToFail = count;
 }
 
+int PendingTestModeAllocationFailures() { return AllocationsToFail; }
+
 bool TestModeAllocationAllowed() {
   if (AllocationsToFail <= 0) return true;
   if (AllocationsToSkip > 0) {

@@ -33,6 +33,8 @@ uint32_t TestSwitchWord(uint8_t direction, uint32_t pressedButtons, int serviceO
 
 // Test hooks: the next `count` test-mode allocations after `skip` others fail.
 void FailTestModeAllocations(int skip, int count);
+// Failures set up that have not happened yet.
+int PendingTestModeAllocationFailures();
 // Used by the test-mode code: false when the allocation is to fail.
 bool TestModeAllocationAllowed();
 

@@ -67,10 +67,11 @@ TEST_F(TestModeE2e, TestOnTheStartCursorEndsTheTestAndHandsOverCode3) {
 
 TEST_F(TestModeE2e, ServiceAndDownMoveUpMovesBackTestAndButtonADecide) {
   // EXIT -SERVICE-> BOOKKEEPING -DOWN-> INPUT TEST -DOWN-> GAME ASSIGNMENTS -UP-> INPUT
-  // TEST; A opens it, TEST leaves it. SERVICE -> GAME ASSIGNMENTS, TEST opens and
-  // leaves it; UP three times wraps from BOOKKEEPING to EXIT, TEST ends the test.
+  // TEST; A opens it, SERVICE with TEST leaves it. SERVICE -> GAME ASSIGNMENTS, TEST
+  // opens it and decides its EXIT; UP three times wraps from BOOKKEEPING to EXIT,
+  // TEST ends the test.
   TestModeRun r = Run(
-      "10 SERVICE 2\n20 P1_DOWN\n30 P1_DOWN\n40 P1_UP\n50 P1_B1\n70 TEST 2\n"
+      "10 SERVICE 2\n20 P1_DOWN\n30 P1_DOWN\n40 P1_UP\n50 P1_B1\n70 SERVICE+TEST 2\n"
       "90 SERVICE 2\n100 TEST 2\n120 TEST 2\n"
       "140 P1_UP\n150 P1_UP\n160 P1_UP\n170 TEST 2\n");
   ASSERT_FALSE(r.result.timedOut) << r.result.output;

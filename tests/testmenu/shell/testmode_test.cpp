@@ -287,32 +287,39 @@ TEST_F(Shell, DownMovesForwardUpBackAndALinkOpensItsPage) {
 TEST(ShellAllocations, AFailedCreationLeavesItsPointerNullAndTheTestRunsOrEnds) {
   testsupport::GfxRecordingGraphics graphics;
   RecordingFonts fonts{10};
-  // Allocation order: renderer, root, main page, then the main page's title, the
-  // four pages with their links, EXIT, the guide; last the converter.
-  struct Case {
-    int skip;
-    bool ticks;  // the test runs on (else TickTestMode returns 0 at once)
-    bool draws;
-  } cases[] = {{0, true, false}, {1, false, false}, {2, false, false}, {3, true, true},  {4, true, true},
-               {5, true, true},  {6, true, true},   {7, true, true},   {8, true, true},  {9, true, true},
-               {10, true, true}, {11, true, true},  {12, true, true},  {13, true, true}, {14, true, true}};
-  for (const Case& c : cases) {
+  // Each allocation of the start-up fails in turn: the renderer (first), the root
+  // (second), the main page (third), the pages and items, last the converter.
+  int allocations = 0;
+  for (int skip = 0;; ++skip) {
     for (InputRecord& r : InputRecords) r = InputRecord{};
-    FailTestModeAllocations(c.skip, 1);
+    FailTestModeAllocations(skip, 1);
     EXPECT_EQ(StartTestMode(), 1);
+    const bool failed = PendingTestModeAllocationFailures() == 0;
     FailTestModeAllocations(0, 0);
+    const bool ends = failed && (skip == 1 || skip == 2);
     fonts.drawn.clear();
-    EXPECT_EQ(TickTestMode(), c.ticks ? 1 : 0) << c.skip;
-    EXPECT_EQ(TickTestMode(), c.ticks ? 1 : 0) << c.skip;
-    EXPECT_EQ(!fonts.drawn.empty(), c.draws) << c.skip;
-    EXPECT_EQ(TestTextConverter == nullptr, c.skip == 14) << c.skip;
+    EXPECT_EQ(TickTestMode(), ends ? 0 : 1) << skip;
+    EXPECT_EQ(TickTestMode(), ends ? 0 : 1) << skip;
+    EXPECT_EQ(fonts.drawn.empty(), failed && skip <= 2) << skip;
     EXPECT_EQ(StopTestMode(), 1);
     EXPECT_EQ(TestRoot, nullptr);
     EXPECT_EQ(TestMainMenu, nullptr);
     EXPECT_EQ(TestRenderer, nullptr);
     EXPECT_EQ(TestTextConverter, nullptr);
     EXPECT_EQ(TclLocale::instance().converter(), nullptr);
+    if (!failed) {
+      allocations = skip;
+      break;
+    }
   }
+  EXPECT_GT(allocations, 10);
+  // The converter is the last one.
+  FailTestModeAllocations(allocations - 1, 1);
+  StartTestMode();
+  EXPECT_EQ(TestTextConverter, nullptr);
+  EXPECT_NE(TestRoot, nullptr);
+  StopTestMode();
+  FailTestModeAllocations(0, 0);
 }
 
 // ---- real pixels ----
