@@ -12,6 +12,7 @@
 #include "arcade/RankingTable.h"
 #include "board/am_backup.h"
 #include "board/am_credit.h"
+#include "board/am_sysdata.h"
 #include "support/gfx_test_graphics.h"
 #include "support/recording_font.h"
 #include "testmenu/TclMenu_BackupClear.h"
@@ -398,13 +399,29 @@ TEST_F(Pages, BackupClearNoChangesNothingAndAFailingWriteShowsClearError) {
   EXPECT_EQ(board::BackupCopyWrites(), writes);
   EXPECT_EQ(LoadedBookkeeping->GAME_COUNT, 7);
 
-  Open("LINK_BACKUP_CLEAR");
-  board::SetBackupPowerLoss(0);
-  Decide("YES_ITEM");
-  Tick(0);
-  board::SetBackupPowerLoss(-1);
-  EXPECT_TRUE(Shows(L"->CLEAR ERROR"));
-  EXPECT_EQ(LoadedBookkeeping->GAME_COUNT, 0);  // cleared in memory all the same
+  // Every write failing, or only the bookkeeping write after a good credit record.
+  const long creditRecordBytes = 2L * amSysDataGetRecordSize(7);
+  struct Case {
+    const char* name;
+    long budget;
+    bool creditStored;
+  } cases[] = {{"every write fails", 0, false}, {"the bookkeeping write fails", creditRecordBytes, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("");
+    Coin(0);
+    LoadedBookkeeping->GAME_COUNT = 7;
+    WriteBookkeeping();
+    Open("LINK_BACKUP_CLEAR");
+    board::SetBackupPowerLoss(c.budget);
+    Decide("YES_ITEM");
+    Tick(0);
+    board::SetBackupPowerLoss(-1);
+    EXPECT_TRUE(Shows(L"->CLEAR ERROR"));
+    EXPECT_EQ(LoadedBookkeeping->GAME_COUNT, 0);  // cleared in memory all the same
+    EXPECT_EQ(StoredCounter(0) == 0, c.creditStored);
+    EXPECT_EQ(StoredBookkeeping().GAME_COUNT, 7);
+  }
 }
 
 // ---- BOOKKEEPING ----
