@@ -42,7 +42,7 @@ std::string TclDraw::getTextString(std::string_view text, char marker, std::stri
 
 void TclDraw::getTextPosition(int* x, int* y, TclPos pos, std::wstring_view text, int alignment) const {
   const int x0 = columnX(pos.column);
-  const int w = static_cast<int>(text.size()) * getCellWidth();
+  const int w = textWidth(text);
   int px = x0;
   if (alignment == 1 || alignment == 3) px = (getWidth() - w) >> 1;
   else if (alignment == 2) px = getWidth() - w - x0;

@@ -41,10 +41,12 @@ class TclDraw {
   virtual std::wstring getTextString(std::wstring_view text, wchar_t marker, std::wstring_view replacement) const;
   virtual std::string getTextString(std::string_view text, char marker, std::string_view replacement) const;
 
-  // Pixel position of a text at a grid position by alignment, measuring a character
-  // as one cell: 0 left at the column, 1 and 3 centred on the screen, 2 as far from
-  // the right edge as the column from the left.
+  // Pixel position of a text at a grid position by alignment: 1 and 3 centred on the
+  // screen, 2 as far from the right edge as the column from the left, any other
+  // value at the column.
   virtual void getTextPosition(int* x, int* y, TclPos pos, std::wstring_view text, int alignment) const;
+  // The width of a text in pixels; the base counts a character as one cell.
+  virtual int textWidth(std::wstring_view text) const { return static_cast<int>(text.size()) * getCellWidth(); }
 
   // Layout set-up: the orientation and size; columns and rows stay (defaults when 0).
   virtual void setLayout(int vertical, int width, int height);

@@ -70,16 +70,10 @@ void TCL_Draw_Demo::drawItemText(TclPos pos, std::wstring_view text, uint32_t co
 }
 
 void TCL_Draw_Demo::getTextPos(int* x, int* y, TclPos pos, std::wstring_view text, int alignment) {
-  const int x0 = columnX(pos.column);
-  const int w = measureText(text);
-  int px = x0;
-  if (alignment == 1 || alignment == 3) px = (getWidth() - w) >> 1;
-  else if (alignment == 2) px = getWidth() - w - x0;
-  if (x) *x = px;
-  if (y) *y = rowY(pos.row);
+  getTextPosition(x, y, pos, text, alignment);
 }
 
-int TCL_Draw_Demo::measureText(std::wstring_view text) {
+int TCL_Draw_Demo::measureText(std::wstring_view text) const {
   if (!font_ || !sprite_) return 0;
   if (gfxx::Failed(sprite_->begin(gfxx::kSpriteAlphaBlend))) return 0;
   gfx::Rect r{0, 0, getCellWidth(), getCellHeight()};

@@ -35,7 +35,8 @@ class TCL_Draw_Demo : public TclDraw {
   virtual void getTextPos(int* x, int* y, TclPos pos, std::wstring_view text, int alignment);
 
   // The width of a text as the font draws it; 0 without font or sprite.
-  int measureText(std::wstring_view text);
+  int measureText(std::wstring_view text) const;
+  int textWidth(std::wstring_view text) const override { return measureText(text); }
   void drawTextLines(std::wstring_view text, int x, int y, uint32_t colour);
 
   // A framework colour as the device's opaque ARGB.
