@@ -141,9 +141,10 @@ struct SpriteTransform {
 constexpr uint32_t kSpriteAlphaBlend = 0x10;   // source alpha over the target
 constexpr uint32_t kSpriteDontSaveState = 0x40;  // leave the device's states as the sprite set them
 
-// A batch of textured quads. Between begin and end, draws queue quads; end (and
-// flush, and a change of transform) draws them with the sprite's states and puts
-// the device's states back as they were at begin.
+// A batch of textured quads. Between begin and end, draws queue quads (with the
+// transform of the moment); end and flush draw them with the sprite's states, then
+// put the render and sampler states back as they were and stage 0 to its defaults
+// (texture times diffuse colour, the texture's alpha) with no texture bound.
 class Sprite {
  public:
   uint32_t addRef() { return ++refs_; }
