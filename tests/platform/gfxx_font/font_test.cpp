@@ -157,6 +157,38 @@ TEST_F(FontOnRecorder, DrawsThroughTheCallersSpriteInOneBatchAndRestoresStates) 
   sprite->release();
 }
 
+TEST_F(FontOnRecorder, AlignmentPlacesTheBlockInTheRectangle) {
+  Make(Desc(18, "Lucida Console", 0x31));
+  const int w = Width(L"AB");
+  // The left edge of the first glyph quad, relative to the left-aligned one.
+  auto firstQuad = [&](uint32_t flags, float* x, float* y) {
+    dev.ClearRecord();
+    gfx::Rect r{10, 20, 110, 80};
+    font->drawText(nullptr, L"AB", &r, flags, 0xFFFFFFFF);
+    ASSERT_FALSE(dev.draws.empty());
+    *x = dev.draws[0].vertices[0].x;
+    *y = dev.draws[0].vertices[0].y;
+  };
+  float x0 = 0, y0 = 0;
+  firstQuad(gfxx::kTextLeft | gfxx::kTextTop, &x0, &y0);
+  struct Case {
+    uint32_t flags;
+    float dx, dy;
+  } cases[] = {
+      {gfxx::kTextCenter, static_cast<float>((100 - w) / 2), 0},
+      {gfxx::kTextRight, static_cast<float>(100 - w), 0},
+      {gfxx::kTextVCenter, 0, static_cast<float>((60 - 18) / 2)},
+      {gfxx::kTextBottom, 0, static_cast<float>(60 - 18)},
+      {gfxx::kTextRight | gfxx::kTextBottom, static_cast<float>(100 - w), static_cast<float>(60 - 18)},
+  };
+  for (const Case& c : cases) {
+    float x = 0, y = 0;
+    firstQuad(c.flags, &x, &y);
+    EXPECT_FLOAT_EQ(x - x0, c.dx) << c.flags;
+    EXPECT_FLOAT_EQ(y - y0, c.dy) << c.flags;
+  }
+}
+
 TEST_F(FontOnRecorder, SpriteTransformMovesQueuedQuads) {
   gfxx::Sprite* sprite = nullptr;
   ASSERT_EQ(gfxx::CreateSprite(&dev, &sprite), gfx::kResultOk);
