@@ -165,6 +165,9 @@ void ClearArcadeFirstError();
 // Per frame.
 int ArcadePoll(ArcadeContext* context);
 void ArcadeUpdate(ArcadeContext* context);
+// Copies the credit library's state and counters, where they changed since the last
+// question, into the credit record's image; 1 when either changed.
+int CopyCreditBookkeeping(ArcadeContext* context);
 void PollJvsNodes(ArcadeContext* context);
 JvsNode* InitJvsNode(JvsNode* node);
 int RequestJvsInputs(JvsNode* node);

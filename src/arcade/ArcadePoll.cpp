@@ -254,6 +254,21 @@ void UpdateNodeCredits(ArcadeContext* c) {
   target->decrementAmount = static_cast<uint16_t>(e->amount);
 }
 
+int CopyCreditBookkeeping(ArcadeContext* c) {
+  if (!c) return 0;
+  uint8_t* credit = PlatformRecord(&c->platformRecords, 7, nullptr);
+  int changed = 0;
+  if (amCreditIsStateChanged()) {
+    amCreditCopyState(credit + kCreditRecordStateOffset);
+    changed = 1;
+  }
+  if (amCreditIsCounterChanged()) {
+    amCreditCopyCounters(credit + kCreditRecordCountersOffset);
+    changed = 1;
+  }
+  return changed;
+}
+
 void ArcadeUpdate(ArcadeContext* c) {
   if (!c) return;
   PollPushSwitches(&c->switches);
@@ -263,15 +278,7 @@ void ArcadeUpdate(ArcadeContext* c) {
     c->testRequest = 0;
   }
   UpdateNodeCredits(c);
-  uint8_t* credit = PlatformRecord(&c->platformRecords, 7, nullptr);
-  if (amCreditIsStateChanged()) {
-    amCreditCopyState(credit + kCreditRecordStateOffset);
-    c->platformRecords.creditRecordDirty = 1;
-  }
-  if (amCreditIsCounterChanged()) {
-    amCreditCopyCounters(credit + kCreditRecordCountersOffset);
-    c->platformRecords.creditRecordDirty = 1;
-  }
+  if (CopyCreditBookkeeping(c)) c->platformRecords.creditRecordDirty = 1;
   if (c->sramResult == 0) FlushPlatformRecords(&c->platformRecords);
   UpdateCreditTexts(&c->creditTexts);
   if (c->testMode) c->creditTexts.flags &= static_cast<uint8_t>(~0xC0);
