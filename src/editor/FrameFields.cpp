@@ -1,0 +1,544 @@
+#include "editor/FrameFields.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "editor/ControlIds.h"
+#include "editor/EditorTexts.h"
+#include "editor/EditorUi.h"
+#include "editor/FileUtil.h"
+
+namespace editor {
+namespace {
+
+using namespace main101;
+
+std::string BoundedName(const char* field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+
+template <size_t N>
+void FillList(DialogControls& d, int id, const char* const (&entries)[N]) {
+  d.ClearEntries(id);
+  for (const char* e : entries) d.AddEntry(id, e);
+}
+
+void SetSigned(DialogControls& d, int id, int32_t v) { SetDialogInt(d, id, v, true); }
+void SetUnsigned(DialogControls& d, int id, uint32_t v) {
+  SetDialogInt(d, id, static_cast<int32_t>(v), false);
+}
+int32_t GetSigned(const DialogControls& d, int id) { return GetDialogInt(d, id, true); }
+uint32_t GetUnsigned(const DialogControls& d, int id) {
+  return static_cast<uint32_t>(GetDialogInt(d, id, false));
+}
+
+std::string PatternEntry(const CharacterStore& store, int pattern, bool star) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", pattern);
+  std::string entry = std::string(number) + " : " +
+                      BoundedName(store.patternNames[pattern], kPatternNameSize);
+  if (star) entry += std::string(" ") + kPatternStar;
+  return entry;
+}
+
+Kvt4Box& SelectedBoxOf(CharacterStore& s, int pattern, int frame) {
+  return s.patterns[pattern].boxes[frame][s.selectedBox % (kFirstSpecialBoxSlot + kSpecialBoxCount)];
+}
+
+Kvt4Box& SelectedAttackBoxOf(CharacterStore& s, int pattern, int frame) {
+  return s.patterns[pattern].boxes[frame][kFirstAttackBoxSlot + s.selectedAttackBox % kAttackBoxCount];
+}
+
+void ShowCorners(DialogControls& d, const int (&ids)[4], const Kvt4Box& b) {
+  SetSigned(d, ids[0], b.x1);
+  SetSigned(d, ids[1], b.y1);
+  SetSigned(d, ids[2], b.x2);
+  SetSigned(d, ids[3], b.y2);
+}
+
+void StoreCorners(const DialogControls& d, const int (&ids)[4], Kvt4Box& b) {
+  b.x1 = static_cast<int16_t>(GetSigned(d, ids[0]));
+  b.y1 = static_cast<int16_t>(GetSigned(d, ids[1]));
+  b.x2 = static_cast<int16_t>(GetSigned(d, ids[2]));
+  b.y2 = static_cast<int16_t>(GetSigned(d, ids[3]));
+}
+
+// The dialog's text conversion of a number: leading white space (line ends
+// included) skipped, an optional sign, digits up to the first other character;
+// 0 when no digit follows. Values beyond 32 bits saturate.
+int32_t TextToInt(const char* p) {
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  int64_t v = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (v <= 0x80000000LL) v = v * 10 + (*p - '0');
+    ++p;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+// ---- Lists ----
+
+void FillPatternCombo(DialogControls& d, CharacterStore& store) {
+  FillDefaultPatternNames(store);
+  for (int p = 0; p < kPatternCount; ++p) d.AddEntry(kPatternList, PatternEntry(store, p, false));
+}
+
+void FillFixedCombos(DialogControls& d, CharacterStore& store) {
+  FillList(d, kAnimeFlagList, kAnimeFlagNames);
+  FillList(d, kBlendList, kBlendNames);
+  FillList(d, kTransformList, kDisplayTransformNames);
+  FillList(d, kReferenceTransformList, kDisplayTransformNames);
+  for (int id : kConditionTypeLists) FillList(d, id, kConditionTypeNames);
+  d.ClearEntries(kBoxList);
+  for (int slot = 0; slot < kFirstSpecialBoxSlot + kSpecialBoxCount; ++slot) {
+    d.AddEntry(kBoxList, kBoxSlotNames[slot]);
+  }
+  d.ClearEntries(kAttackBoxList);
+  for (int i = 0; i < kAttackBoxCount; ++i) {
+    d.AddEntry(kAttackBoxList, kBoxSlotNames[kFirstAttackBoxSlot + i]);
+  }
+  FillList(d, kStanceList, kStanceNames);
+  FillList(d, kNormalCancelList, kCancelNames);
+  FillList(d, kSpecialCancelList, kCancelNames);
+  FillList(d, kCounterList, kCounterSettingNames);
+  FillList(d, kPriorityList, kPriorityNames);
+  FillList(d, kMoveClassList, kMoveClassNames);
+  FillList(d, kHurtStateList, kHurtBoxStateNames);
+  d.ClearEntries(kPatternList);
+  FillPatternCombo(d, store);
+}
+
+void UpdatePatternComboEntry(DialogControls& d, const CharacterStore& store, int pattern) {
+  if (pattern < 0 || pattern >= kPatternCount) return;
+  d.SetEntry(kPatternList, pattern,
+             PatternEntry(store, pattern, store.patterns[pattern].frameCount != 0));
+}
+
+std::string CellName(CharacterStore& store, uint16_t cell) {
+  const uint8_t* name = nullptr;
+  if (cell < kPartsSetCount) {
+    name = GetPartsSetName(store.partsImage, cell);
+  } else if (cell >= kCgCellBase && cell < kCgCellBase + kCgSlotCount) {
+    name = GetCgImageHead(store.cgImage, cell - kCgCellBase);
+  }
+  if (!name) return {};
+  return BoundedName(reinterpret_cast<const char*>(name), kCgNameSize);
+}
+
+void FillFrameList(DialogControls& d, CharacterStore& store) {
+  d.ClearEntries(kFrameList);
+  const Kvt4Pattern& p = store.patterns[store.currentPattern];
+  int count = p.frameCount < kMaxFrames ? p.frameCount : kMaxFrames;
+  for (int f = 0; f < count; ++f) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d:", f);
+    uint16_t cell = p.anims[f].cell;
+    if (cell == kCellNone) {
+      d.AddEntry(kFrameList, number);
+    } else {
+      d.AddEntry(kFrameList, std::string(number) + " " + CellName(store, cell));
+    }
+  }
+}
+
+// ---- Readouts ----
+
+int32_t WaitSum(const Kvt4Pattern& pattern, int frame) {
+  int32_t sum = 0;
+  for (int f = 0; f <= frame && f < kMaxFrames; ++f) sum += pattern.anims[f].wait;
+  return sum;
+}
+
+int32_t WaitSinceAttackAppears(const Kvt4Pattern& pattern, int frame) {
+  if (frame >= kMaxFrames) frame = kMaxFrames - 1;
+  for (int f = frame; f >= 0; --f) {
+    if (pattern.statuses[f].attackAppear != 0) {
+      int32_t sum = 0;
+      for (int g = f; g <= frame; ++g) sum += pattern.anims[g].wait;
+      return sum;
+    }
+  }
+  return 0;
+}
+
+// ---- Effect text ----
+
+std::string FormatEffectText(const Kvt4Effect (&effects)[kEffectSlots]) {
+  std::string text;
+  char line[256];
+  for (int i = 0; i < kEffectSlots; ++i) {
+    const Kvt4Effect& e = effects[i];
+    std::snprintf(line, sizeof line, "Effect%d\r\n", i);
+    text += line;
+    std::snprintf(line, sizeof line, " Type %d  No %d", e.type, e.number);
+    text += line;
+    std::snprintf(line, sizeof line, "  Param %d %d %d %d %d %d %d %d %d %d %d %d\r\n",
+                  e.params[0], e.params[1], e.params[2], e.params[3], e.params[4], e.params[5],
+                  e.params[6], e.params[7], e.shortParams[0], e.shortParams[1],
+                  e.shortParams[2], e.shortParams[3]);
+    text += line;
+  }
+  if (text.size() > kEffectTextSize - 1) text.resize(kEffectTextSize - 1);
+  return text;
+}
+
+void ParseEffectText(const std::string& whole, Kvt4Effect (&effects)[kEffectSlots]) {
+  std::string text = whole.substr(0, kEffectTextSize - 1);
+  const char* start = text.c_str();
+  for (int i = 0; i < kEffectSlots; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Effect%d", i);
+    const char* p = std::strstr(start, key);
+    if (!p) continue;
+    Kvt4Effect& e = effects[i];
+    p = SkipBlanksAndComments(SkipLine(p));
+    p = NextToken(p);  // "Type"
+    e.type = static_cast<int16_t>(TextToInt(p));
+    p = NextToken(NextToken(p));  // the type, "No"
+    e.number = static_cast<int16_t>(TextToInt(p));
+    p = NextToken(NextToken(p));  // the number, "Param"
+    for (int32_t& v : e.params) {
+      v = TextToInt(p);
+      p = NextToken(p);
+    }
+    for (int16_t& v : e.shortParams) {
+      v = static_cast<int16_t>(TextToInt(p));
+      p = NextToken(p);
+    }
+  }
+}
+
+// ---- Main dialog fields ----
+
+void ShowBoxFields(DialogControls& d, const CharacterStore& store) {
+  CharacterStore& s = const_cast<CharacterStore&>(store);
+  d.SetSelection(kBoxList, s.selectedBox);
+  d.SetSelection(kAttackBoxList, s.selectedAttackBox);
+  ShowCorners(d, kBoxCorners, SelectedBoxOf(s, s.currentPattern, s.currentFrame));
+  ShowCorners(d, kAttackBoxCorners, SelectedAttackBoxOf(s, s.currentPattern, s.currentFrame));
+}
+
+void ShowFrameFields(DialogControls& d, CharacterStore& s, EditorState& state) {
+  Kvt4Pattern& p = s.patterns[s.currentPattern];
+  // 1. Pattern fields.
+  d.SetChecked(kExcludeFromRelease, p.excludeFromRelease != 0);
+  d.SetSelection(kMoveClassList, p.moveClass & 0x0F);
+  SetUnsigned(d, kMoveLevel, p.moveLevel);
+  d.SetSelection(kPatternList, s.currentPattern);
+  // 2. The frame.
+  if (s.currentFrame >= p.frameCount || s.currentFrame >= kMaxFrames) s.currentFrame = 0;
+  d.SetSelection(kFrameList, s.currentFrame);
+  const int f = s.currentFrame;
+  // 3. Effects.
+  d.SetText(kEffectText, FormatEffectText(p.conditions[f].effects));
+  // 4. Readouts.
+  SetSigned(d, kWaitSum, WaitSum(p, f));
+  SetSigned(d, kWaitSinceAttack, WaitSinceAttackAppears(p, f));
+  // 5. Animation record.
+  const Kvt4Anim& a = p.anims[f];
+  SetSigned(d, kOffsetX, a.offsetX);
+  SetSigned(d, kOffsetY, a.offsetY);
+  SetUnsigned(d, kWait, a.wait);
+  d.SetChecked(kInterpolate, a.interpolate != 0);
+  d.SetSelection(kAnimeFlagList, a.animeFlag);
+  d.SetSelection(kTransformList, a.transform);
+  SetSigned(d, kRotation, a.rotation);
+  SetUnsigned(d, kJump, a.jumpFrame);
+  SetUnsigned(d, kLandingJump, a.landingJumpFrame);
+  SetUnsigned(d, kLoopEndJump, a.loopEndJumpFrame);
+  SetUnsigned(d, kLoopCount, a.loopCount);
+  d.SetSelection(kBlendList, a.blend);
+  SetUnsigned(d, kBlendDepth, a.blendDepth);
+  d.SetSelection(kPriorityList, a.priority);
+  SetUnsigned(d, kZoomX, a.zoomX);
+  SetUnsigned(d, kZoomY, a.zoomY);
+  // Status record.
+  const Kvt4Status& st = p.statuses[f];
+  SetSigned(d, kVelX, st.velX);
+  SetSigned(d, kAccelX, st.accelX);
+  SetSigned(d, kVelY, st.velY);
+  SetSigned(d, kAccelY, st.accelY);
+  SetSigned(d, kMaxVelX, st.maxVelX);
+  d.SetChecked(kSetX, st.setVelX != 0);
+  d.SetChecked(kClearX, st.clearVelX != 0);
+  d.SetChecked(kSetY, st.setVelY != 0);
+  d.SetChecked(kClearY, st.clearVelY != 0);
+  d.SetSelection(kStanceList, st.stance);
+  d.SetSelection(kNormalCancelList, st.normalCancel);
+  d.SetSelection(kSpecialCancelList, st.specialCancel);
+  SetUnsigned(d, kAttackAppear, st.attackAppear);
+  d.SetChecked(kCanAct, st.canAct != 0);
+  for (int i = 0; i < 6; ++i) {
+    d.SetChecked(kMovementFlagChecks[i], (st.movementFlags >> kMovementFlagBits[i]) & 1);
+  }
+  for (int i = 0; i < 4; ++i) {
+    d.SetChecked(kActionFlagChecks[i], (st.actionFlags >> kActionFlagBits[i]) & 1);
+  }
+  d.SetSelection(kHurtStateList, (st.actionFlags >> kActionHurtStateShift) & 0x0F);
+  d.SetSelection(kCounterList, (st.actionFlags >> kActionCounterShift) & 0x0F);
+  // Conditions 1-4.
+  for (int c = 0; c < 4; ++c) {
+    const Kvt4Condition& cond = p.conditions[f].conditions[c];
+    d.SetSelection(kConditionTypeLists[c], cond.type);
+    for (int k = 0; k < 5; ++k) SetSigned(d, kConditionParams[c][k], cond.params[k]);
+  }
+  ShowBoxFields(d, s);
+  // 6. The kind of frame; the scroll follows the origin by the distance of the
+  // two origins, in preview units.
+  int32_t kind = static_cast<int16_t>(a.cell) >= kCgCellBase ? 1 : 0;
+  if (kind != state.previewFrameKind) {
+    int dx = kPartsOriginX - kCgOriginX, dy = kPartsOriginY - kCgOriginY;
+    if (kind == 1) {
+      state.previewScrollX = static_cast<int16_t>(state.previewScrollX - dx);
+      state.previewScrollY = static_cast<int16_t>(state.previewScrollY - dy);
+    } else {
+      state.previewScrollX = static_cast<int16_t>(state.previewScrollX + dx);
+      state.previewScrollY = static_cast<int16_t>(state.previewScrollY + dy);
+    }
+    state.previewFrameKind = kind;
+  }
+  // 7. Reference frame.
+  d.SetSelection(kReferenceTransformList, state.reference.transform);
+  SetSigned(d, kReferencePattern, state.reference.pattern);
+  SetSigned(d, kReferenceFrame, state.reference.frame);
+}
+
+void StoreFrameFields(DialogControls& d, CharacterStore& s, EditorState& state) {
+  const int pattern = s.currentPattern;
+  const int f = s.currentFrame < kMaxFrames ? s.currentFrame : 0;
+  Kvt4Pattern& p = s.patterns[pattern];
+  // 1-2. Pattern fields (the whole class byte: bits 6-7 go).
+  p.excludeFromRelease = d.Checked(kExcludeFromRelease) ? 1 : 0;
+  p.moveClass = static_cast<uint8_t>(d.Selection(kMoveClassList));
+  p.moveLevel = static_cast<uint8_t>(GetUnsigned(d, kMoveLevel));
+  // 3. Effects.
+  ParseEffectText(d.Text(kEffectText), p.conditions[f].effects);
+  // 4. The pattern chosen in the list.
+  s.currentPattern = static_cast<uint8_t>(d.Selection(kPatternList));
+  // 5. Animation record.
+  Kvt4Anim& a = p.anims[f];
+  a.offsetX = static_cast<int16_t>(GetSigned(d, kOffsetX));
+  a.offsetY = static_cast<int16_t>(GetSigned(d, kOffsetY));
+  a.wait = static_cast<uint16_t>(GetUnsigned(d, kWait));
+  a.interpolate = d.Checked(kInterpolate) ? 1 : 0;
+  a.animeFlag = static_cast<uint8_t>(d.Selection(kAnimeFlagList));
+  a.transform = static_cast<uint8_t>(d.Selection(kTransformList));
+  a.rotation = static_cast<int16_t>(GetSigned(d, kRotation));
+  a.jumpFrame = static_cast<uint8_t>(GetUnsigned(d, kJump));
+  a.landingJumpFrame = static_cast<uint8_t>(GetUnsigned(d, kLandingJump));
+  a.loopEndJumpFrame = static_cast<uint8_t>(GetUnsigned(d, kLoopEndJump));
+  a.loopCount = static_cast<uint8_t>(GetUnsigned(d, kLoopCount));
+  a.blend = static_cast<uint8_t>(d.Selection(kBlendList));
+  a.blendDepth = static_cast<uint8_t>(GetUnsigned(d, kBlendDepth));
+  a.priority = static_cast<uint8_t>(d.Selection(kPriorityList));
+  a.zoomX = static_cast<uint16_t>(GetUnsigned(d, kZoomX));
+  a.zoomY = static_cast<uint16_t>(GetUnsigned(d, kZoomY));
+  // 6. Status record: the flag words and the word after them are rebuilt.
+  Kvt4Status& st = p.statuses[f];
+  st.velX = static_cast<int16_t>(GetSigned(d, kVelX));
+  st.accelX = static_cast<int16_t>(GetSigned(d, kAccelX));
+  st.velY = static_cast<int16_t>(GetSigned(d, kVelY));
+  st.accelY = static_cast<int16_t>(GetSigned(d, kAccelY));
+  st.maxVelX = static_cast<int16_t>(GetSigned(d, kMaxVelX));
+  st.movementFlags = 0;
+  st.actionFlags = 0;
+  st.reserved44 = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (d.Checked(kMovementFlagChecks[i])) st.movementFlags |= 1u << kMovementFlagBits[i];
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (d.Checked(kActionFlagChecks[i])) st.actionFlags |= 1u << kActionFlagBits[i];
+  }
+  st.actionFlags |= static_cast<uint32_t>(d.Selection(kHurtStateList)) << kActionHurtStateShift;
+  st.actionFlags |= static_cast<uint32_t>(d.Selection(kCounterList)) << kActionCounterShift;
+  st.attackAppear = static_cast<uint8_t>(GetUnsigned(d, kAttackAppear));
+  st.canAct = d.Checked(kCanAct) ? 1 : 0;
+  st.setVelX = d.Checked(kSetX) ? 1 : 0;
+  st.clearVelX = d.Checked(kClearX) ? 1 : 0;
+  st.setVelY = d.Checked(kSetY) ? 1 : 0;
+  st.clearVelY = d.Checked(kClearY) ? 1 : 0;
+  st.stance = static_cast<uint8_t>(d.Selection(kStanceList));
+  st.normalCancel = static_cast<uint8_t>(d.Selection(kNormalCancelList));
+  st.specialCancel = static_cast<uint8_t>(d.Selection(kSpecialCancelList));
+  // 7. Conditions 1-4 (the reserved upper half stays).
+  for (int c = 0; c < 4; ++c) {
+    Kvt4Condition& cond = p.conditions[f].conditions[c];
+    cond.type = static_cast<uint16_t>(d.Selection(kConditionTypeLists[c]));
+    for (int k = 0; k < 5; ++k) cond.params[k] = GetSigned(d, kConditionParams[c][k]);
+  }
+  // 8. Boxes: the corners go to the slot chosen before; the new choice shows next.
+  StoreCorners(d, kBoxCorners, SelectedBoxOf(s, pattern, f));
+  int box = d.Selection(kBoxList);
+  if (box >= 0 && box < kFirstSpecialBoxSlot + kSpecialBoxCount) {
+    s.selectedBox = static_cast<uint8_t>(box);
+  }
+  StoreCorners(d, kAttackBoxCorners, SelectedAttackBoxOf(s, pattern, f));
+  int attackBox = d.Selection(kAttackBoxList);
+  if (attackBox >= 0 && attackBox < kAttackBoxCount) {
+    s.selectedAttackBox = static_cast<uint8_t>(attackBox);
+  }
+  // 9. Reference frame.
+  state.reference.transform = d.Selection(kReferenceTransformList);
+  state.reference.pattern = GetSigned(d, kReferencePattern);
+  state.reference.frame = GetSigned(d, kReferenceFrame);
+  // 10. Another pattern: its frames.
+  if (s.currentPattern != pattern) FillFrameList(d, s);
+}
+
+// ---- Attack dialog ----
+
+namespace {
+using namespace attack114;
+
+void ShowVector(DialogControls& d, int list, const int (&checks)[2], uint16_t v) {
+  d.SetSelection(list, v & 0xFF);
+  d.SetChecked(checks[0], (v & kVectorMirrorX) != 0);
+  d.SetChecked(checks[1], (v & kVectorNoX) != 0);
+}
+
+uint16_t StoredVector(const DialogControls& d, int list, const int (&checks)[2]) {
+  return static_cast<uint16_t>(d.Selection(list) + 256 * (d.Checked(checks[0]) ? 1 : 0) +
+                               512 * (d.Checked(checks[1]) ? 1 : 0));
+}
+
+}  // namespace
+
+void ShowAttackFields(DialogControls& d, Kvt4Attack& a, int frame) {
+  SetUnsigned(d, kFrameShown, static_cast<uint32_t>(frame));
+  SetSigned(d, kPower, a.power);
+  SetSigned(d, kGaugeGain, a.gaugeGain);
+  SetSigned(d, kGuardReduction, a.guardReduction);
+  SetSigned(d, kStun, a.stun);
+  SetUnsigned(d, kSound, a.sound);
+  SetUnsigned(d, kStopTime, a.stopTime);
+  SetUnsigned(d, kBreakTime, a.breakTime);
+  SetUnsigned(d, kRecoveryLock, a.recoveryLockTime);
+  SetUnsigned(d, kCorrectionValue, a.correctionValue);
+  d.SetSelection(kCorrectionModeList, a.correctionMode);
+  d.SetChecked(kThrow, a.isThrow != 0);
+  for (int i = 0; i < 9; ++i) d.SetChecked(kHitFlagChecks[i], (a.hitFlags >> kHitFlagBits[i]) & 1);
+  a.attackFlags &= ~((1u << 13) | (1u << 14));
+  for (int i = 0; i < 13; ++i) {
+    d.SetChecked(kAttackFlagChecks[i], (a.attackFlags >> kAttackFlagBits[i]) & 1);
+  }
+  for (int r = 0; r < 3; ++r) {
+    ShowVector(d, kHitVectorLists[r], kHitVectorChecks[r], a.hitVectors[r]);
+    ShowVector(d, kGuardVectorLists[r], kGuardVectorChecks[r], a.guardVectors[r]);
+  }
+  d.SetSelection(kHitStopList, a.hitStopClass);
+  d.SetSelection(kHitEffectList, a.hitEffect);
+  d.SetSelection(kExtraEffectList, a.extraEffect);
+}
+
+void StoreAttackFields(const DialogControls& d, Kvt4Attack& a) {
+  a.power = static_cast<int16_t>(GetSigned(d, kPower));
+  a.gaugeGain = static_cast<int16_t>(GetSigned(d, kGaugeGain));
+  a.guardReduction = static_cast<int16_t>(GetSigned(d, kGuardReduction));
+  a.stun = static_cast<int16_t>(GetSigned(d, kStun));
+  a.sound = static_cast<uint16_t>(GetUnsigned(d, kSound));
+  a.stopTime = static_cast<uint16_t>(GetUnsigned(d, kStopTime));
+  a.breakTime = static_cast<uint16_t>(GetUnsigned(d, kBreakTime));
+  a.recoveryLockTime = static_cast<uint16_t>(GetUnsigned(d, kRecoveryLock));
+  a.correctionValue = static_cast<uint8_t>(GetUnsigned(d, kCorrectionValue));
+  a.correctionMode = static_cast<uint8_t>(d.Selection(kCorrectionModeList));
+  a.isThrow = d.Checked(kThrow) ? 1 : 0;
+  a.hitFlags = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (d.Checked(kHitFlagChecks[i])) a.hitFlags |= 1u << kHitFlagBits[i];
+  }
+  a.attackFlags = 0;
+  for (int i = 0; i < 13; ++i) {
+    if (d.Checked(kAttackFlagChecks[i])) a.attackFlags |= 1u << kAttackFlagBits[i];
+  }
+  for (int r = 0; r < 3; ++r) {
+    a.hitVectors[r] = StoredVector(d, kHitVectorLists[r], kHitVectorChecks[r]);
+    a.guardVectors[r] = StoredVector(d, kGuardVectorLists[r], kGuardVectorChecks[r]);
+  }
+  a.hitStopClass = static_cast<uint8_t>(d.Selection(kHitStopList));
+  a.hitEffect = static_cast<int16_t>(d.Selection(kHitEffectList));
+  a.extraEffect = static_cast<uint8_t>(d.Selection(kExtraEffectList));
+}
+
+Kvt4Attack& AttackDialog::Current() {
+  int f = store_.currentFrame < kMaxFrames ? store_.currentFrame : 0;
+  return store_.patterns[store_.currentPattern].attacks[f];
+}
+
+void AttackDialog::OnInit(DialogControls& d) {
+  d.Center();
+  for (int r = 0; r < 3; ++r) {
+    for (int list : {kHitVectorLists[r], kGuardVectorLists[r]}) {
+      d.ClearEntries(list);
+      for (const auto& name : state_.vectorNames.names) {
+        d.AddEntry(list, std::string(name, strnlen(name, kVectorNameSize)));
+      }
+    }
+  }
+  FillList(d, kExtraEffectList, kExtraEffectNames);
+  FillList(d, kHitStopList, kHitStopNames);
+  FillList(d, kHitEffectList, kHitEffectNames);
+  FillList(d, kCorrectionModeList, kCorrectionModeNames);
+  ShowAttackFields(d, Current(), store_.currentFrame);
+}
+
+void AttackDialog::OnCommand(DialogControls& d, int id, int code) {
+  (void)code;
+  switch (id) {
+    case kIdOk:
+      StoreAttackFields(d, Current());
+      d.EndDialog(1);
+      return;
+    case kIdCancel:
+      d.EndDialog(0);
+      return;
+    case kPaste:
+      if (AskYesNo(d.Window(), kMsgPasteAttack)) {
+        Current() = state_.frameCopy.attack;
+        ShowAttackFields(d, Current(), store_.currentFrame);
+      }
+      return;
+    case kCopyForward:
+      if (AskYesNo(d.Window(), kMsgAttackCopyForward)) {
+        StoreAttackFields(d, Current());
+        Kvt4Pattern& p = store_.patterns[store_.currentPattern];
+        for (int f = store_.currentFrame + 1; f < kMaxFrames; ++f) p.attacks[f] = Current();
+      }
+      return;
+    default:
+      break;
+  }
+  for (int r = 0; r < 3; ++r) {
+    if (id == kWhiffChecks[r]) {
+      bool enabled = !d.Checked(id);
+      d.SetEnabled(kHitVectorLists[r], enabled);
+      d.SetEnabled(kGuardVectorLists[r], enabled);
+    }
+  }
+}
+
+void AttackDialog::OnSpin(DialogControls& d, int id, int position) {
+  if (id != kSpinner) return;
+  StoreAttackFields(d, Current());
+  int count = store_.patterns[store_.currentPattern].frameCount;
+  int frame = store_.currentFrame + (position > 0 ? 1 : -1);
+  if (frame > count - 1) frame = count - 1;
+  if (frame < 0) frame = 0;  // also on an empty pattern
+  store_.currentFrame = static_cast<uint8_t>(frame);
+  SetDialogInt(d, kSpinner, 0, true);
+  ShowAttackFields(d, Current(), store_.currentFrame);
+  d.Repaint();
+  if (state_.mainDialog) {
+    ShowFrameFields(*state_.mainDialog, store_, state_);
+    state_.mainDialog->Repaint();
+  }
+}
+
+}  // namespace editor
