@@ -134,6 +134,8 @@ std::string CellName(CharacterStore& store, uint16_t cell) {
 }
 
 void FillFrameList(DialogControls& d, CharacterStore& store) {
+  // The chosen frame number stays chosen when the new list has it.
+  const int selected = d.Selection(kFrameList);
   d.ClearEntries(kFrameList);
   const Kvt4Pattern& p = store.patterns[store.currentPattern];
   int count = p.frameCount < kMaxFrames ? p.frameCount : kMaxFrames;
@@ -147,6 +149,7 @@ void FillFrameList(DialogControls& d, CharacterStore& store) {
       d.AddEntry(kFrameList, std::string(number) + " " + CellName(store, cell));
     }
   }
+  d.SetSelection(kFrameList, selected);
 }
 
 // ---- Readouts ----
@@ -357,8 +360,9 @@ void StoreFrameFields(DialogControls& d, CharacterStore& s, EditorState& state) 
   for (int i = 0; i < 4; ++i) {
     if (d.Checked(kActionFlagChecks[i])) st.actionFlags |= 1u << kActionFlagBits[i];
   }
-  st.actionFlags |= static_cast<uint32_t>(d.Selection(kHurtStateList)) << kActionHurtStateShift;
-  st.actionFlags |= static_cast<uint32_t>(d.Selection(kCounterList)) << kActionCounterShift;
+  // Each list's index goes into its four bits.
+  st.actionFlags |= (static_cast<uint32_t>(d.Selection(kHurtStateList)) & 0x0F) << kActionHurtStateShift;
+  st.actionFlags |= (static_cast<uint32_t>(d.Selection(kCounterList)) & 0x0F) << kActionCounterShift;
   st.attackAppear = static_cast<uint8_t>(GetUnsigned(d, kAttackAppear));
   st.canAct = d.Checked(kCanAct) ? 1 : 0;
   st.setVelX = d.Checked(kSetX) ? 1 : 0;

@@ -20,7 +20,8 @@ void FillFixedCombos(DialogControls& dialog, CharacterStore& store);
 // Entry "%03d : %s ＊" when the pattern has frames, else "%03d : %s".
 void UpdatePatternComboEntry(DialogControls& dialog, const CharacterStore& store, int pattern);
 // One entry per frame of the current pattern: "%03d: %s" with the cell's name
-// ("%03d:" for a frame without a cell).
+// ("%03d:" for a frame without a cell). The frame number chosen in the list
+// stays chosen when the new list has it.
 void FillFrameList(DialogControls& dialog, CharacterStore& store);
 // The name of a cell (a parts set 0-999 or sprite-cut slot 10000-12999), read
 // inside its 32-byte field; empty when the graphics are not loaded or the number
