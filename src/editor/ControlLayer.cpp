@@ -144,6 +144,17 @@ void ControlTable::Repaint() {
   if (proc_) proc_->OnPaint(*this);
 }
 
+void ControlTable::PresentPicture(int x, int y, int width, int height, const uint32_t* pixels,
+                                  int pitch) {
+  picture = Picture{x, y, width, height, {}};
+  if (width <= 0 || height <= 0 || !pixels) return;
+  picture.pixels.reserve(static_cast<size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    const uint32_t* line = pixels + static_cast<size_t>(row) * pitch;
+    picture.pixels.insert(picture.pixels.end(), line, line + width);
+  }
+}
+
 void ControlTable::EndDialog(int result) {
   ended_ = true;
   result_ = result;

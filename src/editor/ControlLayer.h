@@ -62,6 +62,10 @@ class DialogControls {
   virtual std::string Title() const = 0;
   // Redraws the dialog now (its OnPaint runs before this returns).
   virtual void Repaint() = 0;
+  // Puts a picture on the dialog at client pixel x, y (the preview's copy to the
+  // screen): `width` x `height` pixels of 0xAARRGGBB, `pitch` pixels a row.
+  virtual void PresentPicture(int x, int y, int width, int height, const uint32_t* pixels,
+                              int pitch) = 0;
   // Moves the dialog to the middle of the desktop.
   virtual void Center() = 0;
   // Ends the dialog; the modal run that opened it returns `result`.
@@ -115,10 +119,12 @@ class ControlTable : public DialogControls {
   void SetTitle(const std::string& sjis) override { title_ = sjis; }
   std::string Title() const override { return title_; }
   void Repaint() override;
+  void PresentPicture(int x, int y, int width, int height, const uint32_t* pixels,
+                      int pitch) override;
   void Center() override { ++centred; }
   void EndDialog(int result) override;
   int RunModal(int resource, DialogProc& proc) override;
-  UiWindow Window() override { return this; }
+  UiWindow Window() override { return static_cast<DialogControls*>(this); }
 
   // Opens the dialog with `proc` (OnInit).
   void Open(DialogProc& proc);
@@ -133,6 +139,13 @@ class ControlTable : public DialogControls {
   // Plays a sub-dialog: called with the sub-dialog's own table after its OnInit;
   // the sub-dialog's run returns what it was ended with (0 when it was not ended).
   std::function<void(int resource, ControlTable& sub)> onModal;
+
+  // The last picture put on the dialog.
+  struct Picture {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+  };
+  Picture picture;
 
   bool ended() const { return ended_; }
   int result() const { return result_; }
