@@ -47,7 +47,7 @@ void BuildMain(QtDialog& dlg) {
   Layout l{dlg, kMainDialogCaptions, kMainDialogCaptionsCount, kMainDialogLabels,
            kMainDialogLabelsCount};
   // Pattern and frame choice.
-  l.Combo(kPatternList, 4, 4, 250, 92);
+  l.Combo(kPatternList, 4, 4, 242, 104);
   l.Combo(kMoveClassList, 4, 28, 96, 44);
   l.Edit(kMoveLevel, 150, 28, 36, 56);
   l.Check(kExcludeFromRelease, 4, 52, 200);
@@ -55,30 +55,30 @@ void BuildMain(QtDialog& dlg) {
   // Animation record.
   dlg.AddGroup(kGroupExFlag, 150, 72, 200, 374);
   int y = 90;
-  const int lx = 156, fx = 220;
+  const int lx = 156, fx = 226;
   auto row = [&] { int r = y; y += 22; return r; };
   int r = row();
-  l.Edit(kOffsetX, lx, r, 50, 64);
+  l.Edit(kOffsetX, lx, r, 50, 70);
   dlg.AddSpin(kSpinOffsetX, fx + 52, r);
   r = row();
-  l.Edit(kOffsetY, lx, r, 50, 64);
+  l.Edit(kOffsetY, lx, r, 50, 70);
   dlg.AddSpin(kSpinOffsetY, fx + 52, r);
   r = row();
-  l.Edit(kWait, lx, r, 50, 64);
+  l.Edit(kWait, lx, r, 50, 70);
   dlg.AddSpin(kSpinWait, fx + 52, r);
   r = row();
-  l.Combo(kTransformList, lx, r, 80, 64);
+  l.Combo(kTransformList, lx, r, 80, 70);
   l.Edit(kRotation, fx + 84, r, 40);
-  l.Combo(kAnimeFlagList, lx, row(), 124, 64);
-  l.Edit(kJump, lx, row(), 40, 64);
-  l.Edit(kLandingJump, lx, row(), 40, 64);
-  l.Edit(kLoopEndJump, lx, row(), 40, 64);
-  l.Edit(kLoopCount, lx, row(), 40, 64);
-  l.Combo(kBlendList, lx, row(), 80, 64);
-  l.Edit(kBlendDepth, lx, row(), 40, 64);
-  l.Combo(kPriorityList, lx, row(), 110, 64);
+  l.Combo(kAnimeFlagList, lx, row(), 124, 70);
+  l.Edit(kJump, lx, row(), 40, 70);
+  l.Edit(kLandingJump, lx, row(), 40, 70);
+  l.Edit(kLoopEndJump, lx, row(), 40, 70);
+  l.Edit(kLoopCount, lx, row(), 40, 70);
+  l.Combo(kBlendList, lx, row(), 80, 70);
+  l.Edit(kBlendDepth, lx, row(), 40, 70);
+  l.Combo(kPriorityList, lx, row(), 110, 70);
   r = row();
-  l.Edit(kZoomX, lx, r, 50, 64);
+  l.Edit(kZoomX, lx, r, 50, 70);
   l.Edit(kZoomY, fx + 54, r, 50);
   l.Check(kInterpolate, lx, row(), 120);
   r = row();
@@ -116,7 +116,7 @@ void BuildMain(QtDialog& dlg) {
   for (int c = 0; c < 4; ++c) {
     int cy = 4 + c * 48;
     l.Combo(kConditionTypeLists[c], 1002, cy, 300, 44);
-    for (int k = 0; k < 5; ++k) l.Edit(kConditionParams[c][k], 1002 + 68 * k, cy + 24, 64);
+    for (int k = 0; k < 5; ++k) l.Edit(kConditionParams[c][k], 1002 + 68 * k, cy + 24, 70);
   }
   dlg.AddLabel(Find(kMainDialogLabels, kMainDialogLabelsCount, kEffectText), 1002, 200, 100);
   dlg.AddMultiLine(kEffectText, 1002, 222, 352, 300);
@@ -200,7 +200,7 @@ void BuildAttack(QtDialog& dlg) {
   dlg.AddGroup(kGroupGuardAttribute, 8, 280, 284, 50);
   dlg.AddGroup(kGroupWhiff, 8, 334, 284, 50);
   for (int i = 0; i < 6; ++i) l.Check(kHitFlagChecks[i], 16 + (i % 3) * 90, 300 + (i / 3) * 54, 86);
-  for (int i = 6; i < 9; ++i) l.Check(kHitFlagChecks[i], 8 + (i - 6) * 96, 390, 94);
+  for (int i = 6; i < 9; ++i) l.Check(kHitFlagChecks[i], 8 + (i - 6) * 100, 390, 110);
   l.Combo(kHitStopList, 8, 416, 120, 110);
   l.Combo(kHitEffectList, 8, 440, 120, 110);
   l.Combo(kExtraEffectList, 8, 464, 120, 110);
@@ -211,11 +211,11 @@ void BuildAttack(QtDialog& dlg) {
   dlg.AddGroup(kGroupGuardVector, 300, 396, 404, 96);
   for (int r = 0; r < 3; ++r) {
     l.Combo(kHitVectorLists[r], 306, 314 + 24 * r, 200, 60);
-    l.Check(kHitVectorChecks[r][0], 570, 314 + 24 * r, 64);
-    l.Check(kHitVectorChecks[r][1], 636, 314 + 24 * r, 64);
+    l.Check(kHitVectorChecks[r][0], 570, 314 + 24 * r, 70);
+    l.Check(kHitVectorChecks[r][1], 636, 314 + 24 * r, 70);
     l.Combo(kGuardVectorLists[r], 306, 414 + 24 * r, 200, 60);
-    l.Check(kGuardVectorChecks[r][0], 570, 414 + 24 * r, 64);
-    l.Check(kGuardVectorChecks[r][1], 636, 414 + 24 * r, 64);
+    l.Check(kGuardVectorChecks[r][0], 570, 414 + 24 * r, 70);
+    l.Check(kGuardVectorChecks[r][1], 636, 414 + 24 * r, 70);
   }
   l.Button(kPaste, 306, 502, 90);
   l.Button(kCopyForward, 400, 502, 90);

@@ -182,7 +182,10 @@ bool QtDialog::UserSelect(int id, int index) {
     return true;
   }
   if (c->kind == Kind::kListBox) {
-    static_cast<QListWidget*>(c->widget)->setCurrentRow(index);  // notifies as a user's choice
+    ++programmatic_;
+    static_cast<QListWidget*>(c->widget)->setCurrentRow(index);
+    --programmatic_;
+    Command(id, kNotifySelectionChange);
     return true;
   }
   return false;
@@ -383,9 +386,13 @@ void QtDialog::PresentPicture(int x, int y, int width, int height, const uint32_
   if (width <= 0 || height <= 0 || !pixels) return;
   QImage image(reinterpret_cast<const uchar*>(pixels), width, height, pitch * 4,
                QImage::Format_RGB32);
-  picture_ = image.copy();
-  picturePos_ = QPoint(x, y);
-  update();
+  {
+    std::lock_guard<std::mutex> lock(pictureLock_);
+    picture_ = image.copy();
+    picturePos_ = QPoint(x, y);
+  }
+  // The playback thread presents too: the widget is updated on its own thread.
+  QMetaObject::invokeMethod(this, [this] { update(); }, Qt::AutoConnection);
 }
 
 void QtDialog::Center() {
@@ -425,6 +432,7 @@ void QtDialog::paintEvent(QPaintEvent* event) {
   if (pictureArea_.isEmpty()) return;
   QPainter painter(this);
   painter.fillRect(pictureArea_.adjusted(-4, -4, 4, 4), Qt::black);
+  std::lock_guard<std::mutex> lock(pictureLock_);
   if (!picture_.isNull()) painter.drawImage(picturePos_, picture_);
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "editor/ControlLayer.h"
@@ -74,7 +75,7 @@ class QtDialog : public QDialog, public DialogControls {
   void UserEscape() { reject(); }
   bool Has(int id) const { return controls_.count(id) != 0; }
 
-  // DialogControls
+  // DialogControls (from the dialog's thread; PresentPicture also from others)
   std::string Text(int id) const override;
   void SetText(int id, const std::string& sjis) override;
   bool Checked(int id) const override;
@@ -126,6 +127,7 @@ class QtDialog : public QDialog, public DialogControls {
   int result_ = 0;
   int programmatic_ = 0;  // > 0 while the logic changes a list
   QRect pictureArea_;
+  std::mutex pictureLock_;  // the picture may come from the playback thread
   QImage picture_;
   QPoint picturePos_;
 };

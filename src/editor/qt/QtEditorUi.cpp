@@ -17,6 +17,12 @@ QWidget* OwnerWidget(UiWindow owner) {
 QString QtFilter(const FileFilter& filter) {
   QString patterns = FromSjis(filter.patterns);
   patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+  // "*.*" means every file, with or without an extension.
+  QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (QString& p : list) {
+    if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
+  }
+  patterns = list.join(QLatin1Char(' '));
   return FromSjis(filter.label) + QStringLiteral(" (") + patterns + QStringLiteral(")");
 }
 
