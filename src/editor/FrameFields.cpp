@@ -1,6 +1,6 @@
 #include "editor/FrameFields.h"
 
-#include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -81,6 +81,136 @@ int32_t TextToInt(const char* p) {
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
 }
+
+// One control bound to one field of a record: its byte offset and width, and
+// how the control shows it. Showing and storing walk the same tables.
+enum class Bind : uint8_t { kSigned, kUnsigned, kCheck, kList };
+struct FieldBinding {
+  int id;
+  uint16_t offset;
+  uint8_t size;  // 1, 2 or 4 bytes
+  Bind kind;
+};
+
+int64_t ReadField(const uint8_t* record, const FieldBinding& b) {
+  uint32_t u = 0;
+  std::memcpy(&u, record + b.offset, b.size);  // little-endian records
+  if (b.kind == Bind::kSigned && b.size < 4) {
+    int64_t sign = int64_t{1} << (8 * b.size - 1);
+    return static_cast<int64_t>(u ^ static_cast<uint32_t>(sign)) - sign;
+  }
+  return b.kind == Bind::kSigned ? static_cast<int32_t>(u) : static_cast<int64_t>(u);
+}
+
+void WriteField(uint8_t* record, const FieldBinding& b, int32_t value) {
+  uint32_t u = static_cast<uint32_t>(value);
+  std::memcpy(record + b.offset, &u, b.size);  // the low bytes: the field's width
+}
+
+template <size_t N>
+void ShowFields(DialogControls& d, const void* record, const FieldBinding (&table)[N]) {
+  const auto* bytes = static_cast<const uint8_t*>(record);
+  for (const FieldBinding& b : table) {
+    int64_t v = ReadField(bytes, b);
+    switch (b.kind) {
+      case Bind::kSigned:
+        SetSigned(d, b.id, static_cast<int32_t>(v));
+        break;
+      case Bind::kUnsigned:
+        SetUnsigned(d, b.id, static_cast<uint32_t>(v));
+        break;
+      case Bind::kCheck:
+        d.SetChecked(b.id, v != 0);
+        break;
+      case Bind::kList:
+        d.SetSelection(b.id, static_cast<int>(v));
+        break;
+    }
+  }
+}
+
+template <size_t N>
+void StoreFields(const DialogControls& d, void* record, const FieldBinding (&table)[N]) {
+  auto* bytes = static_cast<uint8_t*>(record);
+  for (const FieldBinding& b : table) {
+    int32_t v = 0;
+    switch (b.kind) {
+      case Bind::kSigned:
+        v = GetSigned(d, b.id);
+        break;
+      case Bind::kUnsigned:
+        v = static_cast<int32_t>(GetUnsigned(d, b.id));
+        break;
+      case Bind::kCheck:
+        v = d.Checked(b.id) ? 1 : 0;
+        break;
+      case Bind::kList:
+        v = d.Selection(b.id);  // -1 (nothing chosen) fills the field's width
+        break;
+    }
+    WriteField(bytes, b, v);
+  }
+}
+
+#define FIELD(id, Record, member, kind) \
+  FieldBinding { id, offsetof(Record, member), sizeof(Record::member), Bind::kind }
+
+const FieldBinding kAnimFields[] = {
+    FIELD(kOffsetX, Kvt4Anim, offsetX, kSigned),
+    FIELD(kOffsetY, Kvt4Anim, offsetY, kSigned),
+    FIELD(kWait, Kvt4Anim, wait, kUnsigned),
+    FIELD(kInterpolate, Kvt4Anim, interpolate, kCheck),
+    FIELD(kAnimeFlagList, Kvt4Anim, animeFlag, kList),
+    FIELD(kTransformList, Kvt4Anim, transform, kList),
+    FIELD(kRotation, Kvt4Anim, rotation, kSigned),
+    FIELD(kJump, Kvt4Anim, jumpFrame, kUnsigned),
+    FIELD(kLandingJump, Kvt4Anim, landingJumpFrame, kUnsigned),
+    FIELD(kLoopEndJump, Kvt4Anim, loopEndJumpFrame, kUnsigned),
+    FIELD(kLoopCount, Kvt4Anim, loopCount, kUnsigned),
+    FIELD(kBlendList, Kvt4Anim, blend, kList),
+    FIELD(kBlendDepth, Kvt4Anim, blendDepth, kUnsigned),
+    FIELD(kPriorityList, Kvt4Anim, priority, kList),
+    FIELD(kZoomX, Kvt4Anim, zoomX, kUnsigned),
+    FIELD(kZoomY, Kvt4Anim, zoomY, kUnsigned),
+};
+
+// The status record's fields other than its flag words.
+const FieldBinding kStatusFields[] = {
+    FIELD(kVelX, Kvt4Status, velX, kSigned),
+    FIELD(kAccelX, Kvt4Status, accelX, kSigned),
+    FIELD(kVelY, Kvt4Status, velY, kSigned),
+    FIELD(kAccelY, Kvt4Status, accelY, kSigned),
+    FIELD(kMaxVelX, Kvt4Status, maxVelX, kSigned),
+    FIELD(kAttackAppear, Kvt4Status, attackAppear, kUnsigned),
+    FIELD(kCanAct, Kvt4Status, canAct, kCheck),
+    FIELD(kSetX, Kvt4Status, setVelX, kCheck),
+    FIELD(kClearX, Kvt4Status, clearVelX, kCheck),
+    FIELD(kSetY, Kvt4Status, setVelY, kCheck),
+    FIELD(kClearY, Kvt4Status, clearVelY, kCheck),
+    FIELD(kStanceList, Kvt4Status, stance, kList),
+    FIELD(kNormalCancelList, Kvt4Status, normalCancel, kList),
+    FIELD(kSpecialCancelList, Kvt4Status, specialCancel, kList),
+};
+
+// The attack record's fields other than its flag and vector words.
+const FieldBinding kAttackFields[] = {
+    FIELD(attack114::kPower, Kvt4Attack, power, kSigned),
+    FIELD(attack114::kGaugeGain, Kvt4Attack, gaugeGain, kSigned),
+    FIELD(attack114::kGuardReduction, Kvt4Attack, guardReduction, kSigned),
+    FIELD(attack114::kStun, Kvt4Attack, stun, kSigned),
+    FIELD(attack114::kSound, Kvt4Attack, sound, kUnsigned),
+    FIELD(attack114::kStopTime, Kvt4Attack, stopTime, kUnsigned),
+    FIELD(attack114::kBreakTime, Kvt4Attack, breakTime, kUnsigned),
+    FIELD(attack114::kRecoveryLock, Kvt4Attack, recoveryLockTime, kUnsigned),
+    FIELD(attack114::kCorrectionValue, Kvt4Attack, correctionValue, kUnsigned),
+    FIELD(attack114::kCorrectionModeList, Kvt4Attack, correctionMode, kList),
+    FIELD(attack114::kThrow, Kvt4Attack, isThrow, kCheck),
+    FIELD(attack114::kHitStopList, Kvt4Attack, hitStopClass, kList),
+    FIELD(attack114::kHitEffectList, Kvt4Attack, hitEffect, kList),
+    FIELD(attack114::kExtraEffectList, Kvt4Attack, extraEffect, kList),
+};
+
+#undef FIELD
 
 }  // namespace
 
@@ -245,40 +375,11 @@ void ShowFrameFields(DialogControls& d, CharacterStore& s, EditorState& state) {
   // 4. Readouts.
   SetSigned(d, kWaitSum, WaitSum(p, f));
   SetSigned(d, kWaitSinceAttack, WaitSinceAttackAppears(p, f));
-  // 5. Animation record.
+  // 5. Animation and status records.
   const Kvt4Anim& a = p.anims[f];
-  SetSigned(d, kOffsetX, a.offsetX);
-  SetSigned(d, kOffsetY, a.offsetY);
-  SetUnsigned(d, kWait, a.wait);
-  d.SetChecked(kInterpolate, a.interpolate != 0);
-  d.SetSelection(kAnimeFlagList, a.animeFlag);
-  d.SetSelection(kTransformList, a.transform);
-  SetSigned(d, kRotation, a.rotation);
-  SetUnsigned(d, kJump, a.jumpFrame);
-  SetUnsigned(d, kLandingJump, a.landingJumpFrame);
-  SetUnsigned(d, kLoopEndJump, a.loopEndJumpFrame);
-  SetUnsigned(d, kLoopCount, a.loopCount);
-  d.SetSelection(kBlendList, a.blend);
-  SetUnsigned(d, kBlendDepth, a.blendDepth);
-  d.SetSelection(kPriorityList, a.priority);
-  SetUnsigned(d, kZoomX, a.zoomX);
-  SetUnsigned(d, kZoomY, a.zoomY);
-  // Status record.
+  ShowFields(d, &a, kAnimFields);
   const Kvt4Status& st = p.statuses[f];
-  SetSigned(d, kVelX, st.velX);
-  SetSigned(d, kAccelX, st.accelX);
-  SetSigned(d, kVelY, st.velY);
-  SetSigned(d, kAccelY, st.accelY);
-  SetSigned(d, kMaxVelX, st.maxVelX);
-  d.SetChecked(kSetX, st.setVelX != 0);
-  d.SetChecked(kClearX, st.clearVelX != 0);
-  d.SetChecked(kSetY, st.setVelY != 0);
-  d.SetChecked(kClearY, st.clearVelY != 0);
-  d.SetSelection(kStanceList, st.stance);
-  d.SetSelection(kNormalCancelList, st.normalCancel);
-  d.SetSelection(kSpecialCancelList, st.specialCancel);
-  SetUnsigned(d, kAttackAppear, st.attackAppear);
-  d.SetChecked(kCanAct, st.canAct != 0);
+  ShowFields(d, &st, kStatusFields);
   for (int i = 0; i < 6; ++i) {
     d.SetChecked(kMovementFlagChecks[i], (st.movementFlags >> kMovementFlagBits[i]) & 1);
   }
@@ -326,31 +427,11 @@ void StoreFrameFields(DialogControls& d, CharacterStore& s, EditorState& state) 
   ParseEffectText(d.Text(kEffectText), p.conditions[f].effects);
   // 4. The pattern chosen in the list.
   s.currentPattern = static_cast<uint8_t>(d.Selection(kPatternList));
-  // 5. Animation record.
-  Kvt4Anim& a = p.anims[f];
-  a.offsetX = static_cast<int16_t>(GetSigned(d, kOffsetX));
-  a.offsetY = static_cast<int16_t>(GetSigned(d, kOffsetY));
-  a.wait = static_cast<uint16_t>(GetUnsigned(d, kWait));
-  a.interpolate = d.Checked(kInterpolate) ? 1 : 0;
-  a.animeFlag = static_cast<uint8_t>(d.Selection(kAnimeFlagList));
-  a.transform = static_cast<uint8_t>(d.Selection(kTransformList));
-  a.rotation = static_cast<int16_t>(GetSigned(d, kRotation));
-  a.jumpFrame = static_cast<uint8_t>(GetUnsigned(d, kJump));
-  a.landingJumpFrame = static_cast<uint8_t>(GetUnsigned(d, kLandingJump));
-  a.loopEndJumpFrame = static_cast<uint8_t>(GetUnsigned(d, kLoopEndJump));
-  a.loopCount = static_cast<uint8_t>(GetUnsigned(d, kLoopCount));
-  a.blend = static_cast<uint8_t>(d.Selection(kBlendList));
-  a.blendDepth = static_cast<uint8_t>(GetUnsigned(d, kBlendDepth));
-  a.priority = static_cast<uint8_t>(d.Selection(kPriorityList));
-  a.zoomX = static_cast<uint16_t>(GetUnsigned(d, kZoomX));
-  a.zoomY = static_cast<uint16_t>(GetUnsigned(d, kZoomY));
-  // 6. Status record: the flag words and the word after them are rebuilt.
+  // 5-6. Animation and status records; the flag words and the word after them
+  // are rebuilt from the checks and lists.
+  StoreFields(d, &p.anims[f], kAnimFields);
   Kvt4Status& st = p.statuses[f];
-  st.velX = static_cast<int16_t>(GetSigned(d, kVelX));
-  st.accelX = static_cast<int16_t>(GetSigned(d, kAccelX));
-  st.velY = static_cast<int16_t>(GetSigned(d, kVelY));
-  st.accelY = static_cast<int16_t>(GetSigned(d, kAccelY));
-  st.maxVelX = static_cast<int16_t>(GetSigned(d, kMaxVelX));
+  StoreFields(d, &st, kStatusFields);
   st.movementFlags = 0;
   st.actionFlags = 0;
   st.reserved44 = 0;
@@ -363,15 +444,6 @@ void StoreFrameFields(DialogControls& d, CharacterStore& s, EditorState& state) 
   // Each list's index goes into its four bits.
   st.actionFlags |= (static_cast<uint32_t>(d.Selection(kHurtStateList)) & 0x0F) << kActionHurtStateShift;
   st.actionFlags |= (static_cast<uint32_t>(d.Selection(kCounterList)) & 0x0F) << kActionCounterShift;
-  st.attackAppear = static_cast<uint8_t>(GetUnsigned(d, kAttackAppear));
-  st.canAct = d.Checked(kCanAct) ? 1 : 0;
-  st.setVelX = d.Checked(kSetX) ? 1 : 0;
-  st.clearVelX = d.Checked(kClearX) ? 1 : 0;
-  st.setVelY = d.Checked(kSetY) ? 1 : 0;
-  st.clearVelY = d.Checked(kClearY) ? 1 : 0;
-  st.stance = static_cast<uint8_t>(d.Selection(kStanceList));
-  st.normalCancel = static_cast<uint8_t>(d.Selection(kNormalCancelList));
-  st.specialCancel = static_cast<uint8_t>(d.Selection(kSpecialCancelList));
   // 7. Conditions 1-4 (the reserved upper half stays).
   for (int c = 0; c < 4; ++c) {
     Kvt4Condition& cond = p.conditions[f].conditions[c];
@@ -417,17 +489,7 @@ uint16_t StoredVector(const DialogControls& d, int list, const int (&checks)[2])
 
 void ShowAttackFields(DialogControls& d, Kvt4Attack& a, int frame) {
   SetUnsigned(d, kFrameShown, static_cast<uint32_t>(frame));
-  SetSigned(d, kPower, a.power);
-  SetSigned(d, kGaugeGain, a.gaugeGain);
-  SetSigned(d, kGuardReduction, a.guardReduction);
-  SetSigned(d, kStun, a.stun);
-  SetUnsigned(d, kSound, a.sound);
-  SetUnsigned(d, kStopTime, a.stopTime);
-  SetUnsigned(d, kBreakTime, a.breakTime);
-  SetUnsigned(d, kRecoveryLock, a.recoveryLockTime);
-  SetUnsigned(d, kCorrectionValue, a.correctionValue);
-  d.SetSelection(kCorrectionModeList, a.correctionMode);
-  d.SetChecked(kThrow, a.isThrow != 0);
+  ShowFields(d, &a, kAttackFields);
   for (int i = 0; i < 9; ++i) d.SetChecked(kHitFlagChecks[i], (a.hitFlags >> kHitFlagBits[i]) & 1);
   a.attackFlags &= ~((1u << 13) | (1u << 14));
   for (int i = 0; i < 13; ++i) {
@@ -437,23 +499,10 @@ void ShowAttackFields(DialogControls& d, Kvt4Attack& a, int frame) {
     ShowVector(d, kHitVectorLists[r], kHitVectorChecks[r], a.hitVectors[r]);
     ShowVector(d, kGuardVectorLists[r], kGuardVectorChecks[r], a.guardVectors[r]);
   }
-  d.SetSelection(kHitStopList, a.hitStopClass);
-  d.SetSelection(kHitEffectList, a.hitEffect);
-  d.SetSelection(kExtraEffectList, a.extraEffect);
 }
 
 void StoreAttackFields(const DialogControls& d, Kvt4Attack& a) {
-  a.power = static_cast<int16_t>(GetSigned(d, kPower));
-  a.gaugeGain = static_cast<int16_t>(GetSigned(d, kGaugeGain));
-  a.guardReduction = static_cast<int16_t>(GetSigned(d, kGuardReduction));
-  a.stun = static_cast<int16_t>(GetSigned(d, kStun));
-  a.sound = static_cast<uint16_t>(GetUnsigned(d, kSound));
-  a.stopTime = static_cast<uint16_t>(GetUnsigned(d, kStopTime));
-  a.breakTime = static_cast<uint16_t>(GetUnsigned(d, kBreakTime));
-  a.recoveryLockTime = static_cast<uint16_t>(GetUnsigned(d, kRecoveryLock));
-  a.correctionValue = static_cast<uint8_t>(GetUnsigned(d, kCorrectionValue));
-  a.correctionMode = static_cast<uint8_t>(d.Selection(kCorrectionModeList));
-  a.isThrow = d.Checked(kThrow) ? 1 : 0;
+  StoreFields(d, &a, kAttackFields);
   a.hitFlags = 0;
   for (int i = 0; i < 9; ++i) {
     if (d.Checked(kHitFlagChecks[i])) a.hitFlags |= 1u << kHitFlagBits[i];
@@ -466,9 +515,6 @@ void StoreAttackFields(const DialogControls& d, Kvt4Attack& a) {
     a.hitVectors[r] = StoredVector(d, kHitVectorLists[r], kHitVectorChecks[r]);
     a.guardVectors[r] = StoredVector(d, kGuardVectorLists[r], kGuardVectorChecks[r]);
   }
-  a.hitStopClass = static_cast<uint8_t>(d.Selection(kHitStopList));
-  a.hitEffect = static_cast<int16_t>(d.Selection(kHitEffectList));
-  a.extraEffect = static_cast<uint8_t>(d.Selection(kExtraEffectList));
 }
 
 Kvt4Attack& AttackDialog::Current() {

@@ -2,6 +2,7 @@
 // and the attack dialog, over controls kept in memory.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -118,6 +119,165 @@ TEST(FieldsTest, RandomFramesComeBackWithTheStoredNormalisation) {
     EXPECT_EQ(d.state->reference.transform, reference.transform);
     EXPECT_EQ(d.state->reference.pattern, reference.pattern);
     EXPECT_EQ(d.state->reference.frame, reference.frame);
+  }
+}
+
+// Each control of the main dialog and the field it shows: a value put into the
+// field appears in that control, and a value put into the control is stored
+// into that field only.
+enum class Ctl { kSigned, kUnsigned, kCheck, kList };
+struct Binding {
+  int id;
+  Ctl kind;
+  int value;  // shown and stored (a list index, 1 for a check)
+  std::function<int64_t(const Kvt4Pattern&, int)> get;
+  std::function<void(Kvt4Pattern&, int, int)> set;
+};
+
+#define ANIM(member) \
+  [](const Kvt4Pattern& p, int f) -> int64_t { return p.anims[f].member; }, \
+  [](Kvt4Pattern& p, int f, int v) { p.anims[f].member = static_cast<decltype(p.anims[f].member)>(v); }
+#define STATUS(member) \
+  [](const Kvt4Pattern& p, int f) -> int64_t { return p.statuses[f].member; }, \
+  [](Kvt4Pattern& p, int f, int v) { p.statuses[f].member = static_cast<decltype(p.statuses[f].member)>(v); }
+#define COND(c, member) \
+  [](const Kvt4Pattern& p, int f) -> int64_t { return p.conditions[f].conditions[c].member; }, \
+  [](Kvt4Pattern& p, int f, int v) { p.conditions[f].conditions[c].member = static_cast<decltype(p.conditions[f].conditions[c].member)>(v); }
+#define BITS(word, shift, mask) \
+  [](const Kvt4Pattern& p, int f) -> int64_t { return (p.statuses[f].word >> shift) & mask; }, \
+  [](Kvt4Pattern& p, int f, int v) { p.statuses[f].word = static_cast<uint32_t>(v) << shift; }
+#define PATTERN(member) \
+  [](const Kvt4Pattern& p, int) -> int64_t { return p.member; }, \
+  [](Kvt4Pattern& p, int, int v) { p.member = static_cast<uint8_t>(v); }
+
+std::vector<Binding> MainBindings() {
+  std::vector<Binding> b = {
+      {m::kMoveClassList, Ctl::kList, 11, PATTERN(moveClass)},
+      {m::kMoveLevel, Ctl::kUnsigned, 250, PATTERN(moveLevel)},
+      {m::kExcludeFromRelease, Ctl::kCheck, 1, PATTERN(excludeFromRelease)},
+      {m::kOffsetX, Ctl::kSigned, -300, ANIM(offsetX)},
+      {m::kOffsetY, Ctl::kSigned, -301, ANIM(offsetY)},
+      {m::kWait, Ctl::kUnsigned, 65000, ANIM(wait)},
+      {m::kInterpolate, Ctl::kCheck, 1, ANIM(interpolate)},
+      {m::kAnimeFlagList, Ctl::kList, 5, ANIM(animeFlag)},
+      {m::kTransformList, Ctl::kList, 9, ANIM(transform)},
+      {m::kRotation, Ctl::kSigned, -2500, ANIM(rotation)},
+      {m::kJump, Ctl::kUnsigned, 201, ANIM(jumpFrame)},
+      {m::kLandingJump, Ctl::kUnsigned, 202, ANIM(landingJumpFrame)},
+      {m::kLoopEndJump, Ctl::kUnsigned, 203, ANIM(loopEndJumpFrame)},
+      {m::kLoopCount, Ctl::kUnsigned, 204, ANIM(loopCount)},
+      {m::kBlendList, Ctl::kList, 3, ANIM(blend)},
+      {m::kBlendDepth, Ctl::kUnsigned, 205, ANIM(blendDepth)},
+      {m::kPriorityList, Ctl::kList, 26, ANIM(priority)},
+      {m::kZoomX, Ctl::kUnsigned, 60001, ANIM(zoomX)},
+      {m::kZoomY, Ctl::kUnsigned, 60002, ANIM(zoomY)},
+      {m::kVelX, Ctl::kSigned, -30001, STATUS(velX)},
+      {m::kAccelX, Ctl::kSigned, -30002, STATUS(accelX)},
+      {m::kVelY, Ctl::kSigned, -30003, STATUS(velY)},
+      {m::kAccelY, Ctl::kSigned, -30004, STATUS(accelY)},
+      {m::kMaxVelX, Ctl::kSigned, -30005, STATUS(maxVelX)},
+      {m::kSetX, Ctl::kCheck, 1, STATUS(setVelX)},
+      {m::kClearX, Ctl::kCheck, 1, STATUS(clearVelX)},
+      {m::kSetY, Ctl::kCheck, 1, STATUS(setVelY)},
+      {m::kClearY, Ctl::kCheck, 1, STATUS(clearVelY)},
+      {m::kStanceList, Ctl::kList, 2, STATUS(stance)},
+      {m::kNormalCancelList, Ctl::kList, 3, STATUS(normalCancel)},
+      {m::kSpecialCancelList, Ctl::kList, 1, STATUS(specialCancel)},
+      {m::kAttackAppear, Ctl::kUnsigned, 206, STATUS(attackAppear)},
+      {m::kCanAct, Ctl::kCheck, 1, STATUS(canAct)},
+      {m::kHurtStateList, Ctl::kList, 4, BITS(actionFlags, 16, 0xF)},
+      {m::kCounterList, Ctl::kList, 3, BITS(actionFlags, 20, 0xF)},
+      {m::kConditionTypeLists[0], Ctl::kList, 255, COND(0, type)},
+      {m::kConditionTypeLists[1], Ctl::kList, 254, COND(1, type)},
+      {m::kConditionTypeLists[2], Ctl::kList, 253, COND(2, type)},
+      {m::kConditionTypeLists[3], Ctl::kList, 252, COND(3, type)},
+  };
+  const std::pair<int, int> movement[] = {{1040, 0}, {2074, 1}, {1196, 2}, {1212, 4}, {1213, 5}, {1072, 31}};
+  for (auto [id, bit] : movement) {
+    b.push_back({id, Ctl::kCheck, 1,
+                 [bit](const Kvt4Pattern& p, int f) -> int64_t { return (p.statuses[f].movementFlags >> bit) & 1; },
+                 [bit](Kvt4Pattern& p, int f, int v) { p.statuses[f].movementFlags = static_cast<uint32_t>(v) << bit; }});
+  }
+  const std::pair<int, int> action[] = {{1169, 0}, {1175, 1}, {1176, 2}, {1164, 31}};
+  for (auto [id, bit] : action) {
+    b.push_back({id, Ctl::kCheck, 1,
+                 [bit](const Kvt4Pattern& p, int f) -> int64_t { return (p.statuses[f].actionFlags >> bit) & 1; },
+                 [bit](Kvt4Pattern& p, int f, int v) { p.statuses[f].actionFlags = static_cast<uint32_t>(v) << bit; }});
+  }
+  for (int c = 0; c < 4; ++c) {
+    for (int k = 0; k < 5; ++k) {
+      b.push_back({m::kConditionParams[c][k], Ctl::kSigned, -1000000 * (c + 1) - k,
+                   [c, k](const Kvt4Pattern& p, int f) -> int64_t { return p.conditions[f].conditions[c].params[k]; },
+                   [c, k](Kvt4Pattern& p, int f, int v) { p.conditions[f].conditions[c].params[k] = v; }});
+    }
+  }
+  return b;
+}
+
+#undef ANIM
+#undef STATUS
+#undef COND
+#undef BITS
+#undef PATTERN
+
+void ExpectShown(const ControlTable& t, const Binding& b, int value) {
+  switch (b.kind) {
+    case Ctl::kSigned:
+    case Ctl::kUnsigned:
+      EXPECT_EQ(t.Text(b.id), std::to_string(value)) << b.id;
+      break;
+    case Ctl::kCheck:
+      EXPECT_EQ(t.Checked(b.id), value != 0) << b.id;
+      break;
+    case Ctl::kList:
+      EXPECT_EQ(t.Selection(b.id), value) << b.id;
+      break;
+  }
+}
+
+void Enter(ControlTable& t, const Binding& b, int value) {
+  switch (b.kind) {
+    case Ctl::kSigned:
+    case Ctl::kUnsigned:
+      t.SetText(b.id, std::to_string(value));
+      break;
+    case Ctl::kCheck:
+      t.SetChecked(b.id, value != 0);
+      break;
+    case Ctl::kList:
+      t.SetSelection(b.id, value);
+      break;
+  }
+}
+
+TEST(FieldsTest, EachControlShowsAndStoresItsOwnField) {
+  const std::vector<Binding> bindings = MainBindings();
+  const int frame = 7;
+  Dialog d;
+  CharacterStore& s = *d.store;
+  auto zero = std::make_unique<Kvt4Pattern>();
+  std::memset(static_cast<void*>(zero.get()), 0, sizeof(Kvt4Pattern));
+  zero->frameCount = 10;
+  for (const Binding& b : bindings) {
+    // Shown: the value in the field, everything else zero.
+    s.patterns[4] = *zero;
+    s.currentPattern = 4;
+    s.currentFrame = frame;
+    b.set(s.patterns[4], frame, b.value);
+    ShowFrameFields(d.controls, s, *d.state);
+    ExpectShown(d.controls, b, b.value);
+    for (const Binding& other : bindings) {
+      if (other.id != b.id) ExpectShown(d.controls, other, 0);
+    }
+    // Stored: from zero fields, the value in the control goes to its field only.
+    s.patterns[4] = *zero;
+    ShowFrameFields(d.controls, s, *d.state);
+    Enter(d.controls, b, b.value);
+    StoreFrameFields(d.controls, s, *d.state);
+    auto want = std::make_unique<Kvt4Pattern>(*zero);
+    b.set(*want, frame, b.value);
+    EXPECT_EQ(b.get(s.patterns[4], frame), b.get(*want, frame)) << b.id;
+    EXPECT_EQ(std::memcmp(&s.patterns[4], want.get(), sizeof(Kvt4Pattern)), 0) << "control " << b.id;
   }
 }
 
