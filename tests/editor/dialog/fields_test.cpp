@@ -580,6 +580,124 @@ TEST(AttackDialogTest, RandomRecordsComeBackWithTheStoredNormalisation) {
   }
 }
 
+// Each control of the attack dialog and its field (as the main dialog's table).
+struct AttackBinding {
+  int id;
+  Ctl kind;
+  int value;
+  std::function<int64_t(const Kvt4Attack&)> get;
+  std::function<void(Kvt4Attack&, int)> set;
+};
+
+#define AT(member) \
+  [](const Kvt4Attack& a) -> int64_t { return a.member; }, \
+  [](Kvt4Attack& a, int v) { a.member = static_cast<decltype(a.member)>(v); }
+
+std::vector<AttackBinding> AttackBindings() {
+  std::vector<AttackBinding> b = {
+      {a::kPower, Ctl::kSigned, -20001, AT(power)},
+      {a::kGaugeGain, Ctl::kSigned, -20002, AT(gaugeGain)},
+      {a::kGuardReduction, Ctl::kSigned, -20003, AT(guardReduction)},
+      {a::kStun, Ctl::kSigned, -20004, AT(stun)},
+      {a::kSound, Ctl::kUnsigned, 60001, AT(sound)},
+      {a::kStopTime, Ctl::kUnsigned, 60002, AT(stopTime)},
+      {a::kBreakTime, Ctl::kUnsigned, 60003, AT(breakTime)},
+      {a::kRecoveryLock, Ctl::kUnsigned, 60004, AT(recoveryLockTime)},
+      {a::kCorrectionValue, Ctl::kUnsigned, 201, AT(correctionValue)},
+      {a::kCorrectionModeList, Ctl::kList, 2, AT(correctionMode)},
+      {a::kThrow, Ctl::kCheck, 1, AT(isThrow)},
+      {a::kHitStopList, Ctl::kList, 6, AT(hitStopClass)},
+      {a::kHitEffectList, Ctl::kList, 16, AT(hitEffect)},
+      {a::kExtraEffectList, Ctl::kList, 4, AT(extraEffect)},
+  };
+  for (int i = 0; i < 9; ++i) {
+    int bit = a::kHitFlagBits[i];
+    b.push_back({a::kHitFlagChecks[i], Ctl::kCheck, 1,
+                 [bit](const Kvt4Attack& r) -> int64_t { return (r.hitFlags >> bit) & 1; },
+                 [bit](Kvt4Attack& r, int v) { r.hitFlags = static_cast<uint32_t>(v) << bit; }});
+  }
+  for (int i = 0; i < 13; ++i) {
+    int bit = a::kAttackFlagBits[i];
+    b.push_back({a::kAttackFlagChecks[i], Ctl::kCheck, 1,
+                 [bit](const Kvt4Attack& r) -> int64_t { return (r.attackFlags >> bit) & 1; },
+                 [bit](Kvt4Attack& r, int v) { r.attackFlags = static_cast<uint32_t>(v) << bit; }});
+  }
+  for (int row = 0; row < 3; ++row) {
+    for (int guard = 0; guard < 2; ++guard) {
+      auto word = [row, guard](Kvt4Attack& r) -> uint16_t& {
+        return guard ? r.guardVectors[row] : r.hitVectors[row];
+      };
+      const int list = guard ? a::kGuardVectorLists[row] : a::kHitVectorLists[row];
+      const int(&checks)[2] = guard ? a::kGuardVectorChecks[row] : a::kHitVectorChecks[row];
+      b.push_back({list, Ctl::kList, 200 + row + 10 * guard,
+                   [word](const Kvt4Attack& r) -> int64_t { return word(const_cast<Kvt4Attack&>(r)) & 0xFF; },
+                   [word](Kvt4Attack& r, int v) { word(r) = static_cast<uint16_t>(v); }});
+      for (int k = 0; k < 2; ++k) {
+        b.push_back({checks[k], Ctl::kCheck, 1,
+                     [word, k](const Kvt4Attack& r) -> int64_t { return (word(const_cast<Kvt4Attack&>(r)) >> (8 + k)) & 1; },
+                     [word, k](Kvt4Attack& r, int v) { word(r) = static_cast<uint16_t>(v << (8 + k)); }});
+      }
+    }
+  }
+  return b;
+}
+
+#undef AT
+
+TEST(AttackDialogTest, EachControlShowsAndStoresItsOwnField) {
+  const std::vector<AttackBinding> bindings = AttackBindings();
+  AttackDialogRun r;
+  CharacterStore& s = *r.d.store;
+  s.patterns[0].frameCount = 3;
+  s.currentFrame = 2;
+  Kvt4Attack& at = s.patterns[0].attacks[2];
+  for (const AttackBinding& b : bindings) {
+    Kvt4Attack want{};
+    b.set(want, b.value);
+    at = want;
+    ShowAttackFields(r.attack, at, 2);
+    for (const AttackBinding& other : bindings) {
+      int shown = other.id == b.id ? b.value : 0;
+      switch (other.kind) {
+        case Ctl::kSigned:
+        case Ctl::kUnsigned:
+          EXPECT_EQ(r.attack.Text(other.id), std::to_string(shown)) << b.id << " / " << other.id;
+          break;
+        case Ctl::kCheck:
+          EXPECT_EQ(r.attack.Checked(other.id), shown != 0) << b.id << " / " << other.id;
+          break;
+        case Ctl::kList:
+          EXPECT_EQ(r.attack.Selection(other.id), shown) << b.id << " / " << other.id;
+          break;
+      }
+    }
+    at = Kvt4Attack{};
+    ShowAttackFields(r.attack, at, 2);
+    switch (b.kind) {
+      case Ctl::kSigned:
+      case Ctl::kUnsigned:
+        r.attack.SetText(b.id, std::to_string(b.value));
+        break;
+      case Ctl::kCheck:
+        r.attack.SetChecked(b.id, true);
+        break;
+      case Ctl::kList:
+        r.attack.SetSelection(b.id, b.value);
+        break;
+    }
+    StoreAttackFields(r.attack, at);
+    EXPECT_EQ(std::memcmp(&at, &want, sizeof at), 0) << "control " << b.id;
+  }
+  // The two checks bound to no field store nothing.
+  at = Kvt4Attack{};
+  ShowAttackFields(r.attack, at, 2);
+  r.attack.SetChecked(a::kNoShield, true);
+  r.attack.SetChecked(a::kNoCritical, true);
+  StoreAttackFields(r.attack, at);
+  const Kvt4Attack zero{};
+  EXPECT_EQ(std::memcmp(&at, &zero, sizeof at), 0);
+}
+
 TEST(AttackDialogTest, CancelStoresNothing) {
   AttackDialogRun r;
   r.attack.SetText(a::kPower, "99");
