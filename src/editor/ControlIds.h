@@ -5,14 +5,20 @@
 namespace editor {
 
 constexpr int kMainDialogResource = 101;
+constexpr int kCellSelectDialogResource = 105;
+constexpr int kFlagEditorDialogResource = 109;
+constexpr int kNameEditDialogResource = 112;
 constexpr int kAttackDialogResource = 114;
 
 // Commands every dialog knows.
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;  // Esc or the close box
 
-// Notification code of a list or drop-down selection change made by the user.
+// Notification codes: a list or drop-down selection change made by the user, a
+// double-click on a list entry, an edit's text changed by the user.
 constexpr int kNotifySelectionChange = 1;
+constexpr int kNotifyDoubleClick = 2;
+constexpr int kNotifyEditChange = 0x300;
 
 namespace main101 {
 // Pattern and frame choice; pattern fields.
@@ -189,5 +195,33 @@ constexpr int kCopyForward = 1099;    // "一括設定"
 // The whiff checks (stand, air, crouch) that disable their vector lists.
 constexpr int kWhiffChecks[3] = {1202, 1203, 1204};
 }  // namespace attack114
+
+namespace cell105 {
+constexpr int kNumber = 1108;
+constexpr int kList = 1066;
+constexpr int kPreviewInfo = 1109;  // read-only
+constexpr int kPageInfo = 1111;     // read-only
+constexpr int kCount = 1110;
+constexpr int kAdd = 1187;
+constexpr int kInsert = 1188;
+constexpr int kChange = 1189;
+constexpr int kClear = 3;
+constexpr int kPreviewX = 160, kPreviewY = 32;
+}  // namespace cell105
+
+namespace flag109 {
+constexpr int kValue = 1109;       // read-only
+constexpr int kFirstBit = 1110;    // bits 0-31: 1110-1141
+constexpr int kDecimal = 1142;
+constexpr int kHex = 1143;
+constexpr int kBinary = 1144;
+constexpr int kTimer = 1;
+constexpr int kTimerMs = 200;
+}  // namespace flag109
+
+namespace name112 {
+constexpr int kName = 1109;
+constexpr int kDefault = 1162;
+}  // namespace name112
 
 }  // namespace editor

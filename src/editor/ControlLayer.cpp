@@ -192,6 +192,24 @@ void ControlTable::Spin(int id, int position) {
   if (proc_) proc_->OnSpin(*this, id, position);
 }
 
+void ControlTable::Type(int id, const std::string& sjis) {
+  SetText(id, sjis);
+  if (proc_) proc_->OnCommand(*this, id, kNotifyEditChange);
+}
+
+void ControlTable::DoubleClick(int id, int index) {
+  SetSelection(id, index);
+  if (proc_) proc_->OnCommand(*this, id, kNotifyDoubleClick);
+}
+
+void ControlTable::FireTimers() {
+  std::vector<int> ids;
+  for (const auto& [id, ms] : timers) ids.push_back(id);
+  for (int id : ids) {
+    if (proc_ && timers.count(id)) proc_->OnTimer(*this, id);
+  }
+}
+
 void ControlTable::Mouse(int kind, int x, int y) {
   if (proc_) proc_->OnMouse(*this, kind, x, y);
 }

@@ -35,6 +35,8 @@ class DialogProc {
   virtual void OnPaint(DialogControls&) {}
   // The mouse in client pixels; `kind` is one of MouseEvent.
   virtual void OnMouse(DialogControls&, int /*kind*/, int /*x*/, int /*y*/) {}
+  // A timer set with SetTimer fires.
+  virtual void OnTimer(DialogControls&, int /*id*/) {}
 };
 
 enum MouseEvent { kMouseMove, kMouseLeftDown, kMouseLeftUp, kMouseRightDown, kMouseRightUp };
@@ -70,6 +72,11 @@ class DialogControls {
   virtual void Center() = 0;
   // Ends the dialog; the modal run that opened it returns `result`.
   virtual void EndDialog(int result) = 0;
+  // Starts (or restarts) timer `id` firing every `ms` milliseconds; KillTimer stops it.
+  virtual void SetTimer(int id, int ms) = 0;
+  virtual void KillTimer(int id) = 0;
+  // Gives the keyboard focus to a control.
+  virtual void SetFocus(int id) = 0;
   // Runs a modal sub-dialog owned by this one and returns its result.
   virtual int RunModal(int resource, DialogProc& proc) = 0;
   // The window that owns message boxes and file dialogs opened by the logic.
@@ -125,6 +132,9 @@ class ControlTable : public DialogControls {
   void EndDialog(int result) override;
   int RunModal(int resource, DialogProc& proc) override;
   UiWindow Window() override { return static_cast<DialogControls*>(this); }
+  void SetTimer(int id, int ms) override { timers[id] = ms; }
+  void KillTimer(int id) override { timers.erase(id); }
+  void SetFocus(int id) override { focus = id; }
 
   // Opens the dialog with `proc` (OnInit).
   void Open(DialogProc& proc);
@@ -135,6 +145,13 @@ class ControlTable : public DialogControls {
   void Choose(int id, int index);
   void Spin(int id, int position);
   void Mouse(int kind, int x, int y);
+  // Typing into an edit (the text replaced, then the change notified).
+  void Type(int id, const std::string& sjis);
+  void DoubleClick(int id, int index);
+  // Every running timer fires once.
+  void FireTimers();
+  std::map<int, int> timers;  // id -> period
+  int focus = 0;
 
   // Plays a sub-dialog: called with the sub-dialog's own table after its OnInit;
   // the sub-dialog's run returns what it was ended with (0 when it was not ended).

@@ -10,25 +10,30 @@ void PreviewViewCommand(DialogControls&, int) {
   // STAND-IN: replaced by the preview's view commands (zoom, centre, reference mode)
 }
 
+CellPreviewInfo DrawCellSelectPreview(DialogControls&, int, int) {
+  // STAND-IN: replaced by the frame preview rendering's cell-select preview
+  return {};
+}
+
+void SuspendPreview() {
+  // STAND-IN: replaced by the frame preview rendering's suspension
+}
+
+void ResumePreview() {
+  // STAND-IN: replaced by the frame preview rendering's suspension
+}
+
+int LastUploadPageCount() {
+  // STAND-IN: replaced by the graphics upload's page counter
+  return 0;
+}
+
 void StartPlayback(DialogControls&) {
   // STAND-IN: replaced by the pattern playback
 }
 
 void WaitForPlaybackToEnd() {
   // STAND-IN: replaced by the pattern playback's join of its thread
-}
-
-void OnSpinScroll(DialogControls&, int, int) {
-  // STAND-IN: replaced by the preview mouse editing's spin controls
-}
-
-int OnPreviewMouse(DialogControls&, int, int, int) {
-  // STAND-IN: replaced by the preview mouse editing
-  return 0;
-}
-
-void FrameListCommand(DialogControls&, int) {
-  // STAND-IN: replaced by the frame list editing and copy buffers
 }
 
 int SavePatternFile(UiWindow) {
@@ -60,18 +65,8 @@ int RunToolsDialog(DialogControls&) {
   return 0;
 }
 
-int RunFlagEditorDialog(DialogControls&) {
-  // STAND-IN: replaced by the flag editor dialog
-  return 0;
-}
-
 int RunBulkEditDialog(DialogControls&) {
   // STAND-IN: replaced by the bulk edit dialog
-  return 0;
-}
-
-int RunNameEditDialog(DialogControls&) {
-  // STAND-IN: replaced by the name edit dialog
   return 0;
 }
 

@@ -22,6 +22,10 @@ void ResetEditorState(EditorState& s) {
   s.reference = ReferenceFrame{0, 0, 0, 0, kCgOriginX, kCgOriginY};
   s.previewBusy = false;
   s.drawCounter = 0;
+  s.previewMouseX = s.previewMouseY = -1;
+  s.pixelX = s.pixelY = s.previousPixelX = s.previousPixelY = 0;
+  s.dragMode = 0;
+  s.scrollDrag = false;
   std::memset(static_cast<void*>(&s.frameCopy), 0, sizeof s.frameCopy);
   std::memset(static_cast<void*>(&s.patternCopy), 0, sizeof s.patternCopy);
   for (int n = 0; n < kVectorCount; ++n) {

@@ -52,6 +52,14 @@ struct EditorState {
   // Copy buffers.
   FrameCopyBuffer frameCopy;
   Kvt4Pattern patternCopy;
+  // The mouse on the preview: the pointer in preview coordinates (-1, -1
+  // outside), its pixel position in the preview now and at the move before, the
+  // drag (0 none, 1 a box's second corner, 2 the reference frame) and the
+  // right-button scroll.
+  int32_t previewMouseX, previewMouseY;
+  int32_t pixelX, pixelY, previousPixelX, previousPixelY;
+  uint8_t dragMode;
+  bool scrollDrag;
   // Names of the 256 vectors (the attack dialog's vector lists).
   VectorNameTable vectorNames;
 };

@@ -19,6 +19,20 @@ const char kMsgAttackCopyForward[] = "\210\310\215~\202\314\215U\214\202\220\335
 const char kAttackDialogTitle[] = "\215U\214\202\220\335\222\350";  // 攻撃設定
 const char kDialogFontName[] = "\202l\202r \202o\203S\203V\203b\203N";  // ＭＳ Ｐゴシック
 const char kPatternStar[] = "\201\226";  // ＊
+const char kMsgPasteAll[] = "DATA \202\360\203N\203\212\203b\203v\203{\201[\203h\202\251\202\347\223\134\202\350\225t\202\257\202\334\202\267";  // DATA をクリップボードから貼り付けます
+const char kMsgPasteBoxes[] = "\224\273\222\350 DATA \202\360\203N\203\212\203b\203v\203{\201[\203h\202\251\202\347\223\134\202\350\225t\202\257\202\334\202\267";  // 判定 DATA をクリップボードから貼り付けます
+const char kMsgPasteStatus[] = "STATUS DATA \202\360\203N\203\212\203b\203v\203{\201[\203h\202\251\202\347\223\134\202\350\225t\202\257\202\334\202\267";  // STATUS DATA をクリップボードから貼り付けます
+const char kMsgPasteFlags[] = "FLAG DATA \202\360\203N\203\212\203b\203v\203{\201[\203h\202\251\202\347\223\134\202\350\225t\202\257\202\334\202\267";  // FLAG DATA をクリップボードから貼り付けます
+const char kMsgPasteEffects[] = "EFFECT DATA \202\360\203N\203\212\203b\203v\203{\201[\203h\202\251\202\347\223\134\202\350\225t\202\257\202\334\202\267";  // EFFECT DATA をクリップボードから貼り付けます
+const char kMsgPasteConditions[] = "\217\360\214\217 DATA \202\360\203N\203\212\203b\203v\203{\201[\203h\202\251\202\347\223\134\202\350\225t\202\257\202\334\202\267";  // 条件 DATA をクリップボードから貼り付けます
+const char kMsgPastePattern[] = "PATTERN DATA \202\360\203N\203\212\203b\203v\203{\201[\203h\202\251\202\347\223\134\202\350\225t\202\257\202\334\202\267";  // PATTERN DATA をクリップボードから貼り付けます
+const char kMsgPasteAnime[] = "ANIME DATA \202\360\203N\203\212\203b\203v\203{\201[\203h\202\251\202\347\223\134\202\350\225t\202\257\202\334\202\267";  // ANIME DATA をクリップボードから貼り付けます
+const char kMsgPasteTooMany[] = "\223\134\202\350\225t\202\257\202\351\227\312\202\252\221\275\202\267\202\254\202\334\202\267";  // 貼り付ける量が多すぎます
+const char kMsgClearGraphics[] = "\203O\203\211\203t\203B\203b\203N\203f\201[\203^\202\360\203N\203\212\203A\202\265\202\334\202\267\201A\202\346\202\353\202\265\202\242\202\305\202\267\202\251\201H";  // グラフィックデータをクリアします、よろしいですか？
+const char kCellSelectTitle[] = "\203p\203^\201[\203\223\203Z\203\214\203N\203g";  // パターンセレクト
+const char kNameEditTitle[] = "NameEdit";  // NameEdit
+const char kCellCountLabel[] = "\223o\230^\220\224";  // 登録数
+const char kFlagDisplayGroup[] = "\225\134\216\246";  // 表示
 const char kGroupExFlag[] = "EX FLAG";  // EX FLAG
 const char kGroupStatus[] = "STATUS";  // STATUS
 const char kGroupGuardAttribute[] = "\203K\201[\203h\221\256\220\253";  // ガード属性
@@ -1076,5 +1090,29 @@ const ControlText kAttackDialogLabels[] = {
     {1094, "\202\265\202\341\202\252\202\335"},  // しゃがみ
 };
 const int kAttackDialogLabelsCount = 18;
+
+const ControlText kCellSelectCaptions[] = {
+    {1187, "Add"},  // Add
+    {1188, "Insert"},  // Insert
+    {1189, "Change"},  // Change
+    {1, "OK"},  // OK
+    {2, "\267\254\335\276\331"},  // ｷｬﾝｾﾙ
+    {3, "Clear"},  // Clear
+};
+const int kCellSelectCaptionsCount = 6;
+
+const ControlText kFlagEditorCaptions[] = {
+    {1142, "10"},  // 10
+    {1143, "16"},  // 16
+    {1144, "2"},  // 2
+};
+const int kFlagEditorCaptionsCount = 3;
+
+const ControlText kNameEditCaptions[] = {
+    {1, "OK"},  // OK
+    {2, "\267\254\335\276\331"},  // ｷｬﾝｾﾙ
+    {1162, "Default"},  // Default
+};
+const int kNameEditCaptionsCount = 3;
 
 }  // namespace editor

@@ -19,6 +19,20 @@ extern const char kMsgAttackCopyForward[]; // "以降の攻撃設定に同じ値
 extern const char kAttackDialogTitle[];    // "攻撃設定"
 extern const char kDialogFontName[];       // "ＭＳ Ｐゴシック"
 extern const char kPatternStar[];          // "＊" (a pattern list entry with frames)
+extern const char kMsgPasteAll[];          // "DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteBoxes[];        // "判定 DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteStatus[];       // "STATUS DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteFlags[];        // "FLAG DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteEffects[];      // "EFFECT DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteConditions[];   // "条件 DATA をクリップボードから貼り付けます"
+extern const char kMsgPastePattern[];      // "PATTERN DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteAnime[];        // "ANIME DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteTooMany[];      // "貼り付ける量が多すぎます"
+extern const char kMsgClearGraphics[];     // "グラフィックデータをクリアします、よろしいですか？"
+extern const char kCellSelectTitle[];      // "パターンセレクト"
+extern const char kNameEditTitle[];        // "NameEdit"
+extern const char kCellCountLabel[];       // "登録数"
+extern const char kFlagDisplayGroup[];     // "表示"
 // Group captions of the dialogs.
 extern const char kGroupExFlag[];          // "EX FLAG"
 extern const char kGroupStatus[];          // "STATUS"
@@ -71,5 +85,11 @@ extern const ControlText kAttackDialogCaptions[];
 extern const int kAttackDialogCaptionsCount;
 extern const ControlText kAttackDialogLabels[];
 extern const int kAttackDialogLabelsCount;
+extern const ControlText kCellSelectCaptions[];
+extern const int kCellSelectCaptionsCount;
+extern const ControlText kFlagEditorCaptions[];
+extern const int kFlagEditorCaptionsCount;
+extern const ControlText kNameEditCaptions[];
+extern const int kNameEditCaptionsCount;
 
 }  // namespace editor

@@ -133,7 +133,7 @@ void MainDialog::OnCommand(DialogControls& d, int id, int code) {
       Show(d);
       break;
     case kNameEdit:
-      if (RunNameEditDialog(d) == 1) UpdatePatternComboEntry(d, store_, store_.currentPattern);
+      if (RunNameEditDialog(d, store_) == 1) UpdatePatternComboEntry(d, store_, store_.currentPattern);
       Show(d);
       break;
     case kAnime:
@@ -198,7 +198,7 @@ void MainDialog::OnCommand(DialogControls& d, int id, int code) {
       break;
     case kReferenceGet:
     case kReferencePaste:
-      FrameListCommand(d, id);
+      FrameListCommand(d, store_, state_, id);
       Show(d);
       d.Repaint();
       break;
@@ -218,7 +218,7 @@ void MainDialog::OnCommand(DialogControls& d, int id, int code) {
     case kAniCopy2:
     case kAniPaste2:
     case kPatPaste:
-      FrameListCommand(d, id);
+      FrameListCommand(d, store_, state_, id);
       break;
     default:
       break;
@@ -227,7 +227,7 @@ void MainDialog::OnCommand(DialogControls& d, int id, int code) {
 
 void MainDialog::OnSpin(DialogControls& d, int id, int position) {
   Store(d);
-  OnSpinScroll(d, id, position);
+  OnSpinScroll(d, store_, state_, id, position);
   Show(d);
   Store(d);
   d.Repaint();
@@ -238,7 +238,7 @@ void MainDialog::OnPaint(DialogControls& d) {
 }
 
 void MainDialog::OnMouse(DialogControls& d, int kind, int x, int y) {
-  OnPreviewMouse(d, kind, x, y);
+  OnPreviewMouse(d, store_, state_, kind, x, y);
 }
 
 }  // namespace editor

@@ -47,6 +47,20 @@ MESSAGES = [
     ('kAttackDialogTitle', '攻撃設定'),
     ('kDialogFontName', 'ＭＳ Ｐゴシック'),
     ('kPatternStar', '＊'),
+    ('kMsgPasteAll', 'DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteBoxes', '判定 DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteStatus', 'STATUS DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteFlags', 'FLAG DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteEffects', 'EFFECT DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteConditions', '条件 DATA をクリップボードから貼り付けます'),
+    ('kMsgPastePattern', 'PATTERN DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteAnime', 'ANIME DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteTooMany', '貼り付ける量が多すぎます'),
+    ('kMsgClearGraphics', 'グラフィックデータをクリアします、よろしいですか？'),
+    ('kCellSelectTitle', 'パターンセレクト'),
+    ('kNameEditTitle', 'NameEdit'),
+    ('kCellCountLabel', '登録数'),
+    ('kFlagDisplayGroup', '表示'),
     ('kGroupExFlag', 'EX FLAG'),
     ('kGroupStatus', 'STATUS'),
     ('kGroupGuardAttribute', 'ガード属性'),
@@ -177,6 +191,12 @@ ATTACK_LABELS = (
     + [(1089 + i, ROWS[i]) for i in range(3)] + [(1092 + i, ROWS[i]) for i in range(3)])
 
 
+CELL_CAPTIONS = [(1187, "Add"), (1188, "Insert"), (1189, "Change"), (1, "OK"), (2, "ｷｬﾝｾﾙ"),
+                 (3, "Clear")]
+FLAG_CAPTIONS = [(1142, "10"), (1143, "16"), (1144, "2")]
+NAME_CAPTIONS = [(1, "OK"), (2, "ｷｬﾝｾﾙ"), (1162, "Default")]
+
+
 def id_table(name, entries):
     lines = ['const ControlText %s[] = {' % name]
     for i, t in entries:
@@ -231,7 +251,10 @@ for name, entries, size in [
 for name, entries in [('kMainDialogCaptions', MAIN_CAPTIONS),
                       ('kMainDialogLabels', MAIN_LABELS),
                       ('kAttackDialogCaptions', ATTACK_CAPTIONS),
-                      ('kAttackDialogLabels', ATTACK_LABELS)]:
+                      ('kAttackDialogLabels', ATTACK_LABELS),
+                      ('kCellSelectCaptions', CELL_CAPTIONS),
+                      ('kFlagEditorCaptions', FLAG_CAPTIONS),
+                      ('kNameEditCaptions', NAME_CAPTIONS)]:
     print(id_table(name, entries))
     print()
 print('}  // namespace editor')

@@ -223,6 +223,51 @@ void BuildAttack(QtDialog& dlg) {
   l.Button(kIdCancel, 612, 502, 86);
 }
 
+void BuildCellSelect(QtDialog& dlg) {
+  using namespace cell105;
+  dlg.setFixedSize(808, 548);
+  Layout l{dlg, kCellSelectCaptions, kCellSelectCaptionsCount, nullptr, 0};
+  l.Edit(kNumber, 8, 8, 60);
+  dlg.AddListBox(kList, 8, 32, 146, 480);
+  l.Edit(kPreviewInfo, kPreviewX, 8, 200, 0, true);
+  l.Edit(kPageInfo, kPreviewX + 208, 8, 200, 0, true);
+  dlg.SetPictureArea(kPreviewX, kPreviewY, 640, 480);
+  const int y = 520;
+  dlg.AddLabel(kCellCountLabel, 8, y, 44);
+  l.Edit(kCount, 52, y, 40);
+  l.Radio(kAdd, 110, y, 60, 1);
+  l.Radio(kInsert, 172, y, 70, 1);
+  l.Radio(kChange, 244, y, 70, 1);
+  l.Button(kClear, 480, y, 90);
+  l.Button(kIdOk, 600, y, 90);
+  l.Button(kIdCancel, 700, y, 90);
+}
+
+void BuildFlagEditor(QtDialog& dlg) {
+  using namespace flag109;
+  dlg.setFixedSize(420, 190);
+  Layout l{dlg, kFlagEditorCaptions, kFlagEditorCaptionsCount, nullptr, 0};
+  l.Edit(kValue, 8, 8, 160, 0, true);
+  static const char* const kRows[4] = {"0", "8", "16", "24"};
+  for (int row = 0; row < 4; ++row) {
+    dlg.AddLabel(kRows[row], 8, 40 + 24 * row, 24);
+    for (int i = 0; i < 8; ++i) l.Check(kFirstBit + 8 * row + i, 36 + 30 * i, 40 + 24 * row, 24);
+  }
+  dlg.AddGroup(kFlagDisplayGroup, 290, 34, 120, 100);
+  l.Radio(kDecimal, 300, 54, 100, 1);
+  l.Radio(kHex, 300, 78, 100, 1);
+  l.Radio(kBinary, 300, 102, 100, 1);
+}
+
+void BuildNameEdit(QtDialog& dlg) {
+  dlg.setFixedSize(420, 72);
+  Layout l{dlg, kNameEditCaptions, kNameEditCaptionsCount, nullptr, 0};
+  l.Edit(name112::kName, 8, 8, 404);
+  l.Button(name112::kDefault, 8, 40, 90);
+  l.Button(kIdOk, 226, 40, 90);
+  l.Button(kIdCancel, 322, 40, 90);
+}
+
 }  // namespace
 
 void BuildDialog(QtDialog& dialog) {
@@ -233,6 +278,17 @@ void BuildDialog(QtDialog& dialog) {
     case kAttackDialogResource:
       BuildAttack(dialog);
       dialog.SetTitle(kAttackDialogTitle);
+      break;
+    case kCellSelectDialogResource:
+      BuildCellSelect(dialog);
+      dialog.SetTitle(kCellSelectTitle);
+      break;
+    case kFlagEditorDialogResource:
+      BuildFlagEditor(dialog);
+      break;
+    case kNameEditDialogResource:
+      BuildNameEdit(dialog);
+      dialog.SetTitle(kNameEditTitle);
       break;
     default:
       dialog.resize(320, 200);

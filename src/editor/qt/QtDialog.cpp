@@ -1,5 +1,7 @@
 #include "editor/qt/QtDialog.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 #include "editor/ControlIds.h"
@@ -42,6 +45,8 @@ QLineEdit* QtDialog::AddEdit(int id, int x, int y, int w, bool readOnly) {
   auto* e = new QLineEdit(this);
   e->setGeometry(x, y, w, kRowHeight);
   e->setReadOnly(readOnly);
+  // textEdited() comes from the user only.
+  connect(e, &QLineEdit::textEdited, this, [this, id] { Command(id, kNotifyEditChange); });
   controls_[id] = {Kind::kEdit, e};
   return e;
 }
@@ -99,6 +104,8 @@ QListWidget* QtDialog::AddListBox(int id, int x, int y, int w, int h) {
   connect(l, &QListWidget::currentRowChanged, this, [this, id](int) {
     if (programmatic_ == 0) Command(id, kNotifySelectionChange);
   });
+  connect(l, &QListWidget::itemDoubleClicked, this,
+          [this, id](QListWidgetItem*) { Command(id, kNotifyDoubleClick); });
   controls_[id] = {Kind::kListBox, l};
   return l;
 }
@@ -112,8 +119,12 @@ QWidget* QtDialog::AddSpin(int id, int x, int y) {
   auto* down = new QToolButton(box);
   down->setArrowType(Qt::DownArrow);
   down->setGeometry(0, kRowHeight / 2, 14, kRowHeight / 2);
-  connect(up, &QToolButton::clicked, this, [this, id] { Spun(id, spinPositions_[id] + 1); });
-  connect(down, &QToolButton::clicked, this, [this, id] { Spun(id, spinPositions_[id] - 1); });
+  // The range of a spin control runs from 100 at the bottom to 0 at the top: the
+  // up arrow moves the position toward 0, the down arrow toward 100.
+  connect(up, &QToolButton::clicked, this,
+          [this, id] { Spun(id, std::max(spinPositions_[id] - 1, 0)); });
+  connect(down, &QToolButton::clicked, this,
+          [this, id] { Spun(id, std::min(spinPositions_[id] + 1, 100)); });
   controls_[id] = {Kind::kSpin, box};
   return box;
 }
@@ -198,6 +209,7 @@ bool QtDialog::UserType(int id, const QString& text) {
     auto* e = static_cast<QLineEdit*>(c->widget);
     if (e->isReadOnly()) return false;
     e->setText(text);
+    Command(id, kNotifyEditChange);
     return true;
   }
   if (c->kind == Kind::kMultiLine) {
@@ -215,6 +227,49 @@ bool QtDialog::UserSpin(int id, int position) {
 }
 
 void QtDialog::UserMouse(int kind, int x, int y) { proc_.OnMouse(*this, kind, x, y); }
+
+bool QtDialog::UserDoubleClick(int id, int index) {
+  const Control* c = Find(id);
+  if (!c || c->kind != Kind::kListBox || !c->widget->isEnabled() || index < 0 ||
+      index >= EntryCount(id)) {
+    return false;
+  }
+  ++programmatic_;
+  static_cast<QListWidget*>(c->widget)->setCurrentRow(index);
+  --programmatic_;
+  Command(id, kNotifySelectionChange);
+  if (!ended_) Command(id, kNotifyDoubleClick);
+  return true;
+}
+
+void QtDialog::FireTimers() {
+  std::vector<int> ids;
+  for (const auto& [id, timer] : timers_) ids.push_back(id);
+  for (int id : ids) {
+    if (timers_.count(id) && !ended_) proc_.OnTimer(*this, id);
+  }
+}
+
+void QtDialog::SetTimer(int id, int ms) {
+  QTimer*& t = timers_[id];
+  if (!t) {
+    t = new QTimer(this);
+    connect(t, &QTimer::timeout, this, [this, id] { proc_.OnTimer(*this, id); });
+  }
+  t->start(ms);
+}
+
+void QtDialog::KillTimer(int id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  it->second->stop();
+  it->second->deleteLater();
+  timers_.erase(it);
+}
+
+void QtDialog::SetFocus(int id) {
+  if (const Control* c = Find(id)) c->widget->setFocus();
+}
 
 // ---- DialogControls ----
 

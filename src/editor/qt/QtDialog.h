@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QTimer;
 class QWidget;
 
 namespace editor::qt {
@@ -73,6 +74,9 @@ class QtDialog : public QDialog, public DialogControls {
   bool UserSpin(int id, int position);
   void UserMouse(int kind, int x, int y);
   void UserEscape() { reject(); }
+  bool UserDoubleClick(int id, int index);
+  // Every running timer fires once (the script runner's clock).
+  void FireTimers();
   bool Has(int id) const { return controls_.count(id) != 0; }
 
   // DialogControls (from the dialog's thread; PresentPicture also from others)
@@ -98,6 +102,9 @@ class QtDialog : public QDialog, public DialogControls {
   void EndDialog(int result) override;
   int RunModal(int resource, DialogProc& proc) override;
   UiWindow Window() override { return static_cast<DialogControls*>(this); }
+  void SetTimer(int id, int ms) override;
+  void KillTimer(int id) override;
+  void SetFocus(int id) override;
 
  protected:
   void reject() override;  // Esc
@@ -123,6 +130,7 @@ class QtDialog : public QDialog, public DialogControls {
   std::map<int, Control> controls_;
   std::map<int, QButtonGroup*> groups_;
   std::map<int, int> spinPositions_;
+  std::map<int, QTimer*> timers_;
   bool ended_ = false;
   int result_ = 0;
   int programmatic_ = 0;  // > 0 while the logic changes a list

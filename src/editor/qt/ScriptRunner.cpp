@@ -188,6 +188,8 @@ int ScriptRunner::Run(QtDialog& dialog) {
     }
     const Line& line = lines_[next_++];
     Perform(line);
+    // The clock of a scripted run: timers tick once after every line.
+    if (!stack_.empty()) stack_.back()->FireTimers();
     QCoreApplication::processEvents();
   }
   stack_.pop_back();
@@ -221,6 +223,8 @@ void ScriptRunner::Perform(const Line& line) {
     need(top.UserType(id, text));
   } else if (verb == "select") {
     need(top.UserSelect(arg(1), arg(2)));
+  } else if (verb == "double") {
+    need(top.UserDoubleClick(arg(1), arg(2)));
   } else if (verb == "spin") {
     need(top.UserSpin(arg(1), arg(2)));
   } else if (verb == "mouse") {

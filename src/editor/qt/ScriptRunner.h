@@ -2,7 +2,7 @@
 // Runs the editor headless from a script: each line acts on the top-most
 // dialog, message boxes and file dialogs take their answers from the lines
 // after the action that opened them, and the messages, titles and answers go
-// to a UTF-8 log. A question the script does not answer ends the run with an
+// to a UTF-8 log. The dialogs' timers tick once after every line. A question the script does not answer ends the run with an
 // error; the run never waits for anybody.
 //
 // Script lines (UTF-8; "#" starts a comment line; identifiers are control ids):
@@ -11,6 +11,7 @@
 //   type ID TEXT          replace an edit's text (the rest of the line; "\n" ends
 //                         a line in a multi-line edit)
 //   select ID INDEX       choose entry INDEX of a list or drop-down
+//   double ID INDEX       double-click entry INDEX of a list
 //   spin ID POSITION      a spin control reports POSITION
 //   mouse KIND X Y        KIND move, ldown, lup, rdown or rup at client pixel X, Y
 //   key esc               the Esc key
