@@ -157,6 +157,58 @@ TEST(ScriptRunTest, EditsTwoPatternsAndSavesExactlyThoseBytes) {
   EXPECT_GT(testsupport::ReadFile(dir / "preview.png").size(), 0u);
 }
 
+// Three sprite-cut cells inserted at frame 1 of pattern 0, a hurt box spanned
+// with the mouse on the first of them.
+Kvt4Fixture WithInsertedCells() {
+  Kvt4Fixture fx = Character(false);
+  std::vector<Kvt4FixFrame>& frames = fx.patterns[0].frames;
+  for (Kvt4FixFrame& f : frames) f.anim[12] = static_cast<uint8_t>(f.anim[12] + 3);  // jumps at or after 1
+  std::vector<Kvt4FixFrame> added;
+  for (int i = 0; i < 3; ++i) {
+    Kvt4FixFrame f;
+    f.anim.assign(44, 0);
+    PutLe16(f.anim, 0, static_cast<uint16_t>(10005 + i));
+    f.status.assign(56, 0);
+    added.push_back(f);
+  }
+  added[0].boxes = {Kvt4FixBox{1, -142, -24, -92, 76}};
+  frames.insert(frames.begin() + 1, added.begin(), added.end());
+  return fx;
+}
+
+TEST(ScriptRunTest, InsertsCellsAndSpansABoxWithTheMouse) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "chara.dat", Bytes(Character(false)));
+  ScriptResult r = RunScript(dir,
+                             "click 1026\n"
+                             "open chara.dat\n"
+                             "select 1006 1\n"
+                             "click 1190\n"
+                             "type 1108 5\n"
+                             "type 1110 3\n"
+                             "click 1188\n"
+                             "capture cells.png\n"
+                             "click 1\n"
+                             "select 1053 1\n"
+                             "tick 1059 on\n"
+                             "mouse move 454 227\n"
+                             "mouse ldown 454 227\n"
+                             "mouse move 404 327\n"
+                             "mouse lup 404 327\n"
+                             "click 1025\n"
+                             "save out.dat\n"
+                             "click 1150\n"
+                             "answer yes\n");
+  ASSERT_EQ(r.result.exitCode, 0) << r.result.output << r.log;
+  EXPECT_NE(r.log.find("title パターンセレクト\ndialog 105\n"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find("dialog 105 ended 1\n"), std::string::npos) << r.log;
+  const std::string saved = testsupport::ReadFile(dir / "out.dat");
+  const std::string want = Bytes(WithInsertedCells());
+  EXPECT_EQ(saved.size(), want.size());
+  EXPECT_TRUE(saved == want) << "the saved file differs from the fixture with the cells and the box";
+  EXPECT_GT(testsupport::ReadFile(dir / "cells.png").size(), 0u);
+}
+
 TEST(ScriptRunTest, TheNextStartReopensTheCharacter) {
   testsupport::TempDir dir;
   testsupport::WriteFile(dir / "chara.dat", Bytes(Character(false)));
