@@ -1,5 +1,7 @@
 #include "editor/qt/QtText.h"
 
+#include <QList>
+
 #include "host/sjis.h"
 
 namespace editor::qt {
@@ -24,10 +26,16 @@ std::string ToSjis(const QString& text) {
   std::string sjis;
   QByteArray utf8 = text.toUtf8();
   if (host::Utf8ToSjis(std::string(utf8.constData(), utf8.size()), &sjis)) return sjis;
+  // Character by character: one without a Shift-JIS form is dropped.
   std::string out;
-  for (QChar c : text) {
-    QByteArray one = QString(c).toUtf8();
-    if (host::Utf8ToSjis(std::string(one.constData(), one.size()), &sjis)) out += sjis;
+  const QList<uint> codes = text.toUcs4();
+  for (uint c : codes) {
+    char32_t code = c;
+    QByteArray one = QString::fromUcs4(&code, 1).toUtf8();
+    if (host::Utf8ToSjis(std::string(one.constData(), one.size()), &sjis) &&
+        (sjis != "?" || code == U'?')) {
+      out += sjis;
+    }
   }
   return out;
 }

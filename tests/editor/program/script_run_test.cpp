@@ -209,6 +209,26 @@ TEST(ScriptRunTest, InsertsCellsAndSpansABoxWithTheMouse) {
   EXPECT_GT(testsupport::ReadFile(dir / "cells.png").size(), 0u);
 }
 
+TEST(ScriptRunTest, ANameIsStoredInShiftJisWithoutWhatItCannotHold) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "chara.dat", Bytes(Character(false)));
+  ScriptResult r = RunScript(dir,
+                             "click 1026\n"
+                             "open chara.dat\n"
+                             "click 1152\n"
+                             "type 1109 立ちé😀b\n"
+                             "click 1\n"
+                             "click 1025\n"
+                             "save out.dat\n"
+                             "click 1150\n"
+                             "answer yes\n");
+  ASSERT_EQ(r.result.exitCode, 0) << r.result.output << r.log;
+  const std::string saved = testsupport::ReadFile(dir / "out.dat");
+  ASSERT_GT(saved.size(), 16384u);
+  const std::string name = saved.substr(saved.size() - 16384, 64);
+  EXPECT_STREQ(name.c_str(), "\x97\xa7\x82\xbf" "b");
+}
+
 TEST(ScriptRunTest, TheNextStartReopensTheCharacter) {
   testsupport::TempDir dir;
   testsupport::WriteFile(dir / "chara.dat", Bytes(Character(false)));
