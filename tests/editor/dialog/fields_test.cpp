@@ -220,32 +220,32 @@ std::vector<Binding> MainBindings() {
 #undef BITS
 #undef PATTERN
 
-void ExpectShown(const ControlTable& t, const Binding& b, int value) {
-  switch (b.kind) {
+void ExpectShown(const ControlTable& t, int id, Ctl kind, int value) {
+  switch (kind) {
     case Ctl::kSigned:
     case Ctl::kUnsigned:
-      EXPECT_EQ(t.Text(b.id), std::to_string(value)) << b.id;
+      EXPECT_EQ(t.Text(id), std::to_string(value)) << id;
       break;
     case Ctl::kCheck:
-      EXPECT_EQ(t.Checked(b.id), value != 0) << b.id;
+      EXPECT_EQ(t.Checked(id), value != 0) << id;
       break;
     case Ctl::kList:
-      EXPECT_EQ(t.Selection(b.id), value) << b.id;
+      EXPECT_EQ(t.Selection(id), value) << id;
       break;
   }
 }
 
-void Enter(ControlTable& t, const Binding& b, int value) {
-  switch (b.kind) {
+void Enter(ControlTable& t, int id, Ctl kind, int value) {
+  switch (kind) {
     case Ctl::kSigned:
     case Ctl::kUnsigned:
-      t.SetText(b.id, std::to_string(value));
+      t.SetText(id, std::to_string(value));
       break;
     case Ctl::kCheck:
-      t.SetChecked(b.id, value != 0);
+      t.SetChecked(id, value != 0);
       break;
     case Ctl::kList:
-      t.SetSelection(b.id, value);
+      t.SetSelection(id, value);
       break;
   }
 }
@@ -265,14 +265,14 @@ TEST(FieldsTest, EachControlShowsAndStoresItsOwnField) {
     s.currentFrame = frame;
     b.set(s.patterns[4], frame, b.value);
     ShowFrameFields(d.controls, s, *d.state);
-    ExpectShown(d.controls, b, b.value);
+    ExpectShown(d.controls, b.id, b.kind, b.value);
     for (const Binding& other : bindings) {
-      if (other.id != b.id) ExpectShown(d.controls, other, 0);
+      if (other.id != b.id) ExpectShown(d.controls, other.id, other.kind, 0);
     }
     // Stored: from zero fields, the value in the control goes to its field only.
     s.patterns[4] = *zero;
     ShowFrameFields(d.controls, s, *d.state);
-    Enter(d.controls, b, b.value);
+    Enter(d.controls, b.id, b.kind, b.value);
     StoreFrameFields(d.controls, s, *d.state);
     auto want = std::make_unique<Kvt4Pattern>(*zero);
     b.set(*want, frame, b.value);
@@ -657,34 +657,11 @@ TEST(AttackDialogTest, EachControlShowsAndStoresItsOwnField) {
     at = want;
     ShowAttackFields(r.attack, at, 2);
     for (const AttackBinding& other : bindings) {
-      int shown = other.id == b.id ? b.value : 0;
-      switch (other.kind) {
-        case Ctl::kSigned:
-        case Ctl::kUnsigned:
-          EXPECT_EQ(r.attack.Text(other.id), std::to_string(shown)) << b.id << " / " << other.id;
-          break;
-        case Ctl::kCheck:
-          EXPECT_EQ(r.attack.Checked(other.id), shown != 0) << b.id << " / " << other.id;
-          break;
-        case Ctl::kList:
-          EXPECT_EQ(r.attack.Selection(other.id), shown) << b.id << " / " << other.id;
-          break;
-      }
+      ExpectShown(r.attack, other.id, other.kind, other.id == b.id ? b.value : 0);
     }
     at = Kvt4Attack{};
     ShowAttackFields(r.attack, at, 2);
-    switch (b.kind) {
-      case Ctl::kSigned:
-      case Ctl::kUnsigned:
-        r.attack.SetText(b.id, std::to_string(b.value));
-        break;
-      case Ctl::kCheck:
-        r.attack.SetChecked(b.id, true);
-        break;
-      case Ctl::kList:
-        r.attack.SetSelection(b.id, b.value);
-        break;
-    }
+    Enter(r.attack, b.id, b.kind, b.value);
     StoreAttackFields(r.attack, at);
     EXPECT_EQ(std::memcmp(&at, &want, sizeof at), 0) << "control " << b.id;
   }
