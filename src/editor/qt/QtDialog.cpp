@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -480,6 +481,20 @@ void QtDialog::accept() { Command(kIdOk, 0); }
 void QtDialog::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (!ended_) Command(kIdCancel, 0);
+}
+
+void QtDialog::keyPressEvent(QKeyEvent* event) {
+  // Enter is the dialog's OK command (a multi-line edit keeps its own Enter).
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !qobject_cast<QPlainTextEdit*>(focusWidget())) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+      button->click();  // a push button with the focus is the default one
+    } else {
+      Command(kIdOk, 0);
+    }
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void QtDialog::paintEvent(QPaintEvent* event) {

@@ -110,6 +110,7 @@ class QtDialog : public QDialog, public DialogControls {
   void reject() override;  // Esc
   void accept() override;  // Enter
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
