@@ -483,6 +483,11 @@ void QtDialog::closeEvent(QCloseEvent* event) {
   if (!ended_) Command(kIdCancel, 0);
 }
 
+void QtDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  proc_.OnPaint(*this);  // the first painting of a dialog that appears
+}
+
 void QtDialog::keyPressEvent(QKeyEvent* event) {
   // Enter is the dialog's OK command (a multi-line edit keeps its own Enter).
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
