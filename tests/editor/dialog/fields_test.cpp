@@ -293,6 +293,24 @@ TEST(FieldsTest, MoveClassWithoutASelectionStores255AndShowsNothing) {
   EXPECT_EQ(d.controls.Selection(m::kMoveClassList), -1);
 }
 
+TEST(FieldsTest, ListsWithoutASelectionStayInsideTheirFields) {
+  Dialog d;
+  CharacterStore& s = *d.store;
+  s.patterns[0].frameCount = 1;
+  s.selectedBox = 4;
+  s.selectedAttackBox = 3;
+  ShowFrameFields(d.controls, s, *d.state);
+  for (int id : {m::kHurtStateList, m::kCounterList, m::kBoxList, m::kAttackBoxList}) {
+    d.controls.SetSelection(id, -1);
+  }
+  StoreFrameFields(d.controls, s, *d.state);
+  // The states' four bits each; bit 31 ("no guarding") and bits 24-30 stay clear.
+  EXPECT_EQ(s.patterns[0].statuses[0].actionFlags, 0x00FF0000u);
+  // The chosen boxes stay the slots chosen before.
+  EXPECT_EQ(s.selectedBox, 4);
+  EXPECT_EQ(s.selectedAttackBox, 3);
+}
+
 TEST(FieldsTest, NumberEditsReadAsDialogIntegers) {
   struct Case {
     const char* text;
