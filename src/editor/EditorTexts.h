@@ -13,6 +13,33 @@ extern const char kMsgNoGraphicsMemory[];  // "グラフィックデータ用の
 extern const char kMsgNoMemory[];          // "メモリが確保できない"
 extern const char kEditorTitle[];          // "KelvotQZ ver.4.85"
 extern const char kFilterAllFilesJa[];     // "すべてのファイル (*.*)"
+extern const char kMsgConfirmExit[];       // "終了していいですか？"
+extern const char kMsgPasteAttack[];       // "ATTACK DATA をクリップボードから貼り付けます"
+extern const char kMsgAttackCopyForward[]; // "以降の攻撃設定に同じ値を入れます"
+extern const char kAttackDialogTitle[];    // "攻撃設定"
+extern const char kDialogFontName[];       // "ＭＳ Ｐゴシック"
+extern const char kPatternStar[];          // "＊" (a pattern list entry with frames)
+extern const char kMsgPasteAll[];          // "DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteBoxes[];        // "判定 DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteStatus[];       // "STATUS DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteFlags[];        // "FLAG DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteEffects[];      // "EFFECT DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteConditions[];   // "条件 DATA をクリップボードから貼り付けます"
+extern const char kMsgPastePattern[];      // "PATTERN DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteAnime[];        // "ANIME DATA をクリップボードから貼り付けます"
+extern const char kMsgPasteTooMany[];      // "貼り付ける量が多すぎます"
+extern const char kMsgClearGraphics[];     // "グラフィックデータをクリアします、よろしいですか？"
+extern const char kCellSelectTitle[];      // "パターンセレクト"
+extern const char kNameEditTitle[];        // "NameEdit"
+extern const char kCellCountLabel[];       // "登録数"
+extern const char kFlagDisplayGroup[];     // "表示"
+// Group captions of the dialogs.
+extern const char kGroupExFlag[];          // "EX FLAG"
+extern const char kGroupStatus[];          // "STATUS"
+extern const char kGroupGuardAttribute[];  // "ガード属性"
+extern const char kGroupWhiff[];           // "空振り条件"
+extern const char kGroupHitVector[];       // "HITベクトル"
+extern const char kGroupGuardVector[];     // "ガードベクトル"
 
 // Default names of the 256 patterns (40 named, the rest empty).
 extern const char* const kDefaultPatternNames[256];
@@ -42,5 +69,27 @@ extern const char* const kHitFlagNames[32];       // attack record offset 0, bit
 extern const char* const kBoxSlotNames[48];
 // "000 : なし" ... ; the bare number for types without a name.
 extern const char* const kConditionTypeNames[256];
+
+
+// A control's caption (buttons, check boxes, radio buttons) or the label shown
+// beside a field, by the control's identifier.
+struct ControlText {
+  int id;
+  const char* text;
+};
+extern const ControlText kMainDialogCaptions[];
+extern const int kMainDialogCaptionsCount;
+extern const ControlText kMainDialogLabels[];
+extern const int kMainDialogLabelsCount;
+extern const ControlText kAttackDialogCaptions[];
+extern const int kAttackDialogCaptionsCount;
+extern const ControlText kAttackDialogLabels[];
+extern const int kAttackDialogLabelsCount;
+extern const ControlText kCellSelectCaptions[];
+extern const int kCellSelectCaptionsCount;
+extern const ControlText kFlagEditorCaptions[];
+extern const int kFlagEditorCaptionsCount;
+extern const ControlText kNameEditCaptions[];
+extern const int kNameEditCaptionsCount;
 
 }  // namespace editor

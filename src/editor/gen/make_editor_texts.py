@@ -41,6 +41,32 @@ MESSAGES = [
     ('kMsgNoMemory', 'メモリが確保できない'),
     ('kEditorTitle', 'KelvotQZ ver.4.85'),
     ('kFilterAllFilesJa', 'すべてのファイル (*.*)'),
+    ('kMsgConfirmExit', '終了していいですか？'),
+    ('kMsgPasteAttack', 'ATTACK DATA をクリップボードから貼り付けます'),
+    ('kMsgAttackCopyForward', '以降の攻撃設定に同じ値を入れます'),
+    ('kAttackDialogTitle', '攻撃設定'),
+    ('kDialogFontName', 'ＭＳ Ｐゴシック'),
+    ('kPatternStar', '＊'),
+    ('kMsgPasteAll', 'DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteBoxes', '判定 DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteStatus', 'STATUS DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteFlags', 'FLAG DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteEffects', 'EFFECT DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteConditions', '条件 DATA をクリップボードから貼り付けます'),
+    ('kMsgPastePattern', 'PATTERN DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteAnime', 'ANIME DATA をクリップボードから貼り付けます'),
+    ('kMsgPasteTooMany', '貼り付ける量が多すぎます'),
+    ('kMsgClearGraphics', 'グラフィックデータをクリアします、よろしいですか？'),
+    ('kCellSelectTitle', 'パターンセレクト'),
+    ('kNameEditTitle', 'NameEdit'),
+    ('kCellCountLabel', '登録数'),
+    ('kFlagDisplayGroup', '表示'),
+    ('kGroupExFlag', 'EX FLAG'),
+    ('kGroupStatus', 'STATUS'),
+    ('kGroupGuardAttribute', 'ガード属性'),
+    ('kGroupWhiff', '空振り条件'),
+    ('kGroupHitVector', 'HITベクトル'),
+    ('kGroupGuardVector', 'ガードベクトル'),
 ]
 
 DEFAULT_NAMES = {
@@ -111,6 +137,75 @@ CONDITIONS = {0: "なし", 1: "キー入力に対するジャンプ", 2: "消去
               31: "コマンドが入ったら変数代入", 32: "ＣＰＵ戦のＣＰＵ側だったらジャンプ",
               33: "効果音が再生中か", 34: "ホーミング", 35: "追加コマンド入力チェック 複数",
               36: "ゲージモードチェック", 37: "選択カラーでジャンプ"}
+# Captions of the main dialog's buttons, check boxes and radio buttons.
+MAIN_CAPTIONS = [
+    (1278, "without ReleaseSave"), (1177, "アニメ補間"), (1034, "SetX"), (1019, "ClearX"),
+    (1033, "SetY"), (1020, "ClearY"), (1041, "行動可能"),
+    (1040, MOVEMENT_FLAGS[0]), (2074, MOVEMENT_FLAGS[1]), (1196, MOVEMENT_FLAGS[2]),
+    (1212, MOVEMENT_FLAGS[4]), (1213, MOVEMENT_FLAGS[5]), (1072, MOVEMENT_FLAGS[31]),
+    (1169, ACTION_FLAGS[0]), (1175, ACTION_FLAGS[1]), (1176, ACTION_FLAGS[2]),
+    (1164, ACTION_FLAGS[31]),
+    (1146, "Clear"), (1147, "Clear"), (1058, "表示"), (1059, "判定の編集をする"), (1057, "表示"),
+    (1054, "攻撃判定の編集をする"), (1056, "詳細編集"), (1253, "無し"), (1254, "通常"),
+    (1255, "投げ"), (1215, "Clear"), (1226, "Get"), (1227, "Paste"), (1184, "1/1"),
+    (1185, "1/2"), (1091, "x2"), (1187, "x3"), (1267, ""), (1186, "Center"),
+    (1173, "透過色表示"), (1145, "画面更新ＯＦＦ"), (1094, "画面更新"), (1265, "PalChange"),
+    (1105, "AniCopy"), (1106, "APaste"), (1250, "AniCopy2"), (1118, "APaste2"),
+    (1251, "PatPaste"), (1083, "Copy"), (1084, "All Paste"), (1085, "Kelvot Paste"),
+    (1086, "Status Paste"), (1087, "Flag Paste"), (1088, "Effect Paste"), (1116, "IF Paste"),
+    (1166, "Attack Paste"), (1066, "Cut"), (1065, "PARTS"), (1190, "CG"), (1089, "Anime"),
+    (1090, "Stop"), (1025, "SAVE DATA"), (1279, "Release"), (1165, "SAVE NOCG"),
+    (1026, "LOAD DATA"), (1257, "LOAD DOF"), (1027, "LOAD PT"), (1069, "LOAD CG"),
+    (1208, "SAVE ANI"), (1209, "LOAD ANI"), (1035, "Output Data"), (1151, "手抜き"),
+    (1152, "NameEdit"), (1144, "BIT変換"), (1150, "終了"),
+]
+# Labels shown beside the main dialog's fields (by the field's identifier).
+MAIN_LABELS = [
+    (1048, "EDIT ANIME NO"), (1101, "技情報"), (1100, "技レベル"), (1000, "Off X"),
+    (1001, "Off Y"), (1002, "WAIT"), (1047, "AniFlag"), (1080, "表示"), (1013, "JUMP"),
+    (1036, "着地時JP"), (1172, "LOOP EDJP"), (1171, "COUNT SET"), (1052, "半透明"),
+    (1014, "深度"), (1071, "優先度"), (1117, "拡大"), (1015, "X VEC"), (1016, "X ADD"),
+    (1017, "Y VEC"), (1018, "Y ADD"), (1073, "X MAX"), (1044, "状態"), (1045, "通常C"),
+    (1046, "必殺C"), (1043, "攻撃出現"), (1180, "喰らい判定状態"), (1070, "ｶｳﾝﾀｰ"),
+    (1049, "条件１"), (1050, "条件２"), (1051, "条件３"), (1063, "条件４"),
+    (1024, "SX:"), (1028, "SY:"), (1029, "EX:"), (1030, "EY:"),
+    (1012, "SX:"), (1021, "SY:"), (1022, "EX:"), (1023, "EY:"),
+    (1211, "Effect"), (1181, "BgColor:"), (1031, "X:"), (1032, "Y:"),
+]
+ROWS = ["立ち", "空中", "しゃがみ"]
+ATTACK_CAPTIONS = (
+    [(1207, "投げ")]
+    + [(1199 + i, ROWS[i]) for i in range(3)] + [(1202 + i, ROWS[i]) for i in range(3)]
+    + [(1205, "のけぞり"), (1206, "ガードのけぞり"), (1208, "ダウン")]
+    + [(c, ATTACK_FLAGS[b]) for c, b in zip(
+        [1076, 1079, 1197, 1083, 1086, 1168, 1174, 1080, 1087, 1088, 1249, 1097, 1100],
+        [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15])]
+    + [(c, t) for first in range(1229, 1241, 2) for c, t in ((first, "X反転"), (first + 1, "X無効"))]
+    + [(1082, "シールド不可"), (1096, "クリティカルヒットしない"), (1098, "Paste"),
+       (1099, "一括設定"), (1, "OK"), (2, "ｷｬﾝｾﾙ")])
+ATTACK_LABELS = (
+    [(1073, "攻撃力"), (1074, "ゲージ増加量"), (1077, "ガード減少値"), (1075, "気絶値"),
+     (1071, "効果音"), (1081, "停止時間"), (1078, "ブレイクタイム"), (1241, "HIT時受け身不可時間"),
+     (1095, "ダメージ補整値"), (1068, "ヒットストップ"), (1069, "ヒットエフェクト"),
+     (1072, "付加効果")]
+    + [(1089 + i, ROWS[i]) for i in range(3)] + [(1092 + i, ROWS[i]) for i in range(3)])
+
+
+CELL_CAPTIONS = [(1187, "Add"), (1188, "Insert"), (1189, "Change"), (1, "OK"), (2, "ｷｬﾝｾﾙ"),
+                 (3, "Clear")]
+FLAG_CAPTIONS = [(1142, "10"), (1143, "16"), (1144, "2")]
+NAME_CAPTIONS = [(1, "OK"), (2, "ｷｬﾝｾﾙ"), (1162, "Default")]
+
+
+def id_table(name, entries):
+    lines = ['const ControlText %s[] = {' % name]
+    for i, t in entries:
+        lines.append('    {%d, %s},  // %s' % (i, c_literal(t), t))
+    lines.append('};')
+    lines.append('const int %sCount = %d;' % (name, len(entries)))
+    return '\n'.join(lines)
+
+
 CONDITION_TYPES = {}
 for i in range(256):
     if i in CONDITIONS:
@@ -152,5 +247,14 @@ for name, entries, size in [
         ('kBoxSlotNames', BOX_LABELS, 48),
         ('kConditionTypeNames', CONDITION_TYPES, 256)]:
     print(table(name, entries, size))
+    print()
+for name, entries in [('kMainDialogCaptions', MAIN_CAPTIONS),
+                      ('kMainDialogLabels', MAIN_LABELS),
+                      ('kAttackDialogCaptions', ATTACK_CAPTIONS),
+                      ('kAttackDialogLabels', ATTACK_LABELS),
+                      ('kCellSelectCaptions', CELL_CAPTIONS),
+                      ('kFlagEditorCaptions', FLAG_CAPTIONS),
+                      ('kNameEditCaptions', NAME_CAPTIONS)]:
+    print(id_table(name, entries))
     print()
 print('}  // namespace editor')
