@@ -19,7 +19,7 @@ int IsNameEntryIdle(int player);
 // Draws the player's running name-entry line.
 void DrawNameEntry(int player);
 // Clears the side's run results (score, continues, best combo and the other run
-// counters of its battle record).
+// counters of its battle record); the battle's side records keep it.
 void ClearSideRunResults(int side);
 // Resets the side's arcade progress.
 void ResetSideArcadeProgress(int side);

@@ -8,6 +8,7 @@
 #include "app/SysFont.h"
 #include "arcade/Bookkeeping.h"
 #include "arcade/GameSettings.h"
+#include "battle/MatchLoader.h"
 #include "host/trace.h"
 
 SceneId CurrentScene = SceneId::Boot;
@@ -31,6 +32,7 @@ int InitGame() {
   InitCellTextureCache();
   LoadShaderTechniques();
   LoadSysFonts();
+  LoadBattleCommonData();
   CurrentScene = SceneId::Boot;
   return 1;
 }
@@ -44,6 +46,7 @@ int DispatchScene() {
 void ReleaseCommonData() {
   host::Trace("ReleaseCommonData");
   ReleaseSysFonts();
+  FreeBattleCommonData();
   FreeCellTextureCache();
   ReleaseShaderTechniques();
   FreeAllSounds();
