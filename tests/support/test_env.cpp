@@ -1,5 +1,7 @@
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +17,18 @@
 #include <thread>
 
 namespace testsupport {
+
+InFolder::InFolder(const std::string& path) {
+  char buf[4096];
+  if (::getcwd(buf, sizeof buf)) old_ = buf;
+  EXPECT_EQ(::chdir(path.c_str()), 0) << path;
+}
+
+InFolder::~InFolder() {
+  if (!old_.empty()) {
+    EXPECT_EQ(::chdir(old_.c_str()), 0);
+  }
+}
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "cvos-test-XXXXXX").string();

@@ -22,6 +22,17 @@ class TempDir {
   std::string path_;
 };
 
+// Runs in another working folder while it lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& path);
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string old_;
+};
 
 struct RunResult {
   int exitCode = -1;     // -1: did not start or did not exit normally
