@@ -101,8 +101,19 @@ void ClearSideStatistics(SideBattleRecord& record) {
   record.busyFrames = 0;
 }
 
-// A zeroed object (padding too) to fill with what a reset keeps.
-void ZeroObject(BattleObject* object) { std::memset(object, 0, sizeof *object); }
+// A zeroed object (padding too) holding the fields both fighter resets keep.
+void KeepBothResets(const BattleObject& o, BattleObject* kept) {
+  std::memset(kept, 0, sizeof *kept);
+  kept->slot = o.slot;
+  kept->chara = o.chara;
+  kept->controller = o.controller;
+  kept->palette = o.palette;
+  kept->circuitMeter = o.circuitMeter;
+  kept->circuitTimer = o.circuitTimer;
+  kept->currentFrame = o.currentFrame;
+  kept->currentAttack = o.currentAttack;
+  kept->charaData = o.charaData;
+}
 
 // The shared part of both object resets: the kept fields written back over a zeroed
 // object, then the placement every fighter gets.
@@ -232,21 +243,12 @@ void PlaceFighterForRound(PlayerSlot* slot, int side, int32_t x, int facing) {
   ResetFighterInputState(slot);
   const BattleObject& o = slot->object;
   BattleObject kept;
-  ZeroObject(&kept);
-  kept.slot = o.slot;
-  kept.chara = o.chara;
-  kept.controller = o.controller;
-  kept.palette = o.palette;
+  KeepBothResets(o, &kept);
   kept.life = o.life;
   kept.redLife = o.redLife;
-  kept.circuitMeter = o.circuitMeter;
-  kept.circuitTimer = o.circuitTimer;
   kept.circuitMode = o.circuitMode;
   kept.circuitMax = o.circuitMax;
   kept.circuitDelay = o.circuitDelay;
-  kept.currentFrame = o.currentFrame;
-  kept.currentAttack = o.currentAttack;
-  kept.charaData = o.charaData;
   kept.drawPriority = kRoundFighterPriority;
   PlaceFighter(slot, side, x, facing, kept);
 }
@@ -254,18 +256,8 @@ void PlaceFighterForRound(PlayerSlot* slot, int side, int32_t x, int facing) {
 void PlaceNewFighter(PlayerSlot* slot, int side, int facing) {
   if (!slot) return;
   ResetFighterInputState(slot);
-  const BattleObject& o = slot->object;
   BattleObject kept;
-  ZeroObject(&kept);
-  kept.slot = o.slot;
-  kept.chara = o.chara;
-  kept.controller = o.controller;
-  kept.palette = o.palette;
-  kept.circuitMeter = o.circuitMeter;
-  kept.circuitTimer = o.circuitTimer;
-  kept.currentFrame = o.currentFrame;
-  kept.currentAttack = o.currentAttack;
-  kept.charaData = o.charaData;
+  KeepBothResets(slot->object, &kept);
   kept.life = kLifeMax;
   kept.redLife = kLifeMax;
   kept.drawPriority = kNewFighterPriority;

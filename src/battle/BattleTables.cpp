@@ -150,6 +150,14 @@ void ReadFinishEntries(IniFile& ini) {
   }
 }
 
+// Runs a reader over an ini object on a copy of the text.
+void WithIniText(const char* text, void (*read)(IniFile&)) {
+  IniFile ini;
+  std::string storage;
+  AttachIniCopy(ini, storage, text);
+  read(ini);
+}
+
 bool Contains(const std::vector<int32_t>& list, int value) {
   for (int32_t v : list) {
     if (v == value) return true;
@@ -166,12 +174,7 @@ const TypeRow& GetTypeRow(int type) {
   return type >= 0 && type < kBattleTypes ? TypeRows[type] : kZeroRow;
 }
 
-void ReadTypeTable(const char* text) {
-  IniFile ini;
-  std::string storage;
-  AttachIniCopy(ini, storage, text);
-  ReadTypes(ini);
-}
+void ReadTypeTable(const char* text) { WithIniText(text, ReadTypes); }
 
 int LoadBattleTables() {
   FreeBattleTables();
@@ -199,12 +202,7 @@ void LoadFinishList() {
   ReadFinishEntries(ini);
 }
 
-void ReadFinishList(const char* text) {
-  IniFile ini;
-  std::string storage;
-  AttachIniCopy(ini, storage, text);
-  ReadFinishEntries(ini);
-}
+void ReadFinishList(const char* text) { WithIniText(text, ReadFinishEntries); }
 
 void FreeFinishList() {
   for (auto& entry : g_finishList) entry.reset();
