@@ -9,6 +9,7 @@
 #include "battle/BattleTables.h"
 #include "battle/DamageGauges.h"
 #include "battle/StateMachine.h"
+#include "battle/VectorTable.h"
 #include "formats/battle_tables_writer.h"
 #include "scenes/BattleServices.h"
 #include "support/battle_objects.h"
@@ -369,6 +370,73 @@ TEST(Frames, TheZeroedAttackOfAFrameIsFreedWithItsData) {
     }
     EXPECT_EQ(LiveBlockCount, before);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Reactions, StepsOfAReactionRow) {
+  testsupport::VectorFileSpec spec;
+  testsupport::ReactionRowSpec row{3, "launch", std::nullopt, 0, 0, 0, 0, {}};
+  row.steps = {{0, 26, 0, 0, 0, "0"}, {0, 27, 0, 0, 0, "0"}, {0, 30, 0, 0, 0, "10000"}};
+  spec.reactions = {row};
+  ASSERT_TRUE(ParseVectorTables(testsupport::WriteVectorText(spec).c_str(), &LoadedVectorTables));
+  struct Case {
+    uint8_t step;
+    bool landed;
+    uint8_t guarding;
+    int16_t pendingPriority;
+    int wantRequest;  // -1 none
+    uint8_t wantRow;
+  };
+  const Case cases[] = {
+      {0, true, 0, -1, 27, 3},    // the next step's pattern
+      {1, true, 0, -1, 30, 3},
+      {2, true, 0, -1, -1, 255},  // flag 16 on the current step ends the reaction
+      {0, true, 1, -1, -1, 255},  // so does guarding
+      {0, true, 0, 5, -1, 3},     // a pending request keeps it from stepping
+      {0, false, 0, -1, -1, 3},   // only after a landing
+  };
+  for (const Case& c : cases) {
+    BattleTestWorld world;
+    BattleObject* o = world.AddFighter(0, Cast(), 0, 0, 0, 20);
+    o->reactionRow = 3;
+    o->reactionStep = c.step;
+    o->reactionTimer = -1;
+    o->landingHandled = c.landed ? 1 : 0;
+    o->guarding = c.guarding;
+    o->requestedPattern = c.pendingPriority >= 0 ? 60 : -1;
+    o->requestPriority = c.pendingPriority;
+    o->stunCount = 4;
+    StepHitReaction(o);
+    EXPECT_EQ(o->requestedPattern, c.wantRequest < 0 ? (c.pendingPriority >= 0 ? 60 : -1) : c.wantRequest)
+        << int(c.step) << " " << c.landed;
+    EXPECT_EQ(o->reactionRow, c.wantRow);
+    EXPECT_EQ(o->landingHandled, 0);
+    if (c.wantRequest >= 0) {
+      EXPECT_EQ(o->reactionStep, c.step + 1);
+      EXPECT_EQ(o->requestPriority, 0);
+      EXPECT_EQ(o->stunCount, 0);
+    }
+  }
+  FreeVectorTable();
+}
+
+TEST(Reactions, BusyFramesOfTheCurrentMember) {
+  BattleTestWorld world;
+  BattleObject* o = world.AddFighter(0, Cast(), 0, 0, 0, 20);
+  BattleObject* p = world.AddFighter(2, Cast(), 0, 0, 0, 20);
+  o->partner = p;
+  p->partner = o;
+  SideRecords[0].busyFrames = 0;
+  CountBusyFrames(o);
+  CountBusyFrames(o);
+  CountBusyFrames(p);  // not the current member
+  EXPECT_EQ(SideRecords[0].busyFrames, 2);
+  BattleTestWorld::Show(o, 0);
+  CountBusyFrames(o);
+  EXPECT_EQ(SideRecords[0].busyFrames, 0);
 }
 
 }  // namespace
