@@ -21,6 +21,12 @@ namespace testsupport {
 kvt6::Frame StatusFrame(uint16_t duration, uint8_t endMode = 1, uint8_t stance = 0, uint8_t free = 1);
 // A pattern of those frames.
 kvt6::Pattern MakePattern(int number, const std::vector<kvt6::Frame>& frames, int32_t PSTS = 0, int32_t PLVL = 0);
+// A data file of those patterns.
+inline kvt6::File FileOf(std::vector<kvt6::Pattern> patterns) {
+  kvt6::File f;
+  f.patterns = std::move(patterns);
+  return f;
+}
 
 class BattleTestWorld {
  public:

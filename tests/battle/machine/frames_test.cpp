@@ -12,15 +12,10 @@
 namespace {
 
 using testsupport::BattleTestWorld;
+using testsupport::FileOf;
 using testsupport::MakePattern;
 using testsupport::StatusFrame;
 namespace kvt6 = testsupport::kvt6;
-
-kvt6::File FileOf(std::vector<kvt6::Pattern> patterns) {
-  kvt6::File f;
-  f.patterns = std::move(patterns);
-  return f;
-}
 
 kvt6::Frame Loop(uint16_t duration, uint8_t flags, int16_t jump, int16_t target, int16_t count = 0) {
   kvt6::Frame f = StatusFrame(duration, kEndLoop, 0, 0);

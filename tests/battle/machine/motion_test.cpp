@@ -11,6 +11,7 @@
 namespace {
 
 using testsupport::BattleTestWorld;
+using testsupport::FileOf;
 using testsupport::MakePattern;
 using testsupport::StatusFrame;
 namespace kvt6 = testsupport::kvt6;
@@ -26,12 +27,6 @@ kvt6::Frame Moving(uint8_t mode, int16_t vx, int16_t vy, int16_t ax, int16_t ay,
   f.status->vector = v;
   f.status->ASF0 = flags;
   f.status->ASMX = limit;
-  return f;
-}
-
-kvt6::File FileOf(std::vector<kvt6::Pattern> patterns) {
-  kvt6::File f;
-  f.patterns = std::move(patterns);
   return f;
 }
 

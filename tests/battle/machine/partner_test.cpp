@@ -226,6 +226,45 @@ TEST(Partners, TheSecondBodyFollows) {
   EXPECT_EQ(s.second->down, 2);
 }
 
+TEST(Partners, TheSecondBodyAnswersACall) {
+  Sides s(GameMode::VsCpu);
+  BattleObject* a = s.first;
+  BattleObject* b = s.second;
+  SideRecords[0].memberChangeState = 1;
+  // State 1: once both stand turned, it faces the point 150 pixels beyond the
+  // first body's front.
+  a->wantedFacing = 1;
+  CompanionStep(b);
+  EXPECT_EQ(SideRecords[0].memberChangeState, 1);
+  a->wantedFacing = 0;
+  CompanionStep(b);
+  EXPECT_EQ(SideRecords[0].memberChangeState, 2);
+  EXPECT_EQ(b->facing, 0);
+  // State 2: catching up until it passed that point while the first body calls.
+  BattleTestWorld::Show(a, 53);
+  b->x = a->x + 19199;
+  CompanionStep(b);
+  EXPECT_EQ(b->requestedPattern, 245);
+  EXPECT_EQ(SideRecords[0].memberChangeState, 2);
+  BattleTestWorld::Show(b, 245);
+  b->x = a->x + 19300;
+  CompanionStep(b);
+  EXPECT_EQ(b->x, a->x + 19200);
+  EXPECT_EQ(b->requestedPattern, 53);
+  EXPECT_EQ(b->requestPriority, 300);
+  EXPECT_EQ(b->wantedFacing, 1);  // toward the first body
+  EXPECT_EQ(SideRecords[0].memberChangeState, 3);
+  // State 3: back to idle once the call is over.
+  BattleTestWorld::Show(b, 53);
+  CompanionStep(b);
+  EXPECT_EQ(SideRecords[0].memberChangeState, 3);
+  BattleTestWorld::Show(a, 0);
+  CompanionStep(b);
+  EXPECT_EQ(SideRecords[0].memberChangeState, 0);
+  EXPECT_EQ(b->requestedPattern, 0);
+  EXPECT_EQ(b->requestPriority, 1000);
+}
+
 TEST(Partners, TurnToOpponentTies) {
   struct Case {
     uint32_t mode;
