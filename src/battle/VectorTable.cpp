@@ -109,10 +109,10 @@ bool ParseVectorTables(const char* text, VectorTables* tables) {
 }
 
 int LoadVectorTable() {
-  char* text = LoadTextFile(UseOldCharaData() ? kOldVectorPath : kVectorPath);
+  uint8_t* text = LoadWholeFile(UseOldCharaData() ? kOldVectorPath : kVectorPath);
   if (!text) return 1;
   VectorTables tables;
-  bool parsed = ParseVectorTables(text, &tables);
+  bool parsed = ParseVectorTables(reinterpret_cast<const char*>(text), &tables);
   HeapFreeCounted(text);
   if (!parsed) return 0;
   LoadedVectorTables = std::move(tables);

@@ -152,7 +152,7 @@ TEST_F(VectorFile, LoadingAndLookUps) {
   EXPECT_EQ(HitStopTable[5], 0);
 }
 
-TEST_F(VectorFile, TheOldDataSetAndThePackedCopy) {
+TEST_F(VectorFile, TheOldDataSetIsReadPlain) {
   VectorFileSpec old;
   old.vectors = {{0, {5, 0, 0, 0}}};
   VectorFileSpec packed;
@@ -163,9 +163,7 @@ TEST_F(VectorFile, TheOldDataSetAndThePackedCopy) {
   GameSettings settings = DefaultGameSettings;
   settings.CharaDataType = 1;
   LoadedSettings = &settings;
-  ASSERT_EQ(LoadVectorTable(), 1);
-  EXPECT_EQ(GetVectorRecord(0).values[0], 6);
-  std::remove((dir_.path() + "/data/old/vector.EX3").c_str());
+  // The file is read as it stands; a packed copy beside it is not used.
   ASSERT_EQ(LoadVectorTable(), 1);
   EXPECT_EQ(GetVectorRecord(0).values[0], 5);
 }
