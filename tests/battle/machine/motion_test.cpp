@@ -6,6 +6,8 @@
 
 #include "battle/BattlePools.h"
 #include "battle/StateMachine.h"
+#include "battle/VectorTable.h"
+#include "formats/battle_tables_writer.h"
 #include "support/battle_objects.h"
 
 namespace {
@@ -186,6 +188,77 @@ TEST(Motion, WallsAndTheFighterDistance) {
   for (Contact c : {Contact{65536, 1}, Contact{65535, 0}, Contact{-65535, 0}, Contact{-65536, 2}}) {
     a->x = c.x;
     EXPECT_EQ(GetWallContact(a), c.wall) << c.x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Motion, WallBounceDuringAReaction) {
+  testsupport::VectorFileSpec spec;
+  testsupport::ReactionRowSpec row{7, "bounce", std::nullopt, 0, 0, 0, 0, {{0, 26, 0, 0, 0, "101"}}};
+  spec.reactions = {row};
+  ASSERT_TRUE(ParseVectorTables(testsupport::WriteVectorText(spec).c_str(), &LoadedVectorTables));
+  struct Case {
+    uint8_t wallSide;
+    int32_t vx;
+    int32_t reactionTimer;
+    bool bounces;
+  };
+  for (Case c : {Case{1, 500, -3, true}, Case{2, -500, 10, true}, Case{1, -500, -3, false}, Case{2, 500, -3, false},
+                 Case{1, 500, 0, false}}) {
+    BattleTestWorld world;
+    BattleObject* o = world.AddFighter(0, FileOf({MakePattern(0, {StatusFrame(200)})}), 0, 60000);
+    o->reactionRow = 7;
+    o->reactionStep = 0;
+    o->reactionTimer = c.reactionTimer;
+    o->wallSide = c.wallSide;
+    o->vx = c.vx;
+    o->hitStop = 0;
+    o->stunCount = 1;
+    ScreenShake = 0;
+    CheckWallBounce(o);
+    EXPECT_EQ(o->hitStop, c.bounces ? 8 : 0) << int(c.wallSide) << " " << c.vx;
+    EXPECT_EQ(ScreenShake, c.bounces ? 15 : 0);
+    if (!c.bounces) continue;
+    EXPECT_EQ(o->facing, c.vx >= 0 ? 1 : 0);  // away from the wall
+    EXPECT_EQ(o->wantedFacing, o->facing);
+    EXPECT_EQ(o->requestedPattern, 26);
+    EXPECT_EQ(o->hitStopExempt, 1);
+    EXPECT_EQ(o->groundRecoveryOk, 1);
+  }
+  FreeVectorTable();
+}
+
+TEST(Motion, AHeldObjectMovesWithItsHolder) {
+  BattleTestWorld world;
+  kvt6::File f = FileOf({MakePattern(0, {StatusFrame(200)}), MakePattern(21, {Moving(0x11, 600, 300, 0, 0)})});
+  BattleObject* holder = world.AddFighter(0, f, 0, 0, 0, 21);
+  BattleObject* held = world.AddFighter(1, f, 1, 5000, 1);
+  holder->y = -200;
+  holder->attachedObject = held;
+  holder->attachedFlag = 1;
+  held->y = -250;
+  MoveObject(holder);
+  // 600 across, 300 down from 200 up: landed, pulled back by the third below ground.
+  EXPECT_EQ(holder->x, 400);
+  EXPECT_EQ(holder->y, 0);
+  EXPECT_EQ(held->x, 5400);
+  EXPECT_EQ(held->y, 0);    // brought back to the ground with it
+  holder->attachedFlag = 0;
+  MoveObject(holder);
+  EXPECT_EQ(held->x, 5400);
+  // Edge overlap as a correction.
+  struct Edge {
+    int32_t x, correction;
+    uint8_t side;
+  };
+  for (Edge e : {Edge{65537, -1, 1}, Edge{65536, 0, 0}, Edge{-65537, 1, 2}, Edge{-65536, 0, 0}}) {
+    held->x = e.x;
+    held->wallSide = 0;
+    EXPECT_EQ(GetStageEdgeOverlap(held), e.correction) << e.x;
+    EXPECT_EQ(held->wallSide, e.side) << e.x;
   }
 }
 
