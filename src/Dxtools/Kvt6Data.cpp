@@ -545,9 +545,19 @@ Kvt6Pattern* NewPooledKvt6Pattern() {
   return p;
 }
 
+// A pooled frame's attack record that is not one of the pool's: a zeroed record the
+// battle made for a frame without one (NewFrameAttack), owned by the frame.
+bool OwnsOutsidePool(const Kvt6Pattern* p, const FrameAttack* a) {
+  return a && !(p->attackPool && a >= p->attackPool && a < p->attackPool + p->attackCount);
+}
+
 void ClearKvt6Pattern(Kvt6Pattern* p) {
   bool unpooled = p->storageForm == kKvt6Unpooled;
-  for (unsigned i = 0; i < p->frames.count; ++i) ReleaseFrameRecords(p->frame(i), unpooled);
+  for (unsigned i = 0; i < p->frames.count; ++i) {
+    Kvt6Frame* f = p->frame(i);
+    if (!unpooled && OwnsOutsidePool(p, f->attack)) HeapFreeCounted(f->attack);
+    ReleaseFrameRecords(f, unpooled);
+  }
   HeapFreeCounted(p->boxPool);
   HeapFreeCounted(p->conditionPool);
   HeapFreeCounted(p->effectPool);

@@ -69,6 +69,8 @@ bool GrowTo(DynArray* list, int n) {
 
 void** Slots(const DynArray& list) { return static_cast<void**>(list.items); }
 
+}  // namespace
+
 // A texture for a graphic of width x height filled from `rows` (32-bit blue, green,
 // red, alpha, `width` pixels a row): the pixels go into a system-memory texture that
 // is copied into the managed one. The legacy form's pages follow the display's depth
@@ -103,8 +105,6 @@ TextureHandle MakeGraphicTexture(const uint8_t* rows, int width, int height, boo
   LeaveDeviceLock();
   return result;
 }
-
-}  // namespace
 
 PAniPlacement* NewPAniPlacement() {
   auto* p = new (std::nothrow) PAniPlacement{};

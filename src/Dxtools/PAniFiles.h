@@ -73,6 +73,10 @@ PAniData* ReadPAniTagged(const void* image, size_t size, int keepPixels);
 // The legacy form; null when the version or magic differ or the file is bad.
 PAniData* ConvertLegacyPAni(const void* image, size_t size);
 void FreePAniData(PAniData* data);
+// A managed texture of width x height filled from `rows` (32-bit blue, green, red,
+// alpha) through a system-memory copy; a legacy page follows the display's depth
+// (A4R4G4B4 on a 16-bit display) and is converted. Null when it cannot be made.
+TextureHandle MakeGraphicTexture(const uint8_t* rows, int width, int height, bool legacy);
 PAniPlacement* GetPAniPlacement(const PAniData* data, int set, int slot);
 
 // The set, part or graphic of a number, or null.

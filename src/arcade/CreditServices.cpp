@@ -3,4 +3,3 @@
 int CreditLineCentred = 1;
 
 SideRunFigures GetSideRunFigures(int side) { return {}; }
-void ClearSideRunResults(int side) {}

@@ -17,9 +17,8 @@ struct SideRunFigures {
   int32_t challengerEntries;
 };
 
-// STAND-IN: the run records live nowhere: the figures are zero and clearing does
-// nothing. The battle records replace these.
+// STAND-IN: the figures are zero until the battle's side records feed them.
 SideRunFigures GetSideRunFigures(int side);
 // Clears the side's run results (score, continues, best combo and the other run
-// counters of its battle record).
+// counters of its battle record); defined with the battle's side records.
 void ClearSideRunResults(int side);

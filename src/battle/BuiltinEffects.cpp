@@ -1,4 +1,10 @@
 #include "battle/BuiltinEffects.h"
 
+#include "battle/BattleObject.h"
+
+// STAND-IN: replaced by the built-in effect spawners and effect textures.
+
 int LoadBattleEffectTextures() { return 1; }
 void FreeBattleEffectTextures() {}
+
+int SpawnParticleEffect(int type, int32_t x, int32_t y, int facing) { return 0; }

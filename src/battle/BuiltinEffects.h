@@ -1,9 +1,15 @@
 #pragma once
-// The battle's built-in effect textures and the banners they bring, loaded once at
+// The built-in effect spawners and the battle's effect textures, loaded once at
 // start-up and freed at exit.
-// STAND-IN: replaced by the built-in effect spawners and effect textures; loads and
-// frees nothing.
+// STAND-IN: replaced by the built-in effect spawners and effect textures; loads,
+// frees and spawns nothing.
+#include <cstdint>
+
+struct BattleObject;
 
 // -> 1.
 int LoadBattleEffectTextures();
 void FreeBattleEffectTextures();
+
+// Spawns the particles of a built-in effect; the number made.
+int SpawnParticleEffect(int type, int32_t x, int32_t y, int facing);

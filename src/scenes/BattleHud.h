@@ -6,4 +6,7 @@
 // -> 1.
 int LoadHudTextures();
 void FreeHudTextures();
+// Per-player HUD pictures (face, colour swatch, cut-ins).
+int LoadPlayerHudTextures(int player, int chara, int colour);
 void FreePlayerHudTextures(int player);
+void FreeAllPlayerHudTextures();

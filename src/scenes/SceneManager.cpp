@@ -19,6 +19,7 @@
 #include "arcade/GameSettings.h"
 #include "arcade/PlayTimer.h"
 #include "battle/BattleScene.h"
+#include "battle/MatchLoader.h"
 #include "battle/BuiltinEffects.h"
 #include "battle/Stage.h"
 #include "host/trace.h"
@@ -340,7 +341,7 @@ int LoadCommonData() {
     int height = ReadU16(LargeFontFile + 4);
     LargeFontMetrics = {static_cast<int32_t>(width * 0.85f), height, width, height};
   }
-  // The battle's vector and parameter tables load here.
+  LoadBattleCommonData();
 
   BootRestart = 1;
   ChangeScene(SceneId::Boot);
@@ -381,7 +382,7 @@ void ReleaseCommonData() {
   if (ActiveSoundDevice) DestroySoundDevice(ActiveSoundDevice);
 
   ReleaseInputDevices();
-  // The character list and the battle's tables free here.
+  FreeBattleCommonData();
 
   FreeFontFile(&LargeFontFile);
   FreeFontFile(&SmallFontFile);

@@ -109,7 +109,7 @@ class Fighter : public ::testing::Test {
   testsupport::CpuTextureGraphics graphics_;
   GameKeepPixels keepPixels_;
   testsupport::TempDir dir_;
-  InFolder here_{dir_.path()};
+  WorkingDir here_{dir_.path()};
   NoLeaks leaks_;  // checked once the set below is freed
   Set set_;
   std::vector<Seen> seen_;

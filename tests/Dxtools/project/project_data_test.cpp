@@ -110,7 +110,7 @@ TEST_F(ProjectData, APathWithoutBackslashLooksInTheWorkingFolder) {
   // The project sits in "sub" and names "a.dat", which only the working folder
   // holds: a path without a backslash has ".\" as its folder.
   Write(dir_, "sub/proj.txt", WriteProjectText(ProjectSpec::Of("p", {"a.dat"}, {"chara.tnl"})));
-  InFolder here(dir_.path());
+  WorkingDir here(dir_.path());
   {
     Set set;
     EXPECT_EQ(LoadKvt6Project(&set, "sub/proj.txt"), 1) << ErrorText();

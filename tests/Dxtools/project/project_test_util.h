@@ -13,6 +13,7 @@
 #include "Dxtools/PAniFiles.h"
 #include "Dxtools/TarnelFiles.h"
 #include "formats/kvt6_writer.h"
+#include "formats/palette_writer.h"
 #include "formats/pani_writer.h"
 #include "formats/project_writer.h"
 #include "formats/tarnel_writer.h"
@@ -42,25 +43,7 @@ struct Set : CharacterDataSet {
   Set& operator=(const Set&) = delete;
 };
 
-// Runs in another working folder while it lives.
-class InFolder {
- public:
-  explicit InFolder(const std::string& path) {
-    char buf[4096];
-    if (getcwd(buf, sizeof buf)) old_ = buf;
-    EXPECT_EQ(chdir(path.c_str()), 0) << path;
-  }
-  ~InFolder() {
-    if (!old_.empty()) {
-      EXPECT_EQ(chdir(old_.c_str()), 0);
-    }
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  std::string old_;
-};
+using testsupport::WorkingDir;
 
 // Sets KeepPixels as the game does at start-up, and puts it back.
 class GameKeepPixels {
@@ -156,24 +139,8 @@ inline std::vector<uint8_t> PartsFileBytes(const std::string& setName = "parts")
   return testsupport::WritePAniTagged(plan);
 }
 
-// A palette file: a count, then the palettes as given (1024 bytes each).
-inline std::vector<uint8_t> PaletteFileBytes(uint32_t count, const std::vector<std::vector<uint8_t>>& palettes) {
-  std::vector<uint8_t> b(4);
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(count >> (8 * i));
-  for (const auto& p : palettes) b.insert(b.end(), p.begin(), p.end());
-  return b;
-}
-
-// A palette whose every entry is (r, g, b, 0).
-inline std::vector<uint8_t> FlatPalette(uint8_t r, uint8_t g, uint8_t b) {
-  std::vector<uint8_t> p(1024);
-  for (int i = 0; i < 256; ++i) {
-    p[4 * i] = r;
-    p[4 * i + 1] = g;
-    p[4 * i + 2] = b;
-  }
-  return p;
-}
+using testsupport::FlatPalette;
+using testsupport::PaletteFileBytes;
 
 inline std::string ErrorText() {
   char text[256];

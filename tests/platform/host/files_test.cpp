@@ -12,7 +12,7 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
-class InFolder : public ::testing::Test {
+class WorkingDir : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
@@ -23,7 +23,7 @@ class InFolder : public ::testing::Test {
   char old_[4096] = {};
 };
 
-TEST_F(InFolder, ResolvesBackslashesAndCaseOfEveryComponent) {
+TEST_F(WorkingDir, ResolvesBackslashesAndCaseOfEveryComponent) {
   WriteFile("grp/System/eff00.BMP", "x");
   std::string native;
   ASSERT_TRUE(host::ResolveExisting(".\\Grp\\system\\EFF00.bmp", &native));
@@ -33,7 +33,7 @@ TEST_F(InFolder, ResolvesBackslashesAndCaseOfEveryComponent) {
   EXPECT_FALSE(host::FileExists(".\\grp\\nothere\\eff00.bmp"));
 }
 
-TEST_F(InFolder, ShiftJisNamesFindTheirUtf8Files) {
+TEST_F(WorkingDir, ShiftJisNamesFindTheirUtf8Files) {
   // "キャラ" in UTF-8 on disk, asked for in Shift-JIS.
   WriteFile("data/\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xA9.txt", "chara");
   std::vector<uint8_t> bytes;
@@ -41,7 +41,7 @@ TEST_F(InFolder, ShiftJisNamesFindTheirUtf8Files) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "chara");
 }
 
-TEST_F(InFolder, TrailBytesAreNotFoldedAsLetters) {
+TEST_F(WorkingDir, TrailBytesAreNotFoldedAsLetters) {
   // 0x83 0x61 and 0x83 0x41 are different characters although 'a' and 'A' fold.
   WriteFile("\x83\x61.bin", "a");
   std::string native;
@@ -49,7 +49,7 @@ TEST_F(InFolder, TrailBytesAreNotFoldedAsLetters) {
   EXPECT_TRUE(host::ResolveExisting("\x83\x61.BIN", &native));
 }
 
-TEST_F(InFolder, WritesGoToExistingFoldersWhateverTheirCase) {
+TEST_F(WorkingDir, WritesGoToExistingFoldersWhateverTheirCase) {
   testsupport::MakeDirs("Save");
   FILE* f = host::OpenFile(".\\save\\new.dat", "wb");
   ASSERT_NE(f, nullptr);
@@ -59,7 +59,7 @@ TEST_F(InFolder, WritesGoToExistingFoldersWhateverTheirCase) {
   EXPECT_EQ(ReadFile("Save/whole.dat"), "abc");
 }
 
-TEST_F(InFolder, ProfileWriterKeepsEverythingElse) {
+TEST_F(WorkingDir, ProfileWriterKeepsEverythingElse) {
   const struct {
     const char* before;
     const char* section;
@@ -94,7 +94,7 @@ TEST_F(InFolder, ProfileWriterKeepsEverythingElse) {
   }
 }
 
-TEST_F(InFolder, MappedFileSeesTheBytes) {
+TEST_F(WorkingDir, MappedFileSeesTheBytes) {
   WriteFile("m.bin", "mapped");
   host::MappedFile m;
   ASSERT_TRUE(m.Open("M.BIN"));

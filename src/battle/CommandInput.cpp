@@ -1,0 +1,17 @@
+#include "battle/CommandInput.h"
+
+#include "battle/BattleObject.h"
+
+// STAND-IN: replaced by the command input, which reads the command file.
+int LoadCommandFile(PlayerSlot* slot, const char* path) { return 0; }
+
+void FreeCommandData(PlayerSlot* slot) {
+  if (slot) slot->commandData = nullptr;
+}
+
+void TickBraceState(PlayerSlot* slot, int pressed) {}
+void TickDamageScale(BattleObject* object) {}
+void AgeInputHistory(PlayerSlot* slot) {}
+int CheckCancel(BattleObject* object, int cancelClass) { return 0; }
+int32_t GetCharaGravityMaxX(const BattleObject* object) { return 1000; }
+int32_t GetCharaGravityAddY(const BattleObject* object) { return 150; }

@@ -1,0 +1,29 @@
+#pragma once
+// A fighter's command file (its move list and system parameters) and the command
+// input that reads it.
+// STAND-IN: replaced by the command input, which reads the command file.
+#include <cstdint>
+
+struct PlayerSlot;
+
+// A fighter's move list and system parameters; null in a slot when none is loaded.
+struct CommandData;
+
+// Loads the command file at `path` into the slot; 1 when loaded (nothing loads yet).
+int LoadCommandFile(PlayerSlot* slot, const char* path);
+// Frees the slot's command data and clears its pointer.
+void FreeCommandData(PlayerSlot* slot);
+
+struct BattleObject;
+
+// Per-frame steps of the object update.
+void TickBraceState(PlayerSlot* slot, int pressed);
+void TickDamageScale(BattleObject* object);
+// Makes all recorded input of a slot's history stale.
+void AgeInputHistory(PlayerSlot* slot);
+// 1 when the object may cancel into an action of the class.
+int CheckCancel(BattleObject* object, int cancelClass);
+// The fighter's air speed limit and gravity from its command file (1000 and 150
+// without one).
+int32_t GetCharaGravityMaxX(const BattleObject* object);
+int32_t GetCharaGravityAddY(const BattleObject* object);

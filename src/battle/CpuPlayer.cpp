@@ -1,0 +1,4 @@
+#include "battle/CpuPlayer.h"
+
+// STAND-IN: replaced by the computer player, which loads the slot's patterns.
+int LoadCpuPatterns(int slot) { return 1; }

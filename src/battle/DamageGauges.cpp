@@ -1,0 +1,15 @@
+#include "battle/DamageGauges.h"
+
+#include "battle/BattleObject.h"
+
+// STAND-IN: replaced by the damage and gauge rules.
+void TickMagicCircuitMode(BattleObject* fighter) {}
+
+void RecoverStrain(BattleObject* object) {}
+
+void AddStrain(BattleObject* object, int delay, int amount) {
+  if (!object || object->strainDelay == 30000) return;
+  int value = object->strainGauge + amount;
+  object->strainGauge = static_cast<int16_t>(value < 0 ? 0 : value > 10000 ? 10000 : value);
+  if (delay > object->strainDelay) object->strainDelay = static_cast<int16_t>(delay);
+}

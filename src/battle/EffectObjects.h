@@ -1,0 +1,13 @@
+#pragma once
+// Effect objects: spawning from the shared effect data and the children of an object.
+// STAND-IN: replaced by the effect objects, which do nothing here yet.
+#include <cstdint>
+
+struct BattleObject;
+
+// Releases the children that end with their spawner's pattern.
+void KillChildrenOnChange(BattleObject* object);
+// Frees the children marked to die on a pattern change.
+void FreeChildrenMarked(BattleObject* object);
+// A system effect of the shared effect data at the owner; null when none was made.
+BattleObject* SpawnSystemEffect(BattleObject* owner, int type, const int32_t values[4]);

@@ -1,0 +1,9 @@
+#include "battle/FrameConditions.h"
+
+#include "battle/BattleObject.h"
+
+// STAND-IN: replaced by the frame conditions.
+
+int EndOnPatternJump(BattleObject* object) {
+  return 0;
+}

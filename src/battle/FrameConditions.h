@@ -1,0 +1,9 @@
+#pragma once
+// The frame conditions of the battle objects' frames.
+// STAND-IN: replaced by the frame conditions, which do nothing here yet.
+#include <cstdint>
+
+struct BattleObject;
+
+// Ends the object for a jump-ending condition of its frame; 1 when it ended.
+int EndOnPatternJump(BattleObject* object);

@@ -1,0 +1,17 @@
+#include "battle/GuardShield.h"
+
+#include "battle/BattleObject.h"
+
+// STAND-IN: replaced by the guard gauge, shield and charge.
+
+void TickInstantGuard(BattleObject* object) {}
+
+void TickGuardGauge(BattleObject* object) {}
+
+void TickGuardQuality(BattleObject* object) {}
+
+void TickCharge(BattleObject* object) {}
+
+int TickShield(BattleObject* object) {
+  return 0;
+}

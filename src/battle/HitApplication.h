@@ -1,0 +1,13 @@
+#pragma once
+// Hit application: hit reactions and their steps.
+// STAND-IN: replaced by the hit application, which do nothing here yet.
+#include <cstdint>
+
+struct BattleObject;
+
+// Applies step `step` of reaction row `row` to the object.
+void SetHitReaction(int row, BattleObject* object, int step, int direction, int mirror, int extra);
+// The param of a reaction row's step.
+int32_t ReactionStepParam(int step, int row);
+// The fighter credited with an object's hits.
+BattleObject* RootFighter(BattleObject* object);

@@ -1,0 +1,75 @@
+#include "scenes/BattleServices.h"
+
+#include <cstring>
+
+// STAND-IN: replaced by the practice mode, the HUD, the winner banner, the story
+// player and the arcade progress screens.
+
+uint8_t PracticeFlags = 0;
+TrainingSettingsRecord TrainingSettings = {};
+DummyRecordingRecord DummyRecording = {};
+HitMessageQueueRecord HitMessageQueue[2] = {};
+HudSideStateRecord HudSideState[2] = {};
+WinnerBannerInfoRecord WinnerBannerInfo = {};
+StoryShakeRecord StoryShake = {};
+
+namespace {
+SideArcadeRun g_sideRuns[2] = {};
+constexpr int kSamplesPerFrame = 4;
+}  // namespace
+
+int AppendDummyFrame() {
+  if (!DummyRecording.buffer) {
+    DummyRecording.buffer = new DynArray;
+    DummyRecording.buffer->elemSize = sizeof(DummyFrame);
+  }
+  DummyFrame frame = {};
+  if (host::Failed(DummyRecording.buffer->Push(&frame))) return 0;
+  DummyRecording.frameCount = static_cast<int32_t>(DummyRecording.buffer->count);
+  return 1;
+}
+
+void RecordDummySample(const DummySample* sample, int slot) {
+  DynArray* buffer = DummyRecording.buffer;
+  if (!sample || !buffer || slot < 0 || slot >= kSamplesPerFrame) return;
+  int32_t count = DummyRecording.frameCount;
+  if (count <= 0 || static_cast<unsigned>(count) > buffer->count) return;
+  buffer->As<DummyFrame>()[count - 1].slots[slot] = *sample;
+}
+
+const DummySample* GetDummySample(int frame, int slot) {
+  DynArray* buffer = DummyRecording.buffer;
+  if (!buffer || slot < 0 || slot >= kSamplesPerFrame || frame < 0) return nullptr;
+  if (frame >= DummyRecording.frameCount || static_cast<unsigned>(frame) >= buffer->count) return nullptr;
+  return &buffer->As<DummyFrame>()[frame].slots[slot];
+}
+
+void FreeDummyRecording() {
+  if (DummyRecording.buffer) DeleteDynArray(DummyRecording.buffer);
+  DummyRecording.buffer = nullptr;
+  DummyRecording.frameCount = 0;
+}
+
+void PushHitMessage(int side, int id) {
+  if (side < 0 || side > 1) return;
+  HitMessageEntry* entries = HitMessageQueue[side].entries;
+  for (int i = kHitMessages - 1; i > 0; --i) {
+    entries[i] = entries[i - 1];
+    entries[i].moveTimer = 8;
+  }
+  entries[0] = {id, 1, 0};
+}
+
+void ResetHitMessages() { std::memset(HitMessageQueue, 0, sizeof HitMessageQueue); }
+
+void ResetStoryState() { StoryShake = {}; }
+
+SideArcadeRun* GetSideArcadeRun(int side) { return side == 0 || side == 1 ? &g_sideRuns[side] : nullptr; }
+
+void ClearSideArcadeRun(int side) {
+  SideArcadeRun* run = GetSideArcadeRun(side);
+  if (!run) return;
+  *run = {};
+  ClearStoryBattleTable(&run->table);
+}
+

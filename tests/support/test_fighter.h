@@ -1,0 +1,37 @@
+#pragma once
+// A fighter on disk for the battle tests: its project, data file, sprite-cut file,
+// palette file, sound list and sounds, written under a root folder the way the game
+// finds them (".\data", ".\se\battle_se").
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct TestFighterSpec {
+  std::string stem = "kestrel";
+  int dataNumber = 0;
+  bool oldDataSet = false;  // the project and its files under data\old
+  bool project = true;      // false: no project file (the data files stay)
+  // The palette file's palettes, each one flat colour; empty: no palette file.
+  std::vector<std::array<uint8_t, 3>> palettes = {{200, 40, 40}, {40, 200, 40}};
+  // Sound-list lines (key, file name); each name gets a short WAV in se\battle_se
+  // unless `soundFiles` is false. Empty: no sound list.
+  std::vector<std::pair<std::string, std::string>> sounds;
+  bool soundFiles = true;
+  int pages = 2;  // sprite-cut pages: image i on page i, drawn by pattern i
+};
+
+// The colour index every cell pixel of the fighter holds.
+constexpr uint8_t kTestFighterPixel = 5;
+
+// Writes a file given by its game path (".\data\x.txt") under `root`.
+bool WriteGameFile(const std::string& root, const std::string& gamePath, const std::vector<uint8_t>& bytes);
+bool WriteGameFile(const std::string& root, const std::string& gamePath, const std::string& text);
+void WriteTestFighter(const std::string& root, const TestFighterSpec& spec);
+// The shared effect data's project (".\data\effect.txt") with one pattern and one page.
+void WriteTestEffectData(const std::string& root);
+
+}  // namespace testsupport
