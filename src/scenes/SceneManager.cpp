@@ -33,7 +33,7 @@
 #include "scenes/DevMenu.h"
 #include "scenes/NameEntry.h"
 #include "scenes/Options.h"
-#include "scenes/PracticeDummy.h"
+#include "scenes/BattleServices.h"
 #include "scenes/Ranking.h"
 #include "scenes/RouteMap.h"
 #include "scenes/TitleScene.h"

@@ -1,3 +1,0 @@
-#include "scenes/PracticeDummy.h"
-
-void FreeDummyRecording() {}

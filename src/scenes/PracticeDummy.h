@@ -1,5 +1,0 @@
-#pragma once
-// The practice dummy's recording.
-// STAND-IN: replaced by the dummy control, recording and playback; holds nothing.
-
-void FreeDummyRecording();
