@@ -78,6 +78,9 @@ struct Indexed {
 };
 
 void Rasterize(const Body& body, const Posed& posed, Indexed& out);
+// One shaded, outlined capsule into a picture (points in pixels from its origin);
+// material -1 draws the outline colour.
+void DrawCapsule(Indexed& out, Vec a, Vec b, float ra, float rb, int material, int darken = 0);
 
 const Body& BodyOf(int fighter);
 // The pose of a figure for one of the public poses.

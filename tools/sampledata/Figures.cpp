@@ -308,6 +308,12 @@ void Rasterize(const Body& body, const Posed& posed, Indexed& out) {
   for (const Piece& p : pieces) DrawPiece(p, out);
 }
 
+void DrawCapsule(Indexed& out, Vec a, Vec b, float ra, float rb, int material, int darken) {
+  Piece p;
+  p.a = a, p.b = b, p.ra = ra, p.rb = rb, p.material = material, p.darken = darken;
+  DrawPiece(p, out);
+}
+
 const Body& BodyOf(int fighter) {
   static const std::vector<Body> bodies = MakeBodies();
   return bodies[static_cast<size_t>(std::clamp(fighter, 0, static_cast<int>(bodies.size()) - 1))];

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "SampleParts.h"
 #include "SampleTree.h"
@@ -16,24 +17,16 @@ namespace sampledata {
 bool WriteSampleData(const FileSink& sink, uint64_t seed, std::string* error) {
   SampleRandom root(seed);
   FigureCast cast(root);
-  struct Part {
-    const char* name;
-    bool ok;
+  auto fail = [&](const char* part) {
+    if (error) *error = std::string("writing the ") + part + " failed";
+    return false;
   };
-  const Part parts[] = {
-      {"fighters", WriteFighters(sink, root, cast)},
-      {"battle tables", WriteBattleTables(sink, root, cast)},
-      {"shared effects", WriteSharedEffects(sink, root)},
+  if (!WriteFighters(sink, root, cast)) return fail("fighters");
+  if (!WriteBattleTables(sink, root, cast)) return fail("battle tables");
+  if (!WriteSharedEffects(sink, root)) return fail("shared effects");
 #ifdef SAMPLEDATA_HAS_SCREENS
-      {"screens", WriteScreenData(sink, root)},
+  if (!WriteScreenData(sink, root)) return fail("screens");
 #endif
-  };
-  for (const Part& p : parts) {
-    if (!p.ok) {
-      if (error) *error = std::string("writing the ") + p.name + " failed";
-      return false;
-    }
-  }
   return true;
 }
 
@@ -84,6 +77,12 @@ int RunMakeSampleData(const std::vector<std::string>& args, std::string& out, st
   if (ManifestMatches(dir, seed)) {
     out = "make-sample-data: " + dir + " already holds the set of seed " + std::to_string(seed) + "\n";
     return 0;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    err = "make-sample-data: cannot make the folder " + dir + "\n";
+    return 1;
   }
   SampleTree tree;
   std::string error;

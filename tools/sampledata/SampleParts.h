@@ -1,5 +1,7 @@
 #pragma once
 // The parts of the sample set, each writing its files through the sink.
+#include <vector>
+
 #include "Figures.h"
 #include "SampleOutput.h"
 
@@ -13,5 +15,7 @@ bool WriteFighters(const FileSink& sink, SampleRandom root, const FigureCast& ca
 bool WriteBattleTables(const FileSink& sink, SampleRandom root, const FigureCast& cast);
 // The shared effect data (".\data\effect.txt" and its files).
 bool WriteSharedEffects(const FileSink& sink, SampleRandom root);
+// Every system effect number the shared effect data holds.
+const std::vector<int>& SystemEffectNumbers();
 
 }  // namespace sampledata

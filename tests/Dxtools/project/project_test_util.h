@@ -13,6 +13,7 @@
 #include "Dxtools/PAniFiles.h"
 #include "Dxtools/TarnelFiles.h"
 #include "formats/kvt6_writer.h"
+#include "formats/pal_writer.h"
 #include "formats/pani_writer.h"
 #include "formats/project_writer.h"
 #include "formats/tarnel_writer.h"
@@ -158,10 +159,7 @@ inline std::vector<uint8_t> PartsFileBytes(const std::string& setName = "parts")
 
 // A palette file: a count, then the palettes as given (1024 bytes each).
 inline std::vector<uint8_t> PaletteFileBytes(uint32_t count, const std::vector<std::vector<uint8_t>>& palettes) {
-  std::vector<uint8_t> b(4);
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(count >> (8 * i));
-  for (const auto& p : palettes) b.insert(b.end(), p.begin(), p.end());
-  return b;
+  return testsupport::WritePaletteFile(palettes, count);
 }
 
 // A palette whose every entry is (r, g, b, 0).
