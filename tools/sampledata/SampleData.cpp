@@ -6,6 +6,7 @@
 
 #include "SampleParts.h"
 #include "SampleTree.h"
+#include "formats/file_io.h"
 
 #if __has_include("screens/ScreenData.h")
 #include "screens/ScreenData.h"
@@ -74,10 +75,6 @@ int RunMakeSampleData(const std::vector<std::string>& args, std::string& out, st
     err = kUsage;
     return 2;
   }
-  if (ManifestMatches(dir, seed)) {
-    out = "make-sample-data: " + dir + " already holds the set of seed " + std::to_string(seed) + "\n";
-    return 0;
-  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) {
@@ -89,6 +86,13 @@ int RunMakeSampleData(const std::vector<std::string>& args, std::string& out, st
   if (!WriteSampleData(tree.Sink(), seed, &error)) {
     err = "make-sample-data: " + error + (tree.error().empty() ? "" : ": " + tree.error()) + "\n";
     return 1;
+  }
+  // Nothing to do when the folder's manifest is this set's (paths compared without
+  // case: the folder may spell its folders its own way) and its files hold their bytes.
+  std::string have = testsupport::ReadFile((std::filesystem::path(dir) / kManifestName).string());
+  if (FoldCase(have) == FoldCase(tree.Manifest(seed)) && ManifestMatches(dir, seed)) {
+    out = "make-sample-data: " + dir + " already holds the set of seed " + std::to_string(seed) + "\n";
+    return 0;
   }
   WriteReport report = WriteTree(tree, dir, seed);
   if (!report.ok) {

@@ -47,7 +47,8 @@ bool SplitGamePath(const std::string& gamePath, std::vector<std::string>& parts)
 std::string FoldCase(const std::string& s);
 
 // True when `dir` holds a manifest of this version and seed whose every file is
-// present with its size and hash.
+// present with its size and hash (the program also compares the manifest with the
+// set it would write, so that a changed generator writes again).
 bool ManifestMatches(const std::string& dir, uint64_t seed);
 
 struct WriteReport {
