@@ -94,7 +94,6 @@ std::vector<Body> MakeBodies() {
     b.extras = {Extra(Head, 0.3f, -4, 1.2f, -2, 8, 10, 2, 0),       // hood behind
                 Extra(Head, 1.15f, -1, 1.15f, -1, 8.5f, 8.5f, 2),    // hood top
                 Extra(ThighF, 0.0f, 0, 1.7f, 2, 8, 10, 1), Extra(ThighB, 0.0f, 0, 1.7f, -2, 8, 10, 1),  // robe skirt
-                Extra(ThighF, 1.6f, 2, 1.7f, 2, 9.5f, 9.5f, 3), Extra(ThighB, 1.6f, -2, 1.7f, -2, 9.5f, 9.5f, 3),
                 Extra(ForeF, 0.2f, 0, 0.95f, 0, 4.5f, 7.5f, 1), Extra(ForeB, 0.2f, 0, 0.95f, 0, 4.5f, 7.5f, 1),  // sleeves
                 Extra(Torso, 0.0f, 0, 1.0f, 0, 2, 2, 3),            // trim
                 Extra(Head, 0.8f, 4.5f, 0.8f, 4.5f, 1.4f, 1.4f, 4)};  // glowing eye

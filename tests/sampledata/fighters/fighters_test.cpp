@@ -358,20 +358,9 @@ TEST(SampleFighterPictures, TheContactSheetLooksAsReviewed) {
   ClearEffectBindings();
   FreeCellTextureCache();
   ASSERT_EQ(px.size(), static_cast<size_t>(w) * h);
-  const std::string golden = testsupport::SourceDir() + "/tests/golden/sample_fighters.png";
-  if (const char* write = std::getenv("CVOS_WRITE_GOLDEN"); write && *write == '1') {
-    ASSERT_TRUE(testsupport::WriteFile(golden, testsupport::GfxMakePng(w, h, px)));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  int width = 0, height = 0;
-  std::vector<uint32_t> want;
-  ASSERT_TRUE(testsupport::GfxReadPng(golden, &width, &height, &want))
-      << golden << " is missing: run with CVOS_WRITE_GOLDEN=1 and review it";
-  ASSERT_EQ(width, w);
-  ASSERT_EQ(height, h);
-  int differ = 0;
-  for (size_t i = 0; i < px.size(); ++i) differ += !testsupport::GfxNear(px[i] | 0xFF000000u, want[i] | 0xFF000000u, 3);
-  EXPECT_EQ(differ, 0);
+  std::string result = testsupport::GfxCompareGolden("sample_fighters.png", w, h, px);
+  if (result == "written") GTEST_SKIP() << "wrote tests/golden/sample_fighters.png";
+  EXPECT_EQ(result, "");
 }
 
 }  // namespace

@@ -302,7 +302,9 @@ TEST_F(SampleTables, CommandFilesNameOnlyPatternsTheFighterHas) {
         ASSERT_FALSE(ground.empty());
         EXPECT_TRUE(patterns_[s.stem].count(std::stoi(ground.substr(0, ground.find(','))))) << "throw";
         for (const char* key : {"Ground", "Air", "Crouch"}) {
-          if (ini["ShieldCounter"].count(key)) EXPECT_TRUE(patterns_[s.stem].count(std::stoi(ini["ShieldCounter"][key])));
+          if (ini["ShieldCounter"].count(key)) {
+            EXPECT_TRUE(patterns_[s.stem].count(std::stoi(ini["ShieldCounter"][key])));
+          }
         }
         for (const char* key : {"CancelDash_Ground", "CancelDash_Air", "CancelSparkPat_Ground", "CancelSparkPat_Air"}) {
           ASSERT_TRUE(ini["Status"].count(key)) << key;
