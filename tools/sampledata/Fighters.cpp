@@ -288,8 +288,10 @@ void AddBasics(FighterBuilder& b, const Moves& m, const Poses& p) {
     FrameDef d = F(rig::Lerp(p.stand, p.crouch, 0.5f), 3, 2, 1);
     EndTo(d, kCrouching);
     b.Add(kCrouchDown, "crouch down", {d});
+    // Crouching stands up once the stick is let go (neutral).
     FrameDef c = F(p.crouch, 12, 2, 1);
-    FrameDef c2 = F(rig::Lerp(p.crouch, rig::Lerp(p.crouch, p.stand, 0.1f), 1.0f), 12, 2, 1);
+    FrameDef c2 = F(rig::Lerp(p.crouch, p.stand, 0.1f), 12, 2, 1);
+    for (FrameDef* d : {&c, &c2}) d->conditions.push_back(Cond(1, {0, kStandUp, 0}));
     LoopTo(c2, 0);
     b.Add(kCrouching, "crouching", {c, c2});
     FrameDef u = F(rig::Lerp(p.crouch, p.stand, 0.5f), 3, 0, 1);

@@ -110,6 +110,14 @@ TEST_F(SampleFighters, EveryFixedPatternHasFramesAndPictures) {
         ASSERT_GE(fr->AFGP_number, 0);
         EXPECT_GE(set.sprites->slots[fr->AFGP_number], 0) << "pattern " << number << " frame " << f;
         ASSERT_NE(fr->status, nullptr) << "pattern " << number << " frame " << f;
+        if (number == kCrouching) {  // letting the stick go stands up
+          bool standsUp = false;
+          for (int c = 0; c < fr->conditionSlotCount; ++c) {
+            const FrameCondition* cond = fr->conditionSlots[c];
+            standsUp |= cond && cond->IFTP == 1 && cond->IFPR[0] == 0 && cond->IFPR[1] == kStandUp && cond->IFPR[2] == 0;
+          }
+          EXPECT_TRUE(standsUp) << "crouching frame " << f;
+        }
         if (fr->attack && number != kProjectileObject && number != kSuperObject) {
           EXPECT_GT(fr->HRAT_slotCount, 0) << "an attack without a box: pattern " << number;
         }
