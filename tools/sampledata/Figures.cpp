@@ -532,11 +532,19 @@ RgbaPicture FigureCast::Render(int fighter, FigurePose pose, int palette, int wi
   int ox = (out.width - dw) / 2;
   int oy = pose == FigurePose::Portrait ? (out.height - dh) / 2 : out.height - dh;
   std::vector<uint8_t> pal = Palette(fighter, palette);
+  // Each picture pixel covers a footprint of the figure: its centre pixel when that
+  // is drawn, else the first drawn one, so thin parts and the bottom row survive.
+  auto at = [&](int sx, int sy) -> uint8_t {
+    return sx < 0 || sy < 0 || sx >= img.width || sy >= img.height ? 0 : img.at(sx, sy);
+  };
   for (int y = 0; y < dh; ++y) {
+    int fy0 = y0 + y * bh / dh, fy1 = std::max(fy0 + 1, y0 + (y + 1) * bh / dh);
     for (int x = 0; x < dw; ++x) {
-      int sx = x0 + static_cast<int>((x + 0.5f) / scale), sy = y0 + static_cast<int>((y + 0.5f) / scale);
-      if (sx < 0 || sy < 0 || sx >= img.width || sy >= img.height) continue;
-      uint8_t i = img.at(sx, sy);
+      int fx0 = x0 + x * bw / dw, fx1 = std::max(fx0 + 1, x0 + (x + 1) * bw / dw);
+      uint8_t i = at((fx0 + fx1) / 2, (fy0 + fy1) / 2);
+      for (int sy = fy0; !i && sy < fy1; ++sy) {
+        for (int sx = fx0; !i && sx < fx1; ++sx) i = at(sx, sy);
+      }
       if (!i) continue;
       uint8_t* d = &out.rgba[(static_cast<size_t>(oy + y) * out.width + (ox + x)) * 4];
       d[0] = pal[i * 4u], d[1] = pal[i * 4u + 1], d[2] = pal[i * 4u + 2], d[3] = 255;

@@ -126,6 +126,25 @@ TEST_F(SampleFighters, EveryFixedPatternHasFramesAndPictures) {
   }
 }
 
+// Fighters differ in their moves: the timing and reach of their normal attacks.
+TEST_F(SampleFighters, EachFighterMovesItsOwnWay) {
+  std::map<std::vector<int>, std::string> seen;
+  for (int f = 0; f < sampledata::FigureCast::FighterCount(); ++f) {
+    const sampledata::StemInfo& s = sampledata::Stems()[static_cast<size_t>(f)];
+    Set set;
+    ASSERT_EQ(LoadKvt6Project(&set, ProjectPath(s.stem, 0, false).c_str()), 1);
+    std::vector<int> signature;
+    for (int n : {kStandA, kStandB, kStandC, kCrouchA, kCrouchB, kCrouchC, kAirA, kAirB, kAirC, kRising, kRush}) {
+      for (int fr = 0; const Kvt6Frame* frame = GetKvt6Frame(set.data, n, fr); ++fr) {
+        signature.push_back(frame->AFDL);
+        if (frame->HRAT_slotCount && frame->HRAT_slots[0]) signature.push_back(frame->HRAT_slots[0]->x2);
+      }
+    }
+    auto [it, fresh] = seen.emplace(signature, s.stem);
+    EXPECT_TRUE(fresh) << s.stem << " moves like " << it->second;
+  }
+}
+
 // The drawn quad of a frame: the sprite drawing puts the image's point (128, 224)
 // on the frame origin, here the ground line at y 400 with the battle's doubling.
 TEST_F(SampleFighters, GroundedFramesStandOnTheGroundLine) {
