@@ -399,7 +399,13 @@ void AddReactions(FighterBuilder& b, const Poses& p) {
   air(kHitAir, "hit in the air", tumble, tumble2);
   air(kFall, "knocked down", tumble, tumble2);
   air(kLaunched, "launched", tumble2, tumble);
-  air(kThrownSpin, "thrown", tumble2, tumble2);
+  {  // thrown: spins until it hits the ground, then lies
+    FrameDef x = F(tumble2, 4, 1, 0), y = F(tumble, 4, 1, 0), z = F(p.down, 2, 2, 0);
+    x.landing = 2, y.landing = 2;
+    LoopTo(y, 1);
+    EndTo(z, kLying);
+    b.Add(kThrownSpin, "thrown", {x, y, z});
+  }
   air(kWallBounce, "wall bounce", tumble2, tumble);
   {  // lying, then getting up
     FrameDef l = F(p.down, 24, 2, 0);
@@ -422,14 +428,11 @@ void AddReactions(FighterBuilder& b, const Poses& p) {
       shaken.torso -= 8, shaken.reach -= 2;
       FrameDef a = F(shaken, 4, stance, 0);
       LoopTo(a, 0);
-      FrameDef c = F(pose, 2, stance, 0);
-      if (g == 2) {
-        a.landing = 1, c.landing = 1;
-        Lands(c, kStand);
-        LoopTo(c, 1);
-      } else {
-        EndTo(c, g == 1 ? kCrouching : kStand);
-      }
+      // The second frame ends the stun; in the air the landing leads to it (a
+      // standing frame), so the fighter never stays airborne on the ground.
+      FrameDef c = F(g == 2 ? p.guard : pose, 2, g == 2 ? 0 : stance, 0);
+      if (g == 2) a.landing = 1;
+      EndTo(c, g == 1 ? kCrouching : kStand);
       const int numbers[3] = {kGuardStunStanding, kGuardStunCrouching, kGuardStunAir};
       const char* titles[3] = {"guard stun", "guard stun crouching", "guard stun air"};
       b.Add(numbers[g], titles[g], {a, c});

@@ -230,6 +230,33 @@ TEST_F(SampleTables, TheVectorTableHoldsEveryRowAndItsPatterns) {
   }
 }
 
+// An airborne frame that loops must come down somewhere: its landing either jumps
+// to a pattern (landing flag), leads to a grounded frame, or takes the reaction it
+// belongs to on to a further step.
+TEST_F(SampleTables, NoFighterStaysAirborneOnTheGround) {
+  VectorFile v = ParseVectors(sampletest::SetFile("data/vector.txt"));
+  ASSERT_TRUE(v.error.empty()) << v.error;
+  std::set<int> steppedOn;  // patterns of airborne steps that a later step follows
+  for (const auto& [id, row] : v.rows) {
+    for (size_t k = 0; k + 1 < row.steps.size(); ++k) steppedOn.insert(row.steps[k][1]);
+  }
+  InFolder here(sampletest::SampleSetDir());
+  GameKeepPixels keep;
+  for (const sampledata::StemInfo& s : sampledata::Stems()) {
+    Set set;
+    ASSERT_EQ(LoadKvt6Project(&set, (".\\data\\" + s.stem + "_" + std::to_string(s.styles[0]) + ".txt").c_str()), 1);
+    for (int n = 0; n < 1000; ++n) {
+      if (n == kProjectileObject || n == kSuperObject) continue;
+      for (int f = 0; const Kvt6Frame* fr = GetKvt6Frame(set.data, n, f); ++f) {
+        if (!fr->status || fr->status->ASSS != 1 || fr->AFFL != 2 || (fr->AFFE & 1)) continue;
+        const Kvt6Frame* landing = GetKvt6Frame(set.data, n, fr->AFJC);
+        bool down = landing && landing->status && landing->status->ASSS != 1;
+        EXPECT_TRUE(down || steppedOn.count(n)) << s.stem << " pattern " << n << " frame " << f << " loops in the air";
+      }
+    }
+  }
+}
+
 // ---- battle types and the finish list ----
 TEST_F(SampleTables, TheBattleTypesHaveEveryKeyAndNoZeroDivisor) {
   std::string text = sampletest::SetFile("data/_Type.txt");
