@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "test_env.h"
+
 namespace testsupport {
 
 namespace {
@@ -97,6 +99,36 @@ std::string GfxHex(uint32_t c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", c);
   return buf;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+std::string GfxCompareGolden(const std::string& name, int width, int height, const std::vector<uint32_t>& argb,
+                             int tolerance) {
+  const std::string golden = SourceDir() + "/tests/golden/" + name;
+  if (const char* w = std::getenv("CVOS_WRITE_GOLDEN"); w && *w == '1') {
+    return WriteFile(golden, GfxMakePng(width, height, argb)) ? "written" : "cannot write " + golden;
+  }
+  int gw = 0, gh = 0;
+  std::vector<uint32_t> want;
+  if (!GfxReadPng(golden, &gw, &gh, &want)) return golden + " is missing: run with CVOS_WRITE_GOLDEN=1 and review it";
+  if (gw != width || gh != height || want.size() != argb.size()) {
+    return golden + " is " + std::to_string(gw) + " x " + std::to_string(gh) + ", the picture " + std::to_string(width) +
+           " x " + std::to_string(height);
+  }
+  std::string report;
+  int differ = 0;
+  for (size_t i = 0; i < argb.size(); ++i) {
+    if (GfxNear(argb[i] | 0xFF000000u, want[i] | 0xFF000000u, tolerance)) continue;
+    if (differ++ < 5) {
+      report += "pixel (" + std::to_string(i % static_cast<size_t>(width)) + ", " +
+                std::to_string(i / static_cast<size_t>(width)) + "): " + GfxHex(argb[i]) + " vs " + GfxHex(want[i]) + "\n";
+    }
+  }
+  if (differ) report += std::to_string(differ) + " pixels differ from " + golden;
+  return report;
 }
 
 }  // namespace testsupport

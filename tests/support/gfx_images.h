@@ -21,4 +21,11 @@ inline int GfxChannel(uint32_t c, int shift) { return static_cast<int>((c >> shi
 bool GfxNear(uint32_t a, uint32_t b, int tolerance = 1);
 std::string GfxHex(uint32_t c);
 
+// Compares a picture (ARGB words, alpha ignored) with the reviewed golden file
+// tests/golden/<name>: "" when every channel is within `tolerance`, otherwise what
+// differs. With CVOS_WRITE_GOLDEN=1 it writes the file instead and gives "written"
+// (look at the picture before committing it).
+std::string GfxCompareGolden(const std::string& name, int width, int height, const std::vector<uint32_t>& argb,
+                             int tolerance = 3);
+
 }  // namespace testsupport

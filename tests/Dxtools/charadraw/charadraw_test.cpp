@@ -600,25 +600,9 @@ TEST_F(CharaDraw, TheFixtureCharacterLooksAsReviewed) {
   FreeTexture(target);
   ASSERT_EQ(px.size(), 256u * 128u);
 
-  const std::string golden = testsupport::SourceDir() + "/tests/golden/chara_frame.png";
-  if (const char* w = std::getenv("CVOS_WRITE_GOLDEN"); w && *w == '1') {
-    ASSERT_TRUE(testsupport::WriteFile(golden, testsupport::GfxMakePng(256, 128, px)));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  int width = 0, height = 0;
-  std::vector<uint32_t> want;
-  ASSERT_TRUE(testsupport::GfxReadPng(golden, &width, &height, &want))
-      << golden << " is missing: run with CVOS_WRITE_GOLDEN=1 and review it";
-  ASSERT_EQ(width, 256);
-  ASSERT_EQ(height, 128);
-  int differ = 0;
-  for (size_t i = 0; i < px.size(); ++i) {
-    if (!testsupport::GfxNear(px[i] | 0xFF000000u, want[i] | 0xFF000000u, 3)) {
-      if (differ++ < 5)
-        ADD_FAILURE() << "pixel (" << i % 256 << ", " << i / 256 << "): " << GfxHex(px[i]) << " vs " << GfxHex(want[i]);
-    }
-  }
-  EXPECT_EQ(differ, 0);
+  std::string result = testsupport::GfxCompareGolden("chara_frame.png", 256, 128, px);
+  if (result == "written") GTEST_SKIP() << "wrote tests/golden/chara_frame.png";
+  EXPECT_EQ(result, "");
 }
 
 }  // namespace
