@@ -60,8 +60,6 @@ constexpr int kBoardIdBytes = 16;
 int32_t SplashPhase = 0;
 int32_t SplashFrames = 0;
 
-bool CoinOrStart() { return CreditAdded[0] || CreditAdded[1] || MayStart[0] || MayStart[1]; }
-
 void SetCreditModes(int mode) {
   for (PlayerCreditState& p : PlayerCredits) p.creditMode = mode;
 }
@@ -174,6 +172,8 @@ int SplashOverlayAlpha(int phase, int n) {
   }
 }
 
+int CoinOrStartThisFrame() { return CreditAdded[0] || CreditAdded[1] || MayStart[0] || MayStart[1] ? 1 : 0; }
+
 void FreeBootPicture() {
   FreeTexture(BootPicture);
   BootPicture = nullptr;
@@ -210,7 +210,7 @@ int RunLogoSequence() {
   int alpha = LogoOverlayAlpha(n, hold);
   DrawFullScreen(BootPicture, 256);
   if (alpha != 0) DrawBlack(static_cast<uint32_t>(alpha) << 24, 266);
-  if (CoinOrStart()) {
+  if (CoinOrStartThisFrame()) {
     FreeBootPicture();
     return -1;
   }
@@ -229,7 +229,7 @@ int PlayOpeningMovie() {
   int result = 0;
   if (!IsMoviePlaying()) {
     result = kMovieDone;
-  } else if (CoinOrStart()) {
+  } else if (CoinOrStartThisFrame()) {
     result = kMovieCut;
   } else {
     DrawSceneMovie(&OpeningMovieTargets, 0);
@@ -320,9 +320,13 @@ int RunArcadeEndingScene() {
   return 1;
 }
 
-void ResetBootState() {
+void FreeBootSceneResources() {
   CloseSceneMovie(&OpeningMovieTargets);
   FreeBootPicture();
+}
+
+void ResetBootState() {
+  FreeBootSceneResources();
   BootStep = 0;
   BootFrameCounter = 0;
   WarningShown = 0;

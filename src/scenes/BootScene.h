@@ -45,6 +45,8 @@ int RunShowSplash();
 // Always 1: loads and starts the human side's ending script and enters the story.
 int RunArcadeEndingScene();
 void FreeBootPicture();
+// 1 when either player has a credit just added or may start a game.
+int CoinOrStartThisFrame();
 
 // The black overlay's alpha of logo frame n with hold time h.
 int LogoOverlayAlpha(int n, int hold);
@@ -54,5 +56,8 @@ int SplashOverlayAlpha(int phase, int n);
 // characters, terminated within the record's 16 bytes); empty without one.
 void MainBoardIdText(char* out, size_t capacity);
 
+// Frees the pictures and the movie the boot scene holds (the window closing
+// mid-sequence).
+void FreeBootSceneResources();
 // Puts the boot scene's state back to its values at program start (tests).
 void ResetBootState();

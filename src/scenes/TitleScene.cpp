@@ -17,6 +17,7 @@
 #include "battle/Stage.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleResets.h"
+#include "scenes/BootScene.h"
 #include "scenes/ChallengerScreen.h"
 #include "scenes/NameEntry.h"
 #include "scenes/PracticeDummy.h"
@@ -82,8 +83,6 @@ constexpr int kPictureHoldFrames = 300;
 int32_t PicturePhase = 0;   // mode 10000: 0 fade in, 1 hold, 2 fade out
 int32_t PictureFrames = 0;
 TextureHandle TitlePicture = nullptr;  // mode 10000's picture; nothing loads one
-
-bool CoinOrStart() { return CreditAdded[0] || CreditAdded[1] || MayStart[0] || MayStart[1]; }
 
 void PlayAttractSoundOff() {
   AttractSoundMode = 0;
@@ -454,7 +453,7 @@ int RunTitleScene() {
   }
 
   double t = HandleWrapper(TitleMovie.target) && CurrentMovie ? GetMoviePosition() : 0.0;
-  if (t < kIntroEnd && (TitleSkipIntro || CoinOrStart())) {
+  if (t < kIntroEnd && (TitleSkipIntro || CoinOrStartThisFrame())) {
     SeekMovie(kIntroEnd, 1);
     TitleSkipIntro = 0;
   }
@@ -468,12 +467,16 @@ int RunTitleScene() {
   return result;
 }
 
-void ResetTitleState() {
+void FreeTitleSceneResources() {
   CloseSceneMovie(&TitleMovie);
   for (TextureHandle& logo : TitleLogos) {
     FreeTexture(logo);
     logo = nullptr;
   }
+}
+
+void ResetTitleState() {
+  FreeTitleSceneResources();
   TitleMode = 0;
   TitleIdleFrames = 0;
   TitleFadeFrames = 0;

@@ -54,5 +54,7 @@ int DrawScreenDim();
 // The action of a row type on START by player j -> its result, or -1 for none.
 int RunModeMenuRow(int type, int player);
 
+// Frees the movie and the logos the title holds (the window closing on the title).
+void FreeTitleSceneResources();
 // Puts the title's state back to its values at program start (tests).
 void ResetTitleState();

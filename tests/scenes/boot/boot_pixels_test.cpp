@@ -67,7 +67,9 @@ TEST_F(BootPixels, TheWarningLitsOnlyTheRowsOfItsNineLinesFromTheirColumns) {
   for (int y = 0; y < 480; ++y) {
     bool inLine = false;
     for (const WarningLine& l : WarningLines) inLine = inLine || (y >= l.y && y < l.y + 28);
-    if (!inLine) EXPECT_EQ(firstLit[y], -1) << "row " << y << " lies between the lines";
+    if (!inLine) {
+      EXPECT_EQ(firstLit[y], -1) << "row " << y << " lies between the lines";
+    }
   }
   for (const WarningLine& l : WarningLines) {
     int first = 640;

@@ -270,7 +270,9 @@ TEST(BootSplash, FadesInHoldsTenSecondsFadesOutThenEnds) {
     ClearDrawList(&DefaultDrawList);
     result = RunShowSplash();
     ++frames;
-    if (frames == 100) EXPECT_TRUE(QueuedOn(257).empty()) << "no overlay while held";
+    if (frames == 100) {
+      EXPECT_TRUE(QueuedOn(257).empty()) << "no overlay while held";
+    }
     if (frames == 721) {
       ASSERT_EQ(QueuedOn(257).size(), 1u);
       EXPECT_EQ(QueuedOn(257)[0].colour, 0xFF000000u) << "the last frame is black";

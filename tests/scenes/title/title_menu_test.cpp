@@ -113,9 +113,13 @@ TEST_F(TitleMenu, RowsNothingReachesActAsTheirTypesSay) {
     EXPECT_EQ(InputRecordFlags, c.inputFlags);
     EXPECT_EQ(TitleMode, c.titleMode);
     EXPECT_EQ(AttractSoundMode, c.attractSound);
-    if (c.gameMode) EXPECT_EQ(HumanSide, 1);
+    if (c.gameMode) {
+      EXPECT_EQ(HumanSide, 1);
+    }
     EXPECT_EQ(SpecialArcade, c.type == 5 ? 1 : 0);
-    if (c.type == 13) EXPECT_EQ(TrainingRecovery.airrecover + TrainingRecovery.downrecover, 0);
+    if (c.type == 13) {
+      EXPECT_EQ(TrainingRecovery.airrecover + TrainingRecovery.downrecover, 0);
+    }
   }
 }
 

@@ -93,8 +93,11 @@ TEST_F(TitleMovieRun, ACreditOrASkippedIntroJumpsTheMovieTo13AndAHalfSeconds) {
       EXPECT_EQ(jumpedAt, -1) << "past the intro nothing jumps";
       continue;
     }
-    if (c.skipIntro) EXPECT_EQ(jumpedAt, 0);
-    else EXPECT_LE(jumpedAt - c.coinAt, 2) << "the credit reaches the title within the next frames";
+    if (c.skipIntro) {
+      EXPECT_EQ(jumpedAt, 0);
+    } else {
+      EXPECT_LE(jumpedAt - c.coinAt, 2) << "the credit reaches the title within the next frames";
+    }
     EXPECT_EQ(TitleSkipIntro, 0);
     Tick();
     EXPECT_EQ(LogosDrawn(), 2) << "both logos at once";

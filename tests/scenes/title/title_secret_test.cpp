@@ -81,7 +81,9 @@ TEST_F(TitleSecret, EachMatchFromTheFourthStepTakes120FramesOffTheIdleCount) {
     }
     EXPECT_EQ(TitleIdleFrames, k < 3 ? 1000 : k == 9 ? 0 : 880);
     Release();
-    if (k < kSecretSteps - 1) EXPECT_EQ(TitleSecretState, 0);
+    if (k < kSecretSteps - 1) {
+      EXPECT_EQ(TitleSecretState, 0);
+    }
   }
   EXPECT_EQ(TitleSecretState, 255) << "the animation runs";
   EXPECT_EQ(TitleSecretIndex, 0);
@@ -130,7 +132,9 @@ TEST_F(TitleSecret, TheUnlockAfterFiveSecondsIsStoredOnTheBoard) {
   int frames = 2;  // the two frames after the last step ran the animation
   while (TitleSecretState == 255 && frames < 1000) {
     EXPECT_EQ(Tick(), 1);
-    if (TitleSecretState == 255) EXPECT_EQ(TitleIdleFrames, 0) << "held at 0 while it runs";
+    if (TitleSecretState == 255) {
+      EXPECT_EQ(TitleIdleFrames, 0) << "held at 0 while it runs";
+    }
     ++frames;
   }
   EXPECT_EQ(TitleSecretState, -1);
