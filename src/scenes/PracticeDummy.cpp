@@ -1,3 +1,4 @@
 #include "scenes/PracticeDummy.h"
 
 void FreeDummyRecording() {}
+void CreateDummyRecording() {}

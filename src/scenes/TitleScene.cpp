@@ -80,6 +80,7 @@ constexpr uint32_t kDim = 0xB4000000u;
 constexpr int kPicturePhaseFrames = 30;
 constexpr int kPictureHoldFrames = 300;
 
+int32_t PracticeRecordingMade = 0;  // mode 100 makes the dummy recording once
 int32_t PicturePhase = 0;   // mode 10000: 0 fade in, 1 hold, 2 fade out
 int32_t PictureFrames = 0;
 TextureHandle TitlePicture = nullptr;  // mode 10000's picture; nothing loads one
@@ -162,6 +163,7 @@ void EnterTitle() {
   ShowTable(MainMenuTable, 0);
   PicturePhase = 0;
   PictureFrames = 0;
+  PracticeRecordingMade = 0;
 }
 
 void LeaveTitle() {
@@ -443,7 +445,13 @@ int RunTitleScene() {
       }
       break;
     }
-    case kModePractice: Rect(kDim, 506); break;
+    case kModePractice:
+      if (!PracticeRecordingMade) {
+        CreateDummyRecording();
+        PracticeRecordingMade = 1;
+      }
+      Rect(kDim, 506);
+      break;
     case kModeSkipInput:
       ReadAnyMenuInput(nullptr, nullptr, nullptr);
       TitleMode = kModeMenu;
@@ -489,4 +497,5 @@ void ResetTitleState() {
   TitleSecretLatch = 0;
   PicturePhase = 0;
   PictureFrames = 0;
+  PracticeRecordingMade = 0;
 }

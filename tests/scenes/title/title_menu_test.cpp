@@ -273,6 +273,38 @@ TEST_F(TitleMenu, TheFadeDarkensOverThirtyFrames) {
   }
 }
 
+TEST_F(TitleMenu, ModesNothingEnters) {
+  EXPECT_EQ(Tick(), 1);
+  TitleMode = 100;
+  for (int f = 0; f < 100; ++f) {
+    ASSERT_EQ(Tick(), 1);
+    std::vector<testsupport::QueuedDraw> dim = testsupport::QueuedOn(506);
+    ASSERT_EQ(dim.size(), 1u) << f;
+    EXPECT_EQ(dim[0].colour, 0xB4000000u);
+  }
+  EXPECT_EQ(TitleMode, 100) << "never left";
+
+  TitleMode = 255;
+  EXPECT_EQ(Tick(0, kPanelStart), 1);
+  EXPECT_EQ(TitleMode, 0) << "the frame's input was discarded";
+  EXPECT_EQ(PlayerCredits[1].playing, 0);
+
+  const struct {
+    int pressAt;  // a button during the hold, -1 none
+    int frames;   // until the title is entered again
+  } pictures[] = {{-1, 30 + 300 + 30}, {100, 30 + 71 + 30}};
+  for (const auto& c : pictures) {
+    SCOPED_TRACE(c.pressAt);
+    TitleMode = 10000;
+    int f = 0;
+    while (SceneEnterFlag == 0 && f < 1000) Tick(f++ == c.pressAt ? kPanelA : 0);
+    EXPECT_EQ(f, c.frames);
+    EXPECT_EQ(CurrentScene, SceneId::Title);
+    EXPECT_EQ(Tick(), 1);
+    EXPECT_EQ(TitleMode, 0) << "entered again";
+  }
+}
+
 TEST_F(TitleMenu, TheDimUsedByTheWinScreen) {
   EXPECT_EQ(DrawScreenDim(), 0);
   std::vector<testsupport::QueuedDraw> d = testsupport::QueuedDraws();
