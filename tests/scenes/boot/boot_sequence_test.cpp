@@ -122,6 +122,20 @@ TEST_F(BootTest, TheWarningLasts661FramesAndShowsFromItsThirdFrameOverBlack) {
   EXPECT_EQ(PlayerCredits[0].creditMode, 0);
 }
 
+TEST_F(BootTest, AFailedWarningTextureLeavesTheScreenBlackForTheWarningsFrames) {
+  // The warning picture is the 1024 x 512 target of the screen's 640 x 480.
+  g_.device.failWhen = [](int, int w, int h, gfx::Format, gfx::Pool) { return w == 1024 && h == 512; };
+  for (int f = 0; f <= 660; ++f) {
+    Frame();
+    ASSERT_TRUE(QueuedOn(257).empty()) << f;
+    if (f >= 2) {
+      ASSERT_EQ(QueuedOn(256).size(), 1u) << f << ": the black rectangle";
+    }
+  }
+  EXPECT_EQ(BootStep, 1);
+  g_.device.failWhen = nullptr;
+}
+
 TEST(LogoFade, OverlayAlphaOverEachPicture) {
   const struct {
     int hold, n, alpha;
