@@ -50,6 +50,11 @@ void FreeDummyRecording() {
   DummyRecording.frameCount = 0;
 }
 
+void CreateDummyRecording() {
+  FreeDummyRecording();
+  DummyRecording.playPosition = 0;
+}
+
 void PushHitMessage(int side, int id) {
   if (side < 0 || side > 1) return;
   HitMessageEntry* entries = HitMessageQueue[side].entries;

@@ -58,6 +58,8 @@ void RecordDummySample(const DummySample* sample, int slot);
 // The sample of a recorded frame, or null (no buffer, frame outside the record).
 const DummySample* GetDummySample(int frame, int slot);
 void FreeDummyRecording();
+// Starts an empty recording of the dummy's input.
+void CreateDummyRecording();
 
 constexpr int kHitMessages = 6;
 struct HitMessageEntry {

@@ -12,6 +12,15 @@ void FreeChallengerScreen() {}
 void LoadContinueScreen() {}
 void FreeContinueScreen() {}
 
+namespace {
+int ChallengerTicks = 0;
+}  // namespace
+
+void StartChallengerScreen() { ChallengerTicks = 0; }
+void UpdateChallengerScreen() { ++ChallengerTicks; }
+void DrawChallengerScreen() {}
+int IsChallengerScreenDone() { return ChallengerTicks / 60.0f > 5.0f ? 1 : 0; }
+
 int ProcessNameEntry(int player, int active) {
   if (player < 0 || player > 1) return 0;
   const InputRecord& input = InputRecords[player];

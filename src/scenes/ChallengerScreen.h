@@ -9,6 +9,14 @@ void FreeChallengerScreen();
 void LoadContinueScreen();
 void FreeContinueScreen();
 
+// The challenger-approach animation: started, then ticked and drawn by its caller;
+// done at the first tick after 5 s.
+// STAND-IN: replaced by the challenger screen; it counts its ticks and draws nothing.
+void StartChallengerScreen();
+void UpdateChallengerScreen();
+void DrawChallengerScreen();
+int IsChallengerScreenDone();
+
 // One frame of the player's name entry, driven by the player's menu input (none
 // when `active` is 0). A done entry is stored, the bookkeeping written, the slot
 // made idle and the player's run cleared -> 120; else 0.

@@ -353,6 +353,8 @@ void ReleaseCommonData() {
   host::Trace("ReleaseCommonData");
   // Nothing below may be freed under a loader thread still running.
   JoinLoaderThreads();
+  FreeBootSceneResources();
+  FreeTitleSceneResources();
   DestroyMovie();
 
   if (DefaultDrawList.table) ClearDrawList(&DefaultDrawList);

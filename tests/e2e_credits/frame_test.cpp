@@ -16,6 +16,7 @@
 #include "board/board_config.h"
 #include "board/board_sim.h"
 #include "host/window.h"
+#include "scenes/SceneManager.h"
 #include "formats/backup_writer.h"
 #include "support/gfx_images.h"
 #include "support/test_env.h"
@@ -58,6 +59,12 @@ class FrameRun : public ::testing::Test {
     ResetAppFrameState();
     ResetBackupState();
     ASSERT_EQ(StartArcadeLink(), 1);
+    // The test is the screens: the boot sequence (whose warning hides the credit
+    // line) is replaced by a scene that draws nothing.
+    SetSceneFunction(SceneId::Boot, [] {
+      SceneEnterFlag = 0;
+      return 0;
+    });
     ASSERT_EQ(RegisterAppWindowClass(), 1);
     ASSERT_EQ(CreateAppWindow(1), 1);
     ASSERT_EQ(InitDevices(), 1);
@@ -80,6 +87,7 @@ class FrameRun : public ::testing::Test {
     delete Arcade;
     Arcade = nullptr;
     ResetAppFrameState();
+    ResetSceneTable();
   }
 
   // Runs one frame; 1 while the game goes on.

@@ -29,7 +29,7 @@ namespace {
 
 using namespace sampledata::numbers;
 using projecttest::GameKeepPixels;
-using projecttest::InFolder;
+using projecttest::WorkingDir;
 using projecttest::Set;
 
 std::string ProjectPath(const std::string& stem, int style, bool old) {
@@ -50,7 +50,7 @@ class SampleFighters : public ::testing::Test {
  protected:
   testsupport::CpuTextureGraphics graphics_;
   GameKeepPixels keep_;
-  InFolder here_{sampletest::SampleSetDir()};
+  WorkingDir here_{sampletest::SampleSetDir()};
 };
 
 TEST_F(SampleFighters, EveryProjectLoadsWithEveryPalette) {
@@ -338,7 +338,7 @@ TEST(SampleFighterPictures, TheContactSheetLooksAsReviewed) {
   Set sets[2];
   const char* stems[2] = {"brakka", "tessa"};
   {
-    InFolder here(sampletest::SampleSetDir());
+    WorkingDir here(sampletest::SampleSetDir());
     for (int i = 0; i < 2; ++i) ASSERT_EQ(LoadFighterCharacter(&sets[i], {stems[i], 0, 0, i * 3}, nullptr, nullptr), 1);
   }
   testsupport::EffectScene scene;

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace sampledata::numbers;
 using projecttest::GameKeepPixels;
-using projecttest::InFolder;
+using projecttest::WorkingDir;
 using projecttest::Set;
 
 // ---- a small ini reader: [section] then key=value lines ----
@@ -66,7 +66,7 @@ std::vector<int> Ints(const std::string& line) {
 class SampleTables : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InFolder here(sampletest::SampleSetDir());
+    WorkingDir here(sampletest::SampleSetDir());
     GameKeepPixels keep;
     for (const sampledata::StemInfo& s : sampledata::Stems()) {
       Set set;
@@ -202,7 +202,7 @@ TEST_F(SampleTables, TheVectorTableHoldsEveryRowAndItsPatterns) {
   EXPECT_EQ(v.hitStop[0], 0);
   for (size_t k = 1; k < v.hitStop.size(); ++k) EXPECT_GT(v.hitStop[k], v.hitStop[k - 1]);
   // Every reaction an attack names is a row of the table.
-  InFolder here(sampletest::SampleSetDir());
+  WorkingDir here(sampletest::SampleSetDir());
   GameKeepPixels keep;
   for (const sampledata::StemInfo& s : sampledata::Stems()) {
     Set set;
@@ -240,7 +240,7 @@ TEST_F(SampleTables, NoFighterStaysAirborneOnTheGround) {
   for (const auto& [id, row] : v.rows) {
     for (size_t k = 0; k + 1 < row.steps.size(); ++k) steppedOn.insert(row.steps[k][1]);
   }
-  InFolder here(sampletest::SampleSetDir());
+  WorkingDir here(sampletest::SampleSetDir());
   GameKeepPixels keep;
   for (const sampledata::StemInfo& s : sampledata::Stems()) {
     Set set;
@@ -391,7 +391,7 @@ TEST_F(SampleTables, ComputerPlayerFilesHoldTheirPatterns) {
 
 // ---- sound lists, previews and the shared effects ----
 TEST_F(SampleTables, SoundListsAndPreviews) {
-  InFolder here(sampletest::SampleSetDir());
+  WorkingDir here(sampletest::SampleSetDir());
   GameKeepPixels keep;
   for (const sampledata::StemInfo& s : sampledata::Stems()) {
     SCOPED_TRACE(s.stem);
@@ -415,7 +415,7 @@ TEST_F(SampleTables, SoundListsAndPreviews) {
 }
 
 TEST_F(SampleTables, SharedEffectsEndThemselves) {
-  InFolder here(sampletest::SampleSetDir());
+  WorkingDir here(sampletest::SampleSetDir());
   GameKeepPixels keep;
   Set set;
   ASSERT_EQ(LoadKvt6Project(&set, ".\\data\\effect.txt"), 1);
