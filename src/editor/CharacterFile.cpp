@@ -434,5 +434,6 @@ bool WriteGraphicsList(CharacterStore& store, const char* path) {
 }
 
 void SetUploadGraphics(UploadGraphicsFn fn) { g_upload = fn; }
+UploadGraphicsFn InstalledUploadGraphics() { return g_upload; }
 
 }  // namespace editor
