@@ -7,6 +7,7 @@
 // Plain functions over process-wide state; 1 (or a pointer) is success, 0 (or
 // null) failure. Nothing here shows a message but the start-up warning when the
 // display object cannot be made.
+#include <atomic>
 #include <cstdint>
 
 #include "editorgfx/editorgfx.h"
@@ -98,8 +99,9 @@ struct GraphicsState {
   GraphicsError lastDirect3DError;
   edgfx::BltFx fillFx;    // the fill colour of FillSurfaceSlot
   edgfx::BltFx mirrorFx;  // the mirror mode of BlitSurfaceSlot
-  int32_t renderTargetSlot;  // 1 at program start
-  int32_t previewSuspended;
+  // Set by the dialog thread and the playback thread.
+  std::atomic<int32_t> renderTargetSlot;  // 1 at program start
+  std::atomic<int32_t> previewSuspended;
   uint8_t defaultBlend;
   uint8_t defaultFilter;
   int64_t timerFrequency;
@@ -109,7 +111,8 @@ struct GraphicsState {
 // The process-wide state.
 GraphicsState& Graphics();
 
-// Sets up for `window` (null: the active window). The main dialog calls it with
+// Sets up for `window` (null: the active window), which must stay open until the
+// release. The main dialog calls it with
 // (its window, kGraphicsKeepWindow, kGraphicsBackClipper, 640, 480, 16).
 int InitEditorGraphics(edgfx::Window* window, uint32_t mode, uint32_t flags, int width, int height,
                        int depth);

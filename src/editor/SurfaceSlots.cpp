@@ -236,9 +236,7 @@ int SetRenderTargetSlot(int32_t slot) {
     RecordDirect3DError(r);
     return 0;
   }
-  int32_t before = g.renderTargetSlot;
-  g.renderTargetSlot = slot;
-  return before;
+  return g.renderTargetSlot.exchange(slot);
 }
 
 int FillSurfaceSlot(int32_t slot, const edgfx::Rect* rect, uint32_t colour) {
