@@ -227,50 +227,76 @@ int SelectDevice() {
 void SetEditorDefaultRenderStates() {
   using edgfx::RenderState;
   using edgfx::StageState;
+  struct StateValue {
+    RenderState state;
+    uint32_t value;
+  };
+  struct StageValue {
+    int stage;
+    StageState state;
+    uint32_t value;
+  };
+  static const StateValue kFirst[] = {
+      {RenderState::TexturePerspective, 1},
+      {RenderState::AlphaBlendEnable, 1},
+      {RenderState::SrcBlend, edgfx::kBlendBothSrcAlpha},
+  };
+  static const StageValue kStages[] = {
+      {0, StageState::TexCoordIndex, 0},
+      {1, StageState::TexCoordIndex, 1},
+      {0, StageState::MagFilter, edgfx::kFilterPoint},
+      {0, StageState::MinFilter, edgfx::kFilterPoint},
+      {1, StageState::MagFilter, edgfx::kFilterPoint},
+      {1, StageState::MinFilter, edgfx::kFilterPoint},
+      {0, StageState::Address, edgfx::kAddressClamp},
+      {1, StageState::Address, edgfx::kAddressClamp},
+      {0, StageState::ColorOp, edgfx::kOpModulate},
+      {0, StageState::ColorArg1, edgfx::kArgTexture},
+      {0, StageState::ColorArg2, edgfx::kArgDiffuse},
+      {0, StageState::AlphaOp, edgfx::kOpModulate},
+      {0, StageState::AlphaArg1, edgfx::kArgTexture},
+      {0, StageState::AlphaArg2, edgfx::kArgDiffuse},
+      {1, StageState::ColorOp, edgfx::kOpDisable},
+      {1, StageState::ColorArg1, edgfx::kArgTexture},
+      {1, StageState::ColorArg2, edgfx::kArgCurrent},
+      {1, StageState::AlphaOp, edgfx::kOpModulate},
+      {1, StageState::AlphaArg1, edgfx::kArgTexture},
+      {1, StageState::AlphaArg2, edgfx::kArgDiffuse},
+  };
+  static const StateValue kWithDepth[] = {
+      {RenderState::ZEnable, 1},
+      {RenderState::ZWriteEnable, 1},
+      {RenderState::ZFunc, edgfx::kCmpLessEqual},
+      {RenderState::AlphaTestEnable, 1},
+      {RenderState::AlphaFunc, edgfx::kCmpGreater},
+      {RenderState::AlphaRef, 0},
+      {RenderState::ColorKeyBlendEnable, 1},
+  };
+  static const StateValue kWithoutDepth[] = {
+      {RenderState::ZEnable, 0},
+      {RenderState::ZWriteEnable, 0},
+  };
+  static const StateValue kLast[] = {
+      {RenderState::ShadeMode, edgfx::kShadeGouraud},
+      {RenderState::FillMode, edgfx::kFillSolid},
+      {RenderState::DitherEnable, 1},
+      {RenderState::SpecularEnable, 1},
+      {RenderState::CullMode, edgfx::kCullNone},
+  };
   GraphicsState& g = Graphics();
   edgfx::Device3D* d = g.device;
   g.defaultBlend = 1;
   g.defaultFilter = 1;
   if (!d) return;
+  auto apply = [d](const auto& table) {
+    for (const StateValue& s : table) edgfx::SetRenderState(d, s.state, s.value);
+  };
   edgfx::SetTexture(d, 0, nullptr);
-  edgfx::SetRenderState(d, RenderState::TexturePerspective, 1);
-  edgfx::SetRenderState(d, RenderState::AlphaBlendEnable, 1);
-  edgfx::SetRenderState(d, RenderState::SrcBlend, edgfx::kBlendBothSrcAlpha);
-  for (int st = 0; st < 2; ++st) {
-    edgfx::SetStageState(d, st, StageState::TexCoordIndex, static_cast<uint32_t>(st));
-    edgfx::SetStageState(d, st, StageState::MagFilter, edgfx::kFilterPoint);
-    edgfx::SetStageState(d, st, StageState::MinFilter, edgfx::kFilterPoint);
-    edgfx::SetStageState(d, st, StageState::Address, edgfx::kAddressClamp);
-  }
-  edgfx::SetStageState(d, 0, StageState::ColorOp, edgfx::kOpModulate);
-  edgfx::SetStageState(d, 0, StageState::ColorArg1, edgfx::kArgTexture);
-  edgfx::SetStageState(d, 0, StageState::ColorArg2, edgfx::kArgDiffuse);
-  edgfx::SetStageState(d, 0, StageState::AlphaOp, edgfx::kOpModulate);
-  edgfx::SetStageState(d, 0, StageState::AlphaArg1, edgfx::kArgTexture);
-  edgfx::SetStageState(d, 0, StageState::AlphaArg2, edgfx::kArgDiffuse);
-  edgfx::SetStageState(d, 1, StageState::ColorOp, edgfx::kOpDisable);
-  edgfx::SetStageState(d, 1, StageState::ColorArg1, edgfx::kArgTexture);
-  edgfx::SetStageState(d, 1, StageState::ColorArg2, edgfx::kArgCurrent);
-  edgfx::SetStageState(d, 1, StageState::AlphaOp, edgfx::kOpModulate);
-  edgfx::SetStageState(d, 1, StageState::AlphaArg1, edgfx::kArgTexture);
-  edgfx::SetStageState(d, 1, StageState::AlphaArg2, edgfx::kArgDiffuse);
-  if (g.depthBuffer) {
-    edgfx::SetRenderState(d, RenderState::ZEnable, 1);
-    edgfx::SetRenderState(d, RenderState::ZWriteEnable, 1);
-    edgfx::SetRenderState(d, RenderState::ZFunc, edgfx::kCmpLessEqual);
-    edgfx::SetRenderState(d, RenderState::AlphaTestEnable, 1);
-    edgfx::SetRenderState(d, RenderState::AlphaFunc, edgfx::kCmpGreater);
-    edgfx::SetRenderState(d, RenderState::AlphaRef, 0);
-    edgfx::SetRenderState(d, RenderState::ColorKeyBlendEnable, 1);
-  } else {
-    edgfx::SetRenderState(d, RenderState::ZEnable, 0);
-    edgfx::SetRenderState(d, RenderState::ZWriteEnable, 0);
-  }
-  edgfx::SetRenderState(d, RenderState::ShadeMode, edgfx::kShadeGouraud);
-  edgfx::SetRenderState(d, RenderState::FillMode, edgfx::kFillSolid);
-  edgfx::SetRenderState(d, RenderState::DitherEnable, 1);
-  edgfx::SetRenderState(d, RenderState::SpecularEnable, 1);
-  edgfx::SetRenderState(d, RenderState::CullMode, edgfx::kCullNone);
+  apply(kFirst);
+  for (const StageValue& s : kStages) edgfx::SetStageState(d, s.stage, s.state, s.value);
+  if (g.depthBuffer) apply(kWithDepth);
+  else apply(kWithoutDepth);
+  apply(kLast);
 }
 
 int InitEditorGraphics(edgfx::Window* window, uint32_t mode, uint32_t flags, int width, int height,
