@@ -434,6 +434,5 @@ bool WriteGraphicsList(CharacterStore& store, const char* path) {
 }
 
 void SetUploadGraphics(UploadGraphicsFn fn) { g_upload = fn; }
-UploadGraphicsFn InstalledUploadGraphics() { return g_upload; }
 
 }  // namespace editor

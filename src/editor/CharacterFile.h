@@ -139,7 +139,5 @@ bool WriteGraphicsList(CharacterStore& store, const char* path);
 // is installed a load uploads nothing.
 using UploadGraphicsFn = int (*)(CharacterStore& store);
 void SetUploadGraphics(UploadGraphicsFn fn);
-// The installed upload, or null (the activation after lost surfaces runs it too).
-UploadGraphicsFn InstalledUploadGraphics();
 
 }  // namespace editor

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/CharacterFile.h"
 #include "editor/CharacterStore.h"
 #include "editor/EditorUi.h"
+#include "editor/GraphicsUpload.h"
 #include "editor/SpriteQuads.h"
 #include "editor/SurfaceSlots.h"
 
@@ -467,9 +467,8 @@ int RestoreLostSurfaces() {
 }
 
 int OnActivateApp() {
-  if (RestoreLostSurfaces() == 1) {
-    if (UploadGraphicsFn upload = InstalledUploadGraphics()) upload(Store());
-  }
+  // Restored surfaces have lost their pixels.
+  if (RestoreLostSurfaces() == 1) UploadGraphics(Store());
   return 1;
 }
 

@@ -2,7 +2,6 @@
 // editor's graphics layer.
 #include "editor/EditorGraphics.h"
 
-#include "editor/CharacterFile.h"
 #include "editor/SpriteQuads.h"
 #include "graphics_fixture.h"
 
@@ -326,32 +325,30 @@ TEST(DirectDrawErrorText, KnownUnknownAndNoError) {
   }
 }
 
-int g_uploads = 0;
-int CountUpload(editor::CharacterStore&) { return ++g_uploads; }
-
 TEST_F(GraphicsSetUp, RestoreAndTheActivationUpload) {
   ASSERT_EQ(SetUpAsTheDialog(), 1);
   MakePreviewSlots();
-  editor::SetUploadGraphics(CountUpload);
-  g_uploads = 0;
+  // The upload empties the page slots and refills them from the (here empty)
+  // store: a page texture left in slot 12 shows whether it ran.
+  ASSERT_EQ(editor::CreateTextureSlot(12, 64, 64, 0), 1);
   EXPECT_EQ(editor::RestoreLostSurfaces(), 0);
   EXPECT_EQ(editor::OnActivateApp(), 1);
-  EXPECT_EQ(g_uploads, 0);
+  EXPECT_EQ(editor::SurfaceSlotExists(12), 1);
 
   hooks::LoseSurfaces();
   EXPECT_EQ(editor::FillSurfaceSlot(3, nullptr, 0), 0);
   EXPECT_EQ(Graphics().lastDirectDrawError.code, edgfx::kErrSurfaceLost);
   EXPECT_EQ(editor::OnActivateApp(), 1);
-  EXPECT_EQ(g_uploads, 1);
+  EXPECT_EQ(editor::SurfaceSlotExists(12), 0);
   EXPECT_EQ(editor::FillSurfaceSlot(3, nullptr, 0), 1);
   EXPECT_EQ(editor::RestoreLostSurfaces(), 0);
 
+  ASSERT_EQ(editor::CreateTextureSlot(12, 64, 64, 0), 1);
   hooks::LoseSurfaces();
   hooks::FailCall("Restore", edgfx::kErrGeneric, 1);
   EXPECT_EQ(editor::OnActivateApp(), 1);
-  EXPECT_EQ(g_uploads, 1);
+  EXPECT_EQ(editor::SurfaceSlotExists(12), 1);
   EXPECT_EQ(editor::RestoreLostSurfaces(), 1);  // the rest come back now
-  editor::SetUploadGraphics(nullptr);
 }
 
 }  // namespace
