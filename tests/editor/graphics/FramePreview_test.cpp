@@ -4,6 +4,7 @@
 #include "editor/FramePreview.h"
 
 #include <cstring>
+#include <cstdlib>
 #include <memory>
 
 #include "editor/GraphicsUpload.h"
@@ -11,6 +12,9 @@
 #include "formats/pani_writer.h"
 #include "formats/tarnel_writer.h"
 #include "graphics_fixture.h"
+#include "support/gfx_images.h"
+#include "support/test_env.h"
+#include "formats/file_io.h"
 
 namespace editortest {
 namespace {
@@ -338,6 +342,141 @@ TEST_F(Preview, TheCompositionLandsOnTheDialogAndCounts) {
   EXPECT_EQ(at(120, 216), kRed);
   ASSERT_EQ(DrawPreview(*store_, controls_, &shown), 1);
   EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+}  // namespace editortest
+
+namespace editortest {
+namespace {
+
+// Golden pictures of whole compositions (CVOS_WRITE_GOLDEN=1 rewrites them).
+void CompareWithGolden(const std::vector<uint32_t>& px, const char* name) {
+  const std::string golden = testsupport::SourceDir() + "/tests/golden/" + name;
+  if (const char* w = std::getenv("CVOS_WRITE_GOLDEN"); w && *w == '1') {
+    ASSERT_TRUE(testsupport::WriteFile(golden, testsupport::GfxMakePng(640, 480, px)));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  int width = 0, height = 0;
+  std::vector<uint32_t> want;
+  ASSERT_TRUE(testsupport::GfxReadPng(golden, &width, &height, &want))
+      << golden << " is missing: run with CVOS_WRITE_GOLDEN=1 and review it";
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 480);
+  int differ = 0;
+  for (size_t i = 0; i < px.size(); ++i) {
+    if (!testsupport::GfxNear(px[i] | 0xFF000000u, want[i] | 0xFF000000u, 3) && differ++ < 5)
+      ADD_FAILURE() << "pixel (" << i % 640 << ", " << i / 640 << "): " << testsupport::GfxHex(px[i]) << " vs "
+                    << testsupport::GfxHex(want[i]);
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(Preview, GoldenSpriteCutFrameAtTwiceWithAThrowReference) {
+  // Image 0: the quadrant cell; image 1: a 64 x 48 type-0 picture of two cells
+  // whose index 0 (a checker) shows the transparent colour.
+  TarnelFileSpec spec;
+  for (int i = 0; i < 256; ++i) {
+    spec.palette[4 * i] = static_cast<uint8_t>(255 - i);
+    spec.palette[4 * i + 1] = static_cast<uint8_t>(i);
+    spec.palette[4 * i + 2] = static_cast<uint8_t>(128 + i / 2);
+  }
+  TarnelImageSpec quad;
+  quad.pixelType = 1;
+  TarnelCellSpec qc;
+  qc.x = 112, qc.y = 208, qc.width = qc.height = 32;
+  qc.pageX = 0, qc.pageY = 0;
+  quad.cells.push_back(qc);
+  std::vector<uint8_t> qb(32 * 32 * 4);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint32_t col = y < 16 ? (x < 16 ? kRed : kGreen) : (x < 16 ? kBlue : kWhite);
+      for (int k = 0; k < 4; ++k) qb[4 * (y * 32 + x) + k] = static_cast<uint8_t>(col >> (8 * k));
+    }
+  quad.blocks.push_back(qb);
+  spec.images.push_back(quad);
+  TarnelImageSpec pic;
+  pic.slot = 1;
+  pic.pixelType = 0;
+  for (int c = 0; c < 2; ++c) {
+    TarnelCellSpec cell;
+    cell.x = 96 + 32 * c, cell.y = 176, cell.width = 32, cell.height = 48;
+    cell.pageX = 32 + 32 * c, cell.pageY = 0;
+    pic.cells.push_back(cell);
+    std::vector<uint8_t> block(32 * 48);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 32; ++x)
+        block[y * 32 + x] = ((x / 4 + y / 4) % 2) ? static_cast<uint8_t>(8 * y + 2 * x + 64 * c + 1) : 0;
+    pic.blocks.push_back(block);
+  }
+  spec.images.push_back(pic);
+  std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(testsupport::CompleteTarnelSpec(spec));
+  ASSERT_TRUE(store_->cgImage.Assign(bytes.data(), bytes.size()));
+  ASSERT_EQ(UploadGraphics(*store_), 1);
+  Kvt4Anim& cur = Frame(0, 0, 10001);
+  cur.offsetX = -12;
+  Kvt4Anim& ref = Frame(1, 0, 10000);
+  ref.offsetX = 24;
+  ref.offsetY = -8;
+  store_->patterns[0].boxes[0][1] = {100, 170, 150, 230};
+  store_->patterns[0].boxes[0][40] = {130, 190, 170, 205};
+  View().backgroundIndex = 9;
+  View().showTransparent = true;
+  View().frameKind = 1;
+  SetPreviewZoom(2.0f);
+  SetReferenceMode(2, 1, 0, 0);
+  View().reference.x = 250;
+  View().reference.y = 150;
+  ASSERT_EQ(DrawPreview(*store_, controls_, nullptr), 1);
+  CompareWithGolden(Pixels(3), "editor_preview_cg.png");
+}
+
+TEST_F(Preview, GoldenPartsFrame) {
+  testsupport::PAniSpec spec;
+  testsupport::PAniGraphicSpec g;
+  g.number = 0;
+  g.side = 256;
+  g.pixels.resize(256 * 256 * 4);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      uint8_t* p = &g.pixels[4 * (y * 256 + x)];
+      p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = static_cast<uint8_t>(255 - x);
+      p[3] = (x / 16 + y / 16) % 4 == 0 ? 0 : 255;
+    }
+  spec.graphics.push_back(g);
+  for (int n = 0; n < 2; ++n) {
+    testsupport::PAniPartSpec part;
+    part.number = n;
+    part.uv[0] = 64 * n, part.uv[1] = 0, part.uv[2] = 64, part.uv[3] = 96;
+    part.size[0] = 64, part.size[1] = 96;
+    part.pivot[0] = 32, part.pivot[1] = 96;
+    spec.parts.push_back(part);
+  }
+  testsupport::PAniSetSpec set;
+  set.number = 0;
+  struct P {
+    int slot, part, x, y, angle, reverse, additive, priority;
+    uint32_t colour;
+  } places[] = {{0, 0, 0, 0, 0, 0, 0, 1, 0xFFFFFFFFu},
+                {1, 1, -90, -20, 1250, 0, 0, 2, 0xFFFFFFFFu},
+                {2, 0, 90, -10, 0, 1, 0, 0, 0x80FFFFFFu},
+                {3, 1, 0, -110, 0, 0, 1, 0, 0xFFFF8040u}};
+  for (const P& p : places) {
+    testsupport::PAniPlacementSpec pl;
+    pl.slot = p.slot, pl.part = p.part, pl.x = p.x, pl.y = p.y, pl.angle = p.angle, pl.reverse = p.reverse;
+    pl.additive = p.additive, pl.priority = p.priority, pl.colour = p.colour;
+    set.placements.push_back(pl);
+  }
+  spec.sets.push_back(set);
+  std::vector<uint8_t> bytes = testsupport::WritePAniLegacy(spec);
+  ASSERT_TRUE(store_->partsImage.Assign(bytes.data(), bytes.size()));
+  ASSERT_EQ(UploadGraphics(*store_), 1);
+  Kvt4Anim& cur = Frame(0, 0, 0);
+  cur.offsetY = -40;
+  store_->patterns[0].boxes[0][0] = {250, 300, 390, 440};
+  View().backgroundIndex = 0;
+  ASSERT_EQ(DrawPreview(*store_, controls_, nullptr), 1);
+  CompareWithGolden(Pixels(3), "editor_preview_parts.png");
 }
 
 }  // namespace
