@@ -10,6 +10,7 @@
 #include "editor/EditorGraphics.h"
 #include "editor/FileUtil.h"
 #include "editor/GraphicsUpload.h"
+#include "editor/Playback.h"
 #include "editor/SpriteQuads.h"
 #include "editor/SurfaceSlots.h"
 
@@ -91,21 +92,28 @@ void DrawQuad(const SpriteQuad& q, uint32_t slot) {
   FlushQuads();
 }
 
+// What the playback's blended draw changes of a sprite-cut frame.
+struct CgBlend {
+  uint32_t depth;       // blend depth for blends 1-3
+  double angleDegrees;  // the turn of draw transforms 8 and 9
+};
+
 void DrawSpriteCutFrame(CharacterStore& store, const Kvt4Anim& anim, int32_t drawTransform, bool showTransparent,
-                        int32_t originX, int32_t originY, bool throwReference) {
+                        int32_t originX, int32_t originY, bool throwReference, const CgBlend* blend) {
   HeapBlock& cg = store.cgImage;
   const uint8_t* head = GetCgImageHead(cg, anim.cell - kCgCellBase);
   if (!head) return;
   const PreviewView& v = View();
   BeginPreviewScene();
   uint32_t alpha = anim.blend == 0 ? 255 : anim.blendDepth;
+  if (blend && anim.blend >= 1 && anim.blend <= 3) alpha = blend->depth;
   if (anim.blend == 1) SetEditorBlendMode(1);
   else if (anim.blend == 2) SetEditorBlendMode(2);
-  else if (anim.blend == 3) SetEditorBlendMode(3);
+  else if (anim.blend == 3) SetEditorBlendMode(blend ? 4 : 3);
   const double fzx = anim.zoomX == 0 ? 1.0 : anim.zoomX / 256.0;
   const double fzy = anim.zoomY == 0 ? 1.0 : anim.zoomY / 256.0;
   const double z = v.zoom;
-  const double angle = anim.rotation * 0.036;
+  const double angle = blend ? blend->angleDegrees : anim.rotation * 0.036;
   const int32_t first = Le32(head + 64);
   const int count = static_cast<uint16_t>(Le16(head + 68));
   const int base = Uploads().cgBaseSlot;
@@ -151,16 +159,27 @@ void DrawSpriteCutFrame(CharacterStore& store, const Kvt4Anim& anim, int32_t dra
   SetFilterMode(1);
 }
 
-void DrawPartsFrame(CharacterStore& store, const Kvt4Anim& anim, int32_t drawTransform) {
-  HeapBlock& parts = store.partsImage;
-  if (!parts.loaded() || parts.size() < kPartsHeaderSize) return;
-  const uint8_t* file = parts.data();
-  uint32_t set = static_cast<uint32_t>(Le32(file + kPartsSetOffsets + 4 * anim.cell));
-  if (set == 0 || set > parts.size() || kSetBlockSize > parts.size() - set) return;
+// The set block of a parts set, null when it is not in the image.
+const uint8_t* SetBlock(const HeapBlock& parts, int32_t cell) {
+  if (!parts.loaded() || parts.size() < kPartsHeaderSize || cell < 0 || cell >= kPartsSetCount) return nullptr;
+  uint32_t set = static_cast<uint32_t>(Le32(parts.data() + kPartsSetOffsets + 4 * cell));
+  if (set == 0 || set > parts.size() || kSetBlockSize > parts.size() - set) return nullptr;
+  return parts.data() + set;
+}
+
+// What the playback's blended draw blends toward: the next frame's set.
+struct PartsBlend {
+  const uint8_t* nextSet;  // null: nothing is blended
+  double t;                // weight of the current frame
+};
+
+int Blend(int32_t current, int32_t next, double t) { return Trunc(next * (1.0 - t) + current * t); }
+
+// The placements of a set, drawn in priority order (the scene is open).
+void DrawPlacements(const HeapBlock& parts, const uint8_t* setBlock, const Kvt4Anim& anim, int32_t drawTransform,
+                    const PartsBlend* blend) {
   const PreviewView& v = View();
-  BeginPreviewScene();
-  if (Graphics().previewSuspended) return;
-  const uint8_t* placements = file + set + 32;
+  const uint8_t* placements = setBlock + 32;
   int order[kPlacements];
   for (int i = 0; i < kPlacements; ++i) order[i] = i;
   // Highest priority byte first; among equals the higher placement number.
@@ -175,6 +194,24 @@ void DrawPartsFrame(CharacterStore& store, const Kvt4Anim& anim, int32_t drawTra
     if (Le32(pl) == -1) continue;
     const uint8_t* part = GetPartRecord(parts, pl);
     if (!part) continue;
+    int32_t x = Le32(pl + 4), y = Le32(pl + 8), zx = Le32(pl + 0x14), zy = Le32(pl + 0x18);
+    int32_t px = Le32(part + 0x20), py = Le32(part + 0x24);
+    uint8_t colour[7];
+    std::memcpy(colour, pl + 0x20, 7);
+    double angle = Le32(pl + 0x1C) * 0.036;
+    const uint8_t* next = blend && blend->nextSet ? blend->nextSet + 32 + i * kPlacementSize : nullptr;
+    const uint8_t* nextPart = next && Le32(next) != -1 ? GetPartRecord(parts, next) : nullptr;
+    if (nextPart) {
+      const double t = blend->t;
+      x = Blend(x, Le32(next + 4), t);
+      y = Blend(y, Le32(next + 8), t);
+      zx = Blend(zx, Le32(next + 0x14), t);
+      zy = Blend(zy, Le32(next + 0x18), t);
+      for (int k = 0; k < 7; ++k) colour[k] = static_cast<uint8_t>(Blend(colour[k], next[0x20 + k], t));
+      px = Blend(px, Le32(nextPart + 0x20), t);
+      py = Blend(py, Le32(nextPart + 0x24), t);
+      angle = InterpolateAngle(Le32(pl + 0x1C), Le32(next + 0x1C), 1.0 - t);
+    }
     if (pl[0x11]) SetEditorBlendMode(2);
     if (pl[0x12]) SetFilterMode(2);
     int32_t u = Le32(part + 8), tv = Le32(part + 12), tw = Le32(part + 16), th = Le32(part + 20);
@@ -187,22 +224,39 @@ void DrawPartsFrame(CharacterStore& store, const Kvt4Anim& anim, int32_t drawTra
       tv = tv + th - 1;
       th = -th;
     }
-    const uint32_t colour = (static_cast<uint32_t>(pl[0x20]) << 24) | (pl[0x21] << 16) | (pl[0x22] << 8) | pl[0x23];
-    const uint32_t specular = (static_cast<uint32_t>(pl[0x24]) << 16) | (pl[0x25] << 8) | pl[0x26];
+    const uint32_t argb = (static_cast<uint32_t>(colour[0]) << 24) | (colour[1] << 16) | (colour[2] << 8) | colour[3];
+    const uint32_t specular = (static_cast<uint32_t>(colour[4]) << 16) | (colour[5] << 8) | colour[6];
     const int32_t slot = kPartsPageSlot + Le32(part);
     SpriteQuad q;
     std::memset(&q, 0, sizeof q);
-    SetUpSpriteQuad(&q, slot, Trunc(Le32(pl + 4) * z), Trunc(Le32(pl + 8) * z), 0, Trunc(Le32(part + 0x18) * z),
-                    Trunc(Le32(part + 0x1C) * z), static_cast<float>(Le32(pl + 0x14) / 1000.0),
-                    static_cast<float>(Le32(pl + 0x18) / 1000.0), Trunc(Le32(part + 0x20) * z),
-                    Trunc(Le32(part + 0x24) * z), Trunc(anim.offsetX - v.scrollX * z),
-                    Trunc(anim.offsetY - v.scrollY * z), u, tv, tw, th, 0, 0,
-                    static_cast<float>(Le32(pl + 0x1C) * 0.036), colour, specular, flip);
+    SetUpSpriteQuad(&q, slot, Trunc(x * z), Trunc(y * z), 0, Trunc(Le32(part + 0x18) * z),
+                    Trunc(Le32(part + 0x1C) * z), static_cast<float>(zx / 1000.0), static_cast<float>(zy / 1000.0),
+                    Trunc(px * z), Trunc(py * z), Trunc(anim.offsetX - v.scrollX * z),
+                    Trunc(anim.offsetY - v.scrollY * z), u, tv, tw, th, 0, 0, static_cast<float>(angle), argb,
+                    specular, flip);
     DrawQuad(q, slot >= kPartsPageSlot && slot < kPartsPageSlot + kPartsPageCount ? static_cast<uint32_t>(slot)
                                                                                      : kNoTexture);
     SetEditorBlendMode(1);
     SetFilterMode(1);
   }
+}
+
+void DrawPartsFrame(CharacterStore& store, const Kvt4Anim& anim, int32_t drawTransform) {
+  const uint8_t* set = SetBlock(store.partsImage, anim.cell);
+  if (!set) return;
+  BeginPreviewScene();
+  if (Graphics().previewSuspended) return;
+  DrawPlacements(store.partsImage, set, anim, drawTransform, nullptr);
+}
+
+void FillBackground() {
+  int index = View().backgroundIndex;
+  uint32_t colour = 0xFF000000u | kBackgroundColours[index >= 0 && index < 10 ? index : 0];
+  SpriteQuad q;
+  std::memset(&q, 0, sizeof q);
+  SetUpQuad(&q, 0, 0, 640, 480, 0, 0, 0, 0, colour);
+  SetEditorBlendMode(1);
+  DrawQuad(q, kNoTexture);
 }
 
 // The origin of the current frame: the sprite-cut or the parts one.
@@ -227,6 +281,58 @@ void ScrollForZoom() {
 
 }  // namespace
 
+double InterpolateAngle(int32_t a, int32_t b, double w) {
+  double r;
+  if (a == b) return a * 0.036;
+  if (a > b) {
+    r = a - b < 5000 ? (a - (a - b) * w) * 0.036 : (a + (b - a + 10000) * w) * 0.036;
+    while (r > 360.0) r -= 360.0;
+  } else {
+    r = b - a < 5000 ? (a + (b - a) * w) * 0.036 : (a - (a - b + 10000) * w) * 0.036;
+    while (r < 0.0) r += 360.0;
+  }
+  return r;
+}
+
+void DrawPartsFrameBlend(CharacterStore& store, int32_t frame, int32_t next, int32_t drawTransform,
+                         bool showTransparent, double t) {
+  const Kvt4Anim* anim = FrameOf(store, store.currentPattern, frame);
+  if (!anim || anim->cell >= kCgCellBase) return;
+  const uint8_t* set = SetBlock(store.partsImage, anim->cell);
+  if (!set || Graphics().previewSuspended) return;
+  const Kvt4Anim* nextAnim = FrameOf(store, store.currentPattern, next);
+  PartsBlend blend{nextAnim && nextAnim->cell < kCgCellBase ? SetBlock(store.partsImage, nextAnim->cell) : nullptr,
+                   t};
+  SetRenderTargetSlot(kPreviewSlot);
+  BeginPreviewScene();
+  FillBackground();
+  DrawPlacements(store.partsImage, set, *anim, drawTransform, &blend);
+  EndPreviewScene();
+  SetRenderTargetSlot(kBackSlot);
+}
+
+void DrawCgFrameBlend(CharacterStore& store, int32_t pattern, int32_t frame, int32_t drawTransform,
+                      bool showTransparent, int32_t originX, int32_t originY, bool throwReference, int32_t next,
+                      double t) {
+  const Kvt4Anim* anim = FrameOf(store, pattern, frame);
+  if (!anim || anim->cell < kCgCellBase || anim->cell >= kCgCellBase + kCgSlotCount) return;
+  if (!GetCgImageHead(store.cgImage, anim->cell - kCgCellBase)) return;
+  // The slot after the last frame is read as it is; past the records there is no frame.
+  Kvt4Anim empty;
+  std::memset(&empty, 0, sizeof empty);
+  const Kvt4Anim& n = pattern >= 0 && pattern < kPatternCount && next >= 0 && next < kMaxFrames
+                          ? store.patterns[pattern].anims[next]
+                          : empty;
+  CgBlend blend;
+  blend.depth = anim->blendDepth == n.blendDepth ? anim->blendDepth
+                                                 : static_cast<uint32_t>(Blend(anim->blendDepth, n.blendDepth, t));
+  blend.angleDegrees = InterpolateAngle(anim->rotation, n.rotation, 1.0 - t);
+  SetRenderTargetSlot(kPreviewSlot);
+  DrawSpriteCutFrame(store, *anim, drawTransform, showTransparent, originX, originY, throwReference, &blend);
+  EndPreviewScene();
+  SetRenderTargetSlot(kBackSlot);
+}
+
 PreviewView& View() {
   static auto* view = [] {
     auto* v = new PreviewView();
@@ -243,15 +349,9 @@ int DrawTransformOfFlip(int32_t stored, int column) {
 }
 
 void ClearPreviewTarget() {
-  int index = View().backgroundIndex;
-  uint32_t colour = 0xFF000000u | kBackgroundColours[index >= 0 && index < 10 ? index : 0];
   SetRenderTargetSlot(kPreviewSlot);
   BeginPreviewScene();
-  SpriteQuad q;
-  std::memset(&q, 0, sizeof q);
-  SetUpQuad(&q, 0, 0, 640, 480, 0, 0, 0, 0, colour);
-  SetEditorBlendMode(1);
-  DrawQuad(q, kNoTexture);
+  FillBackground();
   EndPreviewScene();
   SetRenderTargetSlot(kBackSlot);
 }
@@ -261,16 +361,10 @@ void DrawPreviewFrame(CharacterStore& store, int32_t pattern, int32_t frame, int
   const Kvt4Anim* anim = FrameOf(store, pattern, frame);
   if (!anim) return;
   bool cg = anim->cell >= kCgCellBase && anim->cell < kCgCellBase + kCgSlotCount;
-  bool partsSet = anim->cell < kPartsSetCount;
-  if (cg ? !GetCgImageHead(store.cgImage, anim->cell - kCgCellBase) : !partsSet) return;
-  if (partsSet) {
-    const HeapBlock& parts = store.partsImage;
-    if (!parts.loaded() || parts.size() < kPartsHeaderSize) return;
-    uint32_t set = static_cast<uint32_t>(Le32(parts.data() + kPartsSetOffsets + 4 * anim->cell));
-    if (set == 0 || set > parts.size() || kSetBlockSize > parts.size() - set) return;
-  }
+  if (cg ? !GetCgImageHead(store.cgImage, anim->cell - kCgCellBase) : !SetBlock(store.partsImage, anim->cell))
+    return;
   SetRenderTargetSlot(kPreviewSlot);
-  if (cg) DrawSpriteCutFrame(store, *anim, drawTransform, showTransparent, originX, originY, throwReference);
+  if (cg) DrawSpriteCutFrame(store, *anim, drawTransform, showTransparent, originX, originY, throwReference, nullptr);
   else DrawPartsFrame(store, *anim, drawTransform);
   EndPreviewScene();
   SetRenderTargetSlot(kBackSlot);
@@ -378,11 +472,13 @@ int DrawPreview(CharacterStore& store, const PreviewControls& controls, int32_t*
 }
 
 void SetPreviewZoom(float zoom) {
+  std::lock_guard<std::mutex> g(PlaybackLock());
   View().zoom = zoom;
   ScrollForZoom();
 }
 
 void CentrePreview() {
+  std::lock_guard<std::mutex> g(PlaybackLock());
   PreviewView& v = View();
   if (v.frameKind) {
     ScrollForZoom();
@@ -407,6 +503,7 @@ int ZoomFromText(const char* text) {
 }
 
 void SetReferenceMode(int32_t mode, int32_t pattern, int32_t frame, int32_t transform) {
+  std::lock_guard<std::mutex> g(PlaybackLock());
   ReferenceFrame& r = View().reference;
   r.mode = mode;
   r.pattern = pattern;
@@ -415,6 +512,7 @@ void SetReferenceMode(int32_t mode, int32_t pattern, int32_t frame, int32_t tran
 }
 
 void ClearReferencePosition(int32_t pattern, int32_t frame, int32_t transform) {
+  std::lock_guard<std::mutex> g(PlaybackLock());
   ReferenceFrame& r = View().reference;
   r.x = kSpriteCutOriginX;
   r.y = kSpriteCutOriginY;

@@ -64,7 +64,17 @@ void DrawBoxOverlay(const CharacterStore& store, const PreviewControls& controls
 // counter to show in the dialog goes to `counterShown`.
 int DrawPreview(CharacterStore& store, const PreviewControls& controls, int32_t* counterShown);
 
-// View commands: the zoom buttons, "Center" and the typed zoom. A typed zoom that
+// The playback's blended draws: frame toward `next` with weight t of the current
+// frame (1 draws it unchanged). The parts one fills the background itself.
+void DrawPartsFrameBlend(CharacterStore& store, int32_t frame, int32_t next, int32_t drawTransform,
+                         bool showTransparent, double t);
+void DrawCgFrameBlend(CharacterStore& store, int32_t pattern, int32_t frame, int32_t drawTransform,
+                      bool showTransparent, int32_t originX, int32_t originY, bool throwReference, int32_t next,
+                      double t);
+// Angles in 1/10000 turn blended the short way, in degrees: w 0 gives a, 1 gives b.
+double InterpolateAngle(int32_t a, int32_t b, double w);
+
+// View commands (they take PlaybackLock): the zoom buttons, "Center" and the typed zoom. A typed zoom that
 // is not a number above 0 whose scroll fits 16 bits is refused (0).
 void SetPreviewZoom(float zoom);
 void CentrePreview();
