@@ -31,16 +31,8 @@ constexpr uint32_t kNoTexture = 0xFFFF;
 constexpr int kDrawTransforms[10][2] = {{0, 1}, {1, 0}, {2, 3}, {4, 5}, {3, 2},
                                         {5, 0}, {5, 5}, {5, 4}, {8, 8}, {9, 9}};
 
-int32_t Le32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-int16_t Le16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+int32_t Le32(const uint8_t* p) { return ReadLe32(p); }
+int16_t Le16(const uint8_t* p) { return ReadLe16(p); }
 
 // Truncation toward zero, saturating instead of overflowing.
 int Trunc(double v) {
@@ -502,23 +494,26 @@ int ZoomFromText(const char* text) {
   return 1;
 }
 
-void SetReferenceMode(int32_t mode, int32_t pattern, int32_t frame, int32_t transform) {
-  std::lock_guard<std::mutex> g(PlaybackLock());
-  ReferenceFrame& r = View().reference;
-  r.mode = mode;
+namespace {
+// The reference's pattern, frame and transform from the dialog's fields.
+void TakeReferenceFields(ReferenceFrame& r, int32_t pattern, int32_t frame, int32_t transform) {
   r.pattern = pattern;
   r.frame = frame;
   r.transform = transform;
 }
+}  // namespace
+
+void SetReferenceMode(int32_t mode, int32_t pattern, int32_t frame, int32_t transform) {
+  std::lock_guard<std::mutex> g(PlaybackLock());
+  View().reference.mode = mode;
+  TakeReferenceFields(View().reference, pattern, frame, transform);
+}
 
 void ClearReferencePosition(int32_t pattern, int32_t frame, int32_t transform) {
   std::lock_guard<std::mutex> g(PlaybackLock());
-  ReferenceFrame& r = View().reference;
-  r.x = kSpriteCutOriginX;
-  r.y = kSpriteCutOriginY;
-  r.pattern = pattern;
-  r.frame = frame;
-  r.transform = transform;
+  View().reference.x = kSpriteCutOriginX;
+  View().reference.y = kSpriteCutOriginY;
+  TakeReferenceFields(View().reference, pattern, frame, transform);
 }
 
 }  // namespace editor

@@ -21,16 +21,8 @@ constexpr int kCgPalettes = 8;
 constexpr int kCgImages = 3000;
 constexpr int kPaletteBytes = 1024;
 
-int32_t Le32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-int16_t Le16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+int32_t Le32(const uint8_t* p) { return ReadLe32(p); }
+int16_t Le16(const uint8_t* p) { return ReadLe16(p); }
 
 // True when [offset, offset + length) lies inside a block of `size` bytes.
 bool Fits(uint64_t offset, uint64_t length, uint64_t size) { return offset <= size && length <= size - offset; }

@@ -5,6 +5,7 @@
 // palette. Offsets and counts read from the images are checked against their
 // sizes; what does not fit is skipped.
 #include <cstdint>
+#include <cstring>
 
 #include "editor/CharacterStore.h"
 
@@ -14,6 +15,18 @@ constexpr int kPartsPageSlot = 12;   // parts page i goes to slot 12 + i
 constexpr int kPartsPageCount = 50;
 constexpr int kUploadSlotsEnd = 512;  // slots 12-511 are emptied by every upload
 constexpr int kCgPageSide = 256;
+
+// Little-endian fields of the file images.
+inline int32_t ReadLe32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline int16_t ReadLe16(const uint8_t* p) {
+  int16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
 
 struct UploadCounters {
   int32_t partsPages;    // parts pages that held pixels in the last upload

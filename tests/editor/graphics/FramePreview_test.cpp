@@ -26,6 +26,17 @@ using testsupport::TarnelImageSpec;
 
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
 
+// A 32 x 32 block of 32-bit pixels whose quadrants are red, green (top), blue, white.
+std::vector<uint8_t> QuadrantBlock() {
+  std::vector<uint8_t> block(32 * 32 * 4);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint32_t col = y < 16 ? (x < 16 ? kRed : kGreen) : (x < 16 ? kBlue : kWhite);
+      for (int k = 0; k < 4; ++k) block[4 * (y * 32 + x) + k] = static_cast<uint8_t>(col >> (8 * k));
+    }
+  return block;
+}
+
 class Preview : public GraphicsTest {
  protected:
   void SetUp() override {
@@ -57,14 +68,7 @@ class Preview : public GraphicsTest {
     c.y = 208;
     c.width = c.height = 32;
     img.cells.push_back(c);
-    std::vector<uint8_t> block(32 * 32 * 4);
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) {
-        uint32_t col = y < 16 ? (x < 16 ? kRed : kGreen) : (x < 16 ? kBlue : kWhite);
-        uint8_t* p = &block[4 * (y * 32 + x)];
-        p[0] = col & 0xFF, p[1] = (col >> 8) & 0xFF, p[2] = (col >> 16) & 0xFF, p[3] = 0xFF;
-      }
-    img.blocks.push_back(block);
+    img.blocks.push_back(QuadrantBlock());
     spec.images.push_back(img);
     std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(testsupport::CompleteTarnelSpec(spec));
     ASSERT_TRUE(store_->cgImage.Assign(bytes.data(), bytes.size()));
@@ -387,13 +391,7 @@ TEST_F(Preview, GoldenSpriteCutFrameAtTwiceWithAThrowReference) {
   qc.x = 112, qc.y = 208, qc.width = qc.height = 32;
   qc.pageX = 0, qc.pageY = 0;
   quad.cells.push_back(qc);
-  std::vector<uint8_t> qb(32 * 32 * 4);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      uint32_t col = y < 16 ? (x < 16 ? kRed : kGreen) : (x < 16 ? kBlue : kWhite);
-      for (int k = 0; k < 4; ++k) qb[4 * (y * 32 + x) + k] = static_cast<uint8_t>(col >> (8 * k));
-    }
-  quad.blocks.push_back(qb);
+  quad.blocks.push_back(QuadrantBlock());
   spec.images.push_back(quad);
   TarnelImageSpec pic;
   pic.slot = 1;
