@@ -3,6 +3,7 @@
 #include "editor/Playback.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -207,7 +208,7 @@ TEST_F(PlaybackDraw, TheThreadPlaysStopsOnceAndRepaints) {
   StartPlayback(*store);
   EXPECT_TRUE(Playback().active);
   // Playing, the dialog changes the records and the zoom under the lock.
-  for (int i = 0; i < 50 || (g_fakeNow.load() < 1000 + 4 * 16 && i < 100000); ++i) {
+  for (int i = 0; i < 50; ++i) {
     {
       std::lock_guard<std::mutex> g(PlaybackLock());
       store->patterns[4].anims[0].wait = static_cast<uint16_t>(1 + i % 3);
@@ -215,8 +216,14 @@ TEST_F(PlaybackDraw, TheThreadPlaysStopsOnceAndRepaints) {
     SetPreviewZoom(i % 2 ? 2.0f : 1.0f);
     std::this_thread::yield();
   }
+  // Until a few ticks were drawn (each waits 16 ms of the fake clock).
+  for (int i = 0; i < 10000 && g_fakeNow.load() < 1000 + 4 * 16; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // "Anime" again jumps back to the list's frame in the same thread.
-  store->currentFrame = 2;
+  {
+    std::lock_guard<std::mutex> g(PlaybackLock());
+    store->currentFrame = 2;
+  }
   StartPlayback(*store);
   StopPlayback(true);
   EXPECT_FALSE(PlaybackThreadRunning());
@@ -244,6 +251,7 @@ TEST_F(PlaybackDraw, TicksWaitForSixteenMilliseconds) {
                         now += ms;
                       }};
   SetPlaybackClock(&clock);
+  Playback().wait = 0;  // a new playback keeps the last count
   StartPlayback(*store);
   while (Playback().wait.load() < 5) std::this_thread::yield();
   StopPlayback(true);
