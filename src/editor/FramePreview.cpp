@@ -167,9 +167,12 @@ struct PartsBlend {
 
 int Blend(int32_t current, int32_t next, double t) { return Trunc(next * (1.0 - t) + current * t); }
 
-// The placements of a set, drawn in priority order (the scene is open).
-void DrawPlacements(const HeapBlock& parts, const uint8_t* setBlock, const Kvt4Anim& anim, int32_t drawTransform,
-                    const PartsBlend* blend) {
+// The placements of a set, drawn in priority order (the scene is open); the
+// count drawn. The cell-select picture places them about the target's centre
+// without frame offsets and without the zoom on sizes and pivots.
+int DrawPlacements(const HeapBlock& parts, const uint8_t* setBlock, const Kvt4Anim& anim, int32_t drawTransform,
+                   const PartsBlend* blend, bool cellSelect = false) {
+  int drawn = 0;
   const PreviewView& v = View();
   const uint8_t* placements = setBlock + 32;
   int order[kPlacements];
@@ -221,16 +224,22 @@ void DrawPlacements(const HeapBlock& parts, const uint8_t* setBlock, const Kvt4A
     const int32_t slot = kPartsPageSlot + Le32(part);
     SpriteQuad q;
     std::memset(&q, 0, sizeof q);
-    SetUpSpriteQuad(&q, slot, Trunc(x * z), Trunc(y * z), 0, Trunc(Le32(part + 0x18) * z),
-                    Trunc(Le32(part + 0x1C) * z), static_cast<float>(zx / 1000.0), static_cast<float>(zy / 1000.0),
-                    Trunc(px * z), Trunc(py * z), Trunc(anim.offsetX - v.scrollX * z),
-                    Trunc(anim.offsetY - v.scrollY * z), u, tv, tw, th, 0, 0, static_cast<float>(angle), argb,
-                    specular, flip);
+    const double sizeZoom = cellSelect ? 1.0 : z;
+    const int qx = cellSelect ? Trunc(x * z) + Trunc(320 * (1 - z)) : Trunc(x * z);
+    const int qy = cellSelect ? Trunc(y * z) + Trunc(240 * (1 - z)) : Trunc(y * z);
+    const int ox = cellSelect ? 0 : Trunc(anim.offsetX - v.scrollX * z);
+    const int oy = cellSelect ? 0 : Trunc(anim.offsetY - v.scrollY * z);
+    SetUpSpriteQuad(&q, slot, qx, qy, 0, Trunc(Le32(part + 0x18) * sizeZoom), Trunc(Le32(part + 0x1C) * sizeZoom),
+                    static_cast<float>(zx / 1000.0), static_cast<float>(zy / 1000.0), Trunc(px * sizeZoom),
+                    Trunc(py * sizeZoom), ox, oy, u, tv, tw, th, 0, 0, static_cast<float>(angle), argb, specular,
+                    flip);
     DrawQuad(q, slot >= kPartsPageSlot && slot < kPartsPageSlot + kPartsPageCount ? static_cast<uint32_t>(slot)
                                                                                      : kNoTexture);
+    ++drawn;
     SetEditorBlendMode(1);
     SetFilterMode(1);
   }
+  return drawn;
 }
 
 void DrawPartsFrame(CharacterStore& store, const Kvt4Anim& anim, int32_t drawTransform) {
@@ -323,6 +332,65 @@ void DrawCgFrameBlend(CharacterStore& store, int32_t pattern, int32_t frame, int
   DrawSpriteCutFrame(store, *anim, drawTransform, showTransparent, originX, originY, throwReference, &blend);
   EndPreviewScene();
   SetRenderTargetSlot(kBackSlot);
+}
+
+CellSelectCounters& CellSelectCount() {
+  static CellSelectCounters counters;
+  return counters;
+}
+
+void DrawCellSelectPreview(CharacterStore& store, bool partsMode, int32_t index, bool outline) {
+  GraphicsState& g = Graphics();
+  if (!g.previewSuspended) return;
+  CellSelectCounters& c = CellSelectCount();
+  c = CellSelectCounters();
+  InitNodeList(c.nodes, kCellSelectNodes);
+  ClearPreviewTarget();
+  const double z = View().zoom;
+  if (partsMode) {
+    const uint8_t* set = SetBlock(store.partsImage, index);
+    if (!set) return;
+    Kvt4Anim none;
+    std::memset(&none, 0, sizeof none);
+    SetRenderTargetSlot(kPreviewSlot);
+    BeginPreviewScene();
+    c.parts = DrawPlacements(store.partsImage, set, none, 0, nullptr, true);
+    EndPreviewScene();
+    SetRenderTargetSlot(kBackSlot);
+    return;
+  }
+  HeapBlock& cg = store.cgImage;
+  const uint8_t* head = GetCgImageHead(cg, index);
+  if (!head) return;
+  const int32_t width = Le32(head + 36), height = Le32(head + 40);
+  const int32_t first = Le32(head + 64);
+  const int count = static_cast<uint16_t>(Le16(head + 68));
+  const int base = Uploads().cgBaseSlot;
+  SetRenderTargetSlot(kPreviewSlot);
+  BeginPreviewScene();
+  SetEditorBlendMode(1);
+  for (int k = 0; k < count && first >= 0; ++k) {
+    const uint8_t* cell = GetCgCellRecord(cg, first + k);
+    if (!cell) break;
+    const int32_t cw = Le32(cell + 8), ch = Le32(cell + 12);
+    const int x = Trunc((640 - width * z) / 2 + Le32(cell) * z);
+    const int y = Trunc(480 - height * z + Le32(cell + 4) * z);
+    SpriteQuad q;
+    std::memset(&q, 0, sizeof q);
+    SetUpQuad(&q, x, y, Trunc(cw * z), Trunc(ch * z), Le16(cell + 16), Le16(cell + 18), cw, ch, 0xFFFFFFFFu);
+    if (outline) {
+      SpriteQuad green = q;
+      WhiteQuadColours(&green, 0xFF00FF00u);
+      DrawQuad(green, kNoTexture);
+    }
+    int slot = base + Le16(cell + 20);
+    DrawQuad(q, slot >= base && slot < kWorkTextureSmallSlot ? static_cast<uint32_t>(slot) : kNoTexture);
+    c.parts += cw / 16;
+  }
+  EndPreviewScene();
+  SetRenderTargetSlot(kBackSlot);
+  c.width = width;
+  c.height = height;
 }
 
 PreviewView& View() {

@@ -74,6 +74,17 @@ void DrawCgFrameBlend(CharacterStore& store, int32_t pattern, int32_t frame, int
 // Angles in 1/10000 turn blended the short way, in degrees: w 0 gives a, 1 gives b.
 double InterpolateAngle(int32_t a, int32_t b, double w);
 
+// The cell-select dialog's picture of parts set or sprite-cut slot `index`
+// (drawn only while the preview is suspended), and what the dialog shows of it.
+constexpr int kCellSelectNodes = 512;
+struct CellSelectCounters {
+  int32_t parts = 0;  // placements drawn, or the cells' widths / 16
+  int32_t width = 0, height = 0;
+  uintptr_t nodes[3 * kCellSelectNodes] = {};
+};
+CellSelectCounters& CellSelectCount();
+void DrawCellSelectPreview(CharacterStore& store, bool partsMode, int32_t index, bool outline);
+
 // View commands (they take PlaybackLock): the zoom buttons, "Center" and the typed zoom. A typed zoom that
 // is not a number above 0 whose scroll fits 16 bits is refused (0).
 void SetPreviewZoom(float zoom);

@@ -348,6 +348,46 @@ TEST_F(Preview, TheCompositionLandsOnTheDialogAndCounts) {
   EXPECT_EQ(shown, 1);
 }
 
+TEST_F(Preview, TheCellSelectPictureOnlyWhileThePreviewIsSuspended) {
+  LoadCg();
+  CellSelectCount().parts = 77;
+  DrawCellSelectPreview(*store_, false, 0, false);
+  EXPECT_EQ(CellSelectCount().parts, 77);  // not suspended: nothing
+  SuspendPreview();
+  DrawCellSelectPreview(*store_, false, 0, true);
+  const CellSelectCounters& c = CellSelectCount();
+  EXPECT_EQ(c.parts, 2);  // a 32-wide cell
+  EXPECT_EQ(c.width, 256);
+  EXPECT_EQ(c.height, 256);
+  EXPECT_EQ(c.nodes[0], reinterpret_cast<uintptr_t>(&c.nodes[3]));
+  std::vector<uint32_t> px = Pixels(3);
+  // Centred across, standing on the bottom: (640 - 256) / 2 + 112, 480 - 256 + 208.
+  EXPECT_EQ(At(px, 304, 432), kRed);
+  EXPECT_EQ(At(px, 335, 463), kWhite);
+  EXPECT_EQ(At(px, 303, 432), 0xFF000000u);
+  DrawCellSelectPreview(*store_, false, 5, false);  // an empty slot
+  EXPECT_EQ(CellSelectCount().parts, 0);
+  EXPECT_EQ(CellSelectCount().width, 0);
+  ResumePreview();
+}
+
+TEST_F(Preview, TheCellSelectPictureOfAPartsSet) {
+  LoadParts(0xFF20C040u);
+  SuspendPreview();
+  View().zoom = 0.5f;
+  DrawCellSelectPreview(*store_, true, 0, false);
+  EXPECT_EQ(CellSelectCount().parts, 1);
+  std::vector<uint32_t> px = Pixels(3);
+  // At (320 x 0.5 + 160, 448 x 0.5 + 120) with its own size: 16 x 16 about the pivot.
+  EXPECT_EQ(At(px, 320, 344), 0xFF20C040u);
+  EXPECT_EQ(At(px, 312, 336), 0xFF20C040u);
+  EXPECT_EQ(At(px, 327, 351), 0xFF20C040u);
+  EXPECT_EQ(At(px, 311, 344), 0xFF000000u);
+  EXPECT_EQ(At(px, 328, 344), 0xFF000000u);
+  View().zoom = 1.0f;
+  ResumePreview();
+}
+
 }  // namespace
 }  // namespace editortest
 
