@@ -13,6 +13,7 @@ namespace editortest {
 namespace {
 
 using editor::Graphics;
+using editor::ReadLe32;
 using editor::Uploads;
 using testsupport::PAniGraphicSpec;
 using testsupport::PAniSpec;
@@ -423,6 +424,44 @@ TEST_F(Upload, WhatDoesNotFitTheImagesIsSkipped) {
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
   EXPECT_EQ(Uploads().partsPages, 0);
   EXPECT_EQ(Uploads().cgBaseSlot, 12);
+}
+
+TEST_F(Upload, SpoiltImagesNeverReadOutsideThemselves) {
+  // Images of every type; then fields of the heads and cells and the lengths are
+  // spoilt at random. The sanitizers catch any read or write outside a buffer.
+  TarnelFileSpec spec;
+  for (int type = 0; type < 6; ++type) {
+    TarnelImageSpec img;
+    img.slot = type;
+    img.pixelType = type;
+    for (int c = 0; c < 2; ++c) {
+      TarnelCellSpec cell;
+      cell.width = 16, cell.height = 8, cell.pageX = 200 + 16 * c, cell.pageY = 250, cell.page = type;
+      img.cells.push_back(cell);
+    }
+    spec.images.push_back(img);
+  }
+  testsupport::TarnelFileLayout layout;
+  const std::vector<uint8_t> good = testsupport::WriteTarnelFile(testsupport::CompleteTarnelSpec(spec), &layout);
+  std::vector<uint8_t> parts = testsupport::WritePAniLegacy(PagesSpec({0, 2}, 16));
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  for (int round = 0; round < 60; ++round) {
+    std::vector<uint8_t> cg = good;
+    for (int k = 0; k < 6; ++k) {
+      size_t head = layout.headOffsets[next() % layout.headOffsets.size()];
+      size_t at = (next() % 2) ? head + 32 + (next() % 40) : layout.cellTable + (next() % (24 * 12));
+      if (at < cg.size()) cg[at] = static_cast<uint8_t>(next() >> 24);
+    }
+    if (round % 3 == 0) cg.resize(layout.cellTable - (next() % 3000));
+    if (round % 5 == 0) testsupport::PokeLe32(cg, 20260, next());
+    SetCg(cg);
+    std::vector<uint8_t> p = parts;
+    testsupport::PokeLe32(p, 40040, round % 4 == 0 ? next() : static_cast<uint32_t>(ReadLe32(parts.data() + 40040)));
+    if (round % 2) p.resize(p.size() - (next() % 2000));
+    SetParts(p);
+    EXPECT_EQ(editor::UploadGraphics(*store_), 1) << round;
+  }
 }
 
 TEST_F(Upload, PagesFromSlotFiveHundredTwelveStayAndAreReused) {
