@@ -124,10 +124,16 @@ WindowHandle CreateAppWindow(const std::string& className, const std::string& ca
   return win;
 }
 
+WindowHandle CreateForeignWindow() {
+  WindowObject* win = &Windows().emplace_back();
+  win->alive = true;
+  return win;
+}
+
 void DestroyAppWindow(WindowHandle window) {
   if (!window || !window->alive || window->destroying) return;
   window->destroying = true;
-  window->proc(window, kMsgDestroy, 0, 0);
+  if (window->proc) window->proc(window, kMsgDestroy, 0, 0);
   if (window->sdl) SDL_DestroyWindow(window->sdl);
   window->sdl = nullptr;
   window->alive = false;

@@ -57,6 +57,9 @@ WindowHandle CreateAppWindow(const std::string& className, const std::string& ca
                              const WindowOptions& options);
 // Sends WM_DESTROY to the procedure, then closes the window. A second call is harmless.
 void DestroyAppWindow(WindowHandle window);
+// A record for a window another toolkit shows (no SDL window, no procedure): alive
+// until DestroyAppWindow, so layers that want a live window accept it.
+WindowHandle CreateForeignWindow();
 bool IsWindowAlive(WindowHandle window);
 SDL_Window* GetSdlWindow(WindowHandle window);
 void SetWindowClientSize(WindowHandle window, int width, int height);

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
 
 namespace input {
 
@@ -174,8 +176,25 @@ void ReleaseDevice(Device* device) {
   DropSystemReference(system);
 }
 
+namespace {
+std::mutex g_refuseLock;
+std::string g_refuseFormat;
+
+bool RefusesFormat(const Device* d) {
+  std::lock_guard<std::mutex> g(g_refuseLock);
+  return d->kind == Kind::Controller && !g_refuseFormat.empty() &&
+         g_refuseFormat == d->instance.productName;
+}
+}  // namespace
+
+void testing::RefuseDataFormat(const char* productName) {
+  std::lock_guard<std::mutex> g(g_refuseLock);
+  g_refuseFormat = productName ? productName : "";
+}
+
 host::Result SetDataFormat(Device* device, DataFormat format) {
   if (!device) return host::kResultInvalidArg;
+  if (RefusesFormat(device)) return host::kResultInvalidArg;
   bool fits = (format == DataFormat::Keyboard && device->kind == Kind::Keyboard) ||
               (format == DataFormat::Mouse && device->kind == Kind::Mouse) ||
               (format == DataFormat::Joystick && device->kind == Kind::Controller);

@@ -104,4 +104,10 @@ host::Result Unacquire(Device* device);
 host::Result Poll(Device* device);
 host::Result GetJoyState(Device* device, JoyState* out);
 
+namespace testing {
+// Test hook: controllers whose product name is `productName` refuse every data
+// format (empty: none refuses).
+void RefuseDataFormat(const char* productName);
+}  // namespace testing
+
 }  // namespace input

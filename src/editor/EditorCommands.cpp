@@ -15,14 +15,6 @@ CellPreviewInfo DrawCellSelectPreview(DialogControls&, int, int) {
   return {};
 }
 
-void SuspendPreview() {
-  // STAND-IN: replaced by the frame preview rendering's suspension
-}
-
-void ResumePreview() {
-  // STAND-IN: replaced by the frame preview rendering's suspension
-}
-
 int LastUploadPageCount() {
   // STAND-IN: replaced by the graphics upload's page counter
   return 0;

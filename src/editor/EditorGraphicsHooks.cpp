@@ -11,12 +11,4 @@ void OnActivateApp(bool) {
   // STAND-IN: replaced by the editor graphics device's activation handler (restores lost surfaces)
 }
 
-void ReleaseEditorGraphics() {
-  // STAND-IN: replaced by the editor graphics device's release
-}
-
-void ReleaseEditorInput() {
-  // STAND-IN: replaced by the editor input devices' release
-}
-
 }  // namespace editor
