@@ -19,6 +19,7 @@ struct OwnPcm {
   int channels = 0;
   int frames = 0;
   int shortGranules = 0;
+  int shortAfterShort = 0;  // short granules whose channel's previous granule was short too
   int msFrames = 0;
   std::vector<int16_t> samples;
 };
@@ -33,6 +34,7 @@ OwnPcm DecodeOwn(const std::vector<uint8_t>& data) {
   out.channels = info.outChannels;
   std::vector<uint8_t> pcm(size_t(info.outBytesPerFrame));
   size_t pos = 0;
+  bool lastShort[2] = {false, false};
   while (pos + 4 <= data.size()) {
     MpegFrameJob job{};
     job.frame = data.data() + pos;
@@ -48,7 +50,10 @@ OwnPcm DecodeOwn(const std::vector<uint8_t>& data) {
         for (int ch = 0; ch < MpegL3.channels; ++ch) {
           int g = info.version == 1 ? gr : (MpegL3.toggle ^ 1);
           const MpegGranuleChannel& gc = MpegL3.side.gr[g][ch];
-          if (gc.window_switching_flag && gc.block_type == 2) ++out.shortGranules;
+          bool isShort = gc.window_switching_flag && gc.block_type == 2;
+          if (isShort) ++out.shortGranules;
+          if (isShort && lastShort[ch]) ++out.shortAfterShort;
+          lastShort[ch] = isShort;
         }
     }
     pos += size_t(job.size);
@@ -59,7 +64,7 @@ OwnPcm DecodeOwn(const std::vector<uint8_t>& data) {
 
 struct Fixture {
   const char* name;
-  int layer;             // 1 own encoder, 2 and 3 through libavcodec
+  int layer;             // 1 own encoder, 2 and 3 through libavcodec (or libmp3lame itself)
   const char* codec;
   int rate;
   int channels;
@@ -69,6 +74,7 @@ struct Fixture {
   int cutoff;            // encoder lowpass, below the decoder's line limit
   int vbr;               // -1 constant bitrate
   bool crc;
+  bool shortRun = false;  // libmp3lame's own interface with short blocks in every granule
 };
 
 // Where this decoder differs from the standard on purpose, and how the fixtures keep
@@ -94,6 +100,12 @@ const Fixture kFixtures[] = {
     {"L3_11k_mono", 3, "libmp3lame", 11025, 1, 24000, false, false, 4500, -1, false},
     {"L3_12k_joint", 3, "libmp3lame", 12000, 2, 32000, true, true, 4800, -1, false},
     {"L3_8k_mono_transient", 3, "libmp3lame", 8000, 1, 16000, false, true, 3000, -1, false},
+    {"L3_32k_mono_short_run", 3, "", 32000, 1, 64000, false, true, 14000, -1, false, true},
+    {"L3_44k_mono_short_run", 3, "", 44100, 1, 96000, false, true, 16000, -1, false, true},
+    {"L3_48k_mono_short_run", 3, "", 48000, 1, 96000, false, true, 18000, -1, false, true},
+    {"L3_32k_joint_short_run", 3, "", 32000, 2, 128000, true, true, 14000, -1, false, true},
+    {"L3_44k_joint_short_run", 3, "", 44100, 2, 160000, true, true, 16000, -1, false, true},
+    {"L3_48k_joint_short_run", 3, "", 48000, 2, 160000, true, true, 18000, -1, false, true},
     {"L2_44k_stereo", 2, "mp2", 44100, 2, 192000, false, false, 0, -1, false},
     {"L2_48k_mono", 2, "mp2", 48000, 1, 96000, false, false, 0, -1, false},
     {"L2_32k_stereo", 2, "mp2", 32000, 2, 64000, false, false, 0, -1, false},
@@ -117,6 +129,16 @@ std::vector<uint8_t> MakeFixture(const Fixture& f) {
     o.jointStereo = f.joint;
     o.crc = f.crc;
     return testsupport::EncodeLayer1(o, pcm, kMpegWindowD);
+  }
+  if (f.shortRun) {
+    testsupport::LameOptions o;
+    o.sampleRate = f.rate;
+    o.channels = f.channels;
+    o.bitrateKbps = f.bitrate / 1000;
+    o.jointStereo = f.joint;
+    o.lowpassHz = f.cutoff;
+    o.forceShortBlocks = true;
+    return testsupport::EncodeLayer3WithLame(o, pcm);
   }
   testsupport::MpegEncodeOptions o;
   o.codec = f.codec;
@@ -160,6 +182,9 @@ TEST_P(MpegCompare, MatchesReferenceWithinOneStep) {
                       << "), " << differing << " of " << own.samples.size() << " differ";
   if (f.layer == 3 && f.transient) {
     EXPECT_GT(own.shortGranules, 0) << "no short blocks in the fixture";
+  }
+  if (f.shortRun) {
+    EXPECT_GT(own.shortAfterShort, own.frames) << "short blocks do not run on";
   }
   if (f.layer == 3 && f.joint && f.channels == 2) {
     EXPECT_GT(own.msFrames, 0) << "no mid/side frames";
