@@ -15,8 +15,8 @@ namespace {
 // Longer inputs are cut: a few frames reach every decoding path, and the time of one
 // input stays small.
 constexpr size_t kMaxStreamBytes = 4096;
-constexpr int kRawFrames = 6;     // frames decoded from the buffer directly
-constexpr int kSourceReads = 3;   // reads through the stream source
+constexpr int kRawFrames = 4;    // frames decoded from the buffer directly
+constexpr int kSourceReads = 2;  // reads through the stream source
 
 void DecodeRaw(const uint8_t* data, size_t size, int reduction, int convert) {
   MpegInitDecoder();

@@ -312,20 +312,30 @@ int SubmitSpriteRotated(DrawList* list, TextureHandle texture, int x, int y, int
   float w = static_cast<float>(width), h = static_cast<float>(height);
   const float cx[4] = {-pivotX, w - pivotX, -pivotX, w - pivotX};
   const float cy[4] = {-pivotY, -pivotY, h - pivotY, h - pivotY};
+  // identity x Rz x Rx x Ry x translation x view x projection x scaling (1, 1, 0), with
+  // the view and projection reset to identity: a rotation by an angle of 0 and the
+  // identity factors change no value, so only the real rotations are multiplied, and
+  // the translation and the flattening go straight into the corners (z 0, w 1).
   Matrix4 m = Identity(), t;
-  MatrixMultiply(&t, m, RotationZ(rotationZ * kDegrees));
-  MatrixMultiply(&m, t, RotationX(rotationX * kDegrees));
-  MatrixMultiply(&t, m, RotationY(rotationY * kDegrees));
-  m = t;
-  MultiplyTranslation(&m, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  if (rotationZ != 0.0f) m = RotationZ(rotationZ * kDegrees);
+  if (rotationX != 0.0f) {
+    MatrixMultiply(&t, m, RotationX(rotationX * kDegrees));
+    m = t;
+  }
+  if (rotationY != 0.0f) {
+    MatrixMultiply(&t, m, RotationY(rotationY * kDegrees));
+    m = t;
+  }
   ResetSpriteViewMatrix();
   ResetSpriteProjMatrix();
-  MatrixMultiply(&m, m, SpriteViewMatrix);
-  MatrixMultiply(&m, m, SpriteProjMatrix);
-  MultiplyScaling(&m, 1.0f, 1.0f, 0.0f);
-  Vec4 v[4];
-  for (int i = 0; i < 4; ++i) v[i] = TransformPoint(m, cx[i], cy[i], 0.0f);
-  ProjectQuadVertices(v, c);
+  const float tx = static_cast<float>(x), ty = static_cast<float>(y);
+  for (int i = 0; i < 4; ++i) {
+    ScreenVertex& s = c->vertices[i];
+    s.x = cx[i] * m.m[0][0] + cy[i] * m.m[1][0] + tx;
+    s.y = cx[i] * m.m[0][1] + cy[i] * m.m[1][1] + ty;
+    s.z = 0.0f;
+    s.rhw = 1.0f;
+  }
   SetQuadTexture(c, texture, sourceX, sourceY, sourceWidth, sourceHeight);
   SetColours(c, argb, argb, argb, argb, specular);
   return Finish(list, c, layer);
