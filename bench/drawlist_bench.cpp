@@ -375,12 +375,17 @@ void BM_SubmitAgainstCopy(benchmark::State& state) {
     ClearDrawList(nullptr);
     SubmitFrame(s);
     benchmark::ClobberMemory();
+    auto tSubmitted = Clock::now();
+    // The copy is timed warm (its second run), as the floor.
+    std::memcpy(dst.data(), src.data(), src.size() * sizeof(ScreenVertex));
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
     auto t1 = Clock::now();
     std::memcpy(dst.data(), src.data(), src.size() * sizeof(ScreenVertex));
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
     auto t2 = Clock::now();
-    submit += std::chrono::duration<double>(t1 - t0).count();
+    submit += std::chrono::duration<double>(tSubmitted - t0).count();
     copy += std::chrono::duration<double>(t2 - t1).count();
   }
   ClearDrawList(nullptr);
