@@ -27,10 +27,12 @@ struct FullRateWindow {
 };
 FullRateWindow g_full;
 
-#if defined(__GNUC__)
-#define MPEG_INLINE_T inline __attribute__((always_inline))
+// The full-rate path is inlined whole into the routines that are also built for AVX
+// (below), so that those copies hold all of it (GCC only, as the copies are).
+#if defined(__GNUC__) && !defined(__clang__)
+#define MPEG_INLINE inline __attribute__((always_inline))
 #else
-#define MPEG_INLINE_T inline
+#define MPEG_INLINE inline
 #endif
 
 template <int N>
@@ -40,7 +42,7 @@ constexpr int CoefOffset() {
 
 // X[i] = sum over k of in[k] cos((2k + 1) i pi / 2N), by halving recursion.
 template <int N>
-MPEG_INLINE_T void Transform(const float* in, int stride, float* out) {
+MPEG_INLINE void Transform(const float* in, int stride, float* out) {
   if constexpr (N == 1) {
     out[0] = in[0];
   } else {
@@ -84,12 +86,6 @@ inline void Store(uint8_t* out, int index, float x) {
 
 // One block of N subband samples (in[k * stride]) of channel `ring` into N output
 // samples at out sample index first, first + step, ...
-#if defined(__GNUC__)
-#define MPEG_INLINE inline __attribute__((always_inline))
-#else
-#define MPEG_INLINE inline
-#endif
-
 template <bool Eight>
 MPEG_INLINE void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step);
 
