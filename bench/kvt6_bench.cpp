@@ -106,7 +106,8 @@ void BM_ParseFromMemory(benchmark::State& state) {
 }
 
 // Both steps of one load timed apart: parse_per_read is the parse time over the
-// read time of the same bytes.
+// read time of the same bytes, load_per_read the whole load (read and parse) over the
+// read time.
 void BM_ParseAgainstRead(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   int form = static_cast<int>(state.range(0));
@@ -130,6 +131,8 @@ void BM_ParseAgainstRead(benchmark::State& state) {
   state.counters["read_ms"] = benchmark::Counter(readSeconds * 1000 / n);
   state.counters["parse_ms"] = benchmark::Counter(parseSeconds * 1000 / n);
   state.counters["parse_per_read"] = benchmark::Counter(readSeconds > 0 ? parseSeconds / readSeconds : 0);
+  state.counters["load_per_read"] =
+      benchmark::Counter(readSeconds > 0 ? (readSeconds + parseSeconds) / readSeconds : 0);
   state.counters["frames"] = benchmark::Counter(kPatterns * kFramesPerPattern);
   SetLabels(state, form);
 }

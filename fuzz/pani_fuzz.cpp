@@ -10,22 +10,35 @@
 
 namespace {
 
+// Folds a field into the checksum in unsigned arithmetic, so no field value can make
+// the walk itself overflow.
+template <typename T>
+void Add(unsigned& sum, T value) {
+  sum = sum * 31u + static_cast<unsigned>(value);
+}
+
 unsigned Walk(const PAniData* d) {
   unsigned sum = 0;
   for (unsigned i = 0; i < d->sets.count; ++i) {
     for (int k = 0; k < kPAniPlacementSlots; ++k) {
       if (const PAniPlacement* p = GetPAniPlacement(d, static_cast<int>(i), k)) {
-        sum += static_cast<unsigned>(p->PRID) + p->PRCL + p->PRRV;
+        Add(sum, p->PRID);
+        Add(sum, p->PRCL);
+        Add(sum, p->PRRV);
       }
     }
   }
   for (int i = 0; i < kPAniPartCount; ++i) {
-    if (const PAniPart* p = GetPAniPart(d, i)) sum += static_cast<unsigned>(p->PPTP + p->PPUV[3]) + p->name[31];
+    if (const PAniPart* p = GetPAniPart(d, i)) {
+      Add(sum, p->PPTP);
+      Add(sum, p->PPUV[3]);
+      Add(sum, p->name[31]);
+    }
   }
   for (unsigned i = 0; i < d->graphics.count; ++i) {
     if (const PAniGraphic* g = GetPAniGraphic(d, static_cast<int>(i))) {
-      sum += static_cast<unsigned>(g->PGTP);
-      if (TextureWrapper* w = HandleWrapper(g->texture)) sum += static_cast<unsigned>(w->usedWidth);
+      Add(sum, g->PGTP);
+      if (TextureWrapper* w = HandleWrapper(g->texture)) Add(sum, w->usedWidth);
     }
   }
   return sum;

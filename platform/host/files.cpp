@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "host/sjis.h"
@@ -189,6 +191,98 @@ bool MakeDirectories(std::string_view path) {
     i = j + 1;
   }
   return true;
+}
+
+int OpenForRead(std::string_view path, ReadPattern pattern) {
+  std::string native;
+  if (!ResolveExisting(path, &native)) return -1;
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  int advice = pattern == ReadPattern::kSequential ? POSIX_FADV_SEQUENTIAL
+               : pattern == ReadPattern::kRandom   ? POSIX_FADV_RANDOM
+                                                   : POSIX_FADV_NORMAL;
+  ::posix_fadvise(fd, 0, 0, advice);
+  return fd;
+}
+
+int OpenForWrite(std::string_view path) {
+  std::string native = ResolveForWrite(path);
+  return ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+bool SizeOfOpenFile(int file, size_t* size) {
+  struct stat st;
+  if (file < 0 || ::fstat(file, &st) != 0 || st.st_size < 0) return false;
+  *size = static_cast<size_t>(st.st_size);
+  return true;
+}
+
+long ReadOpenFileAt(int file, void* buffer, size_t count, uint64_t offset, int* error) {
+  for (;;) {
+    ssize_t got = ::pread(file, buffer, count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && error) *error = errno ? errno : EIO;
+    return static_cast<long>(got);
+  }
+}
+
+long ReadOpenFile(int file, void* buffer, size_t count) {
+  for (;;) {
+    ssize_t got = ::read(file, buffer, count);
+    if (got < 0 && errno == EINTR) continue;
+    return static_cast<long>(got);
+  }
+}
+
+bool WriteOpenFile(int file, const void* data, size_t count, size_t* written) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  *written = 0;
+  while (*written < count) {
+    ssize_t w = ::write(file, p + *written, count - *written);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    *written += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+void CloseOpenFile(int file) {
+  if (file >= 0) ::close(file);
+}
+
+bool IsDirectory(std::string_view path) {
+  std::string native;
+  struct stat st;
+  return ResolveExisting(path, &native) && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFileForced(std::string_view path) {
+  std::string native;
+  if (!ResolveExisting(path, &native)) return false;
+  struct stat st;
+  if (::stat(native.c_str(), &st) == 0) ::chmod(native.c_str(), st.st_mode | S_IWUSR);
+  return ::unlink(native.c_str()) == 0;
+}
+
+bool RenameWithoutReplacing(std::string_view from, std::string_view to) {
+  std::string native;
+  if (!ResolveExisting(from, &native)) return false;
+  std::string target = ResolveForWrite(to);
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) return false;
+  return std::rename(native.c_str(), target.c_str()) == 0;
+}
+
+std::string ProgramFilePath() {
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  return std::string(path, static_cast<size_t>(n));
 }
 
 bool MappedFile::Open(std::string_view path) {

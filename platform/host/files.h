@@ -27,6 +27,30 @@ bool ReadWholeFile(std::string_view path, std::vector<uint8_t>* bytes);
 bool WriteWholeFile(std::string_view path, const void* data, size_t size);
 bool MakeDirectories(std::string_view path);
 
+// Open files held by number, for readers that keep a file open (-1: no file).
+enum class ReadPattern { kNormal, kSequential, kRandom };  // a hint to the system cache
+// An existing regular file for reading (resolved as above); -1 when there is none.
+int OpenForRead(std::string_view path, ReadPattern pattern = ReadPattern::kNormal);
+// A file created or emptied for writing (resolved as ResolveForWrite); -1 on failure.
+int OpenForWrite(std::string_view path);
+bool SizeOfOpenFile(int file, size_t* size);
+// Up to `count` bytes at `offset` (sequential reads: from the current position),
+// retrying interrupted calls: the bytes read, 0 at the end, -1 on an error, whose
+// code goes to *error when given.
+long ReadOpenFileAt(int file, void* buffer, size_t count, uint64_t offset, int* error = nullptr);
+long ReadOpenFile(int file, void* buffer, size_t count);
+// Writes all bytes (or as many as it can: *written says how many); true when all went.
+bool WriteOpenFile(int file, const void* data, size_t count, size_t* written);
+void CloseOpenFile(int file);
+
+bool IsDirectory(std::string_view path);
+// Deletes an existing file, write-protected or not.
+bool DeleteFileForced(std::string_view path);
+// Renames an existing file to `to`, which must not exist yet.
+bool RenameWithoutReplacing(std::string_view from, std::string_view to);
+// The running program's own file (native path); empty when the system cannot say.
+std::string ProgramFilePath();
+
 // A read-only mapping of a whole file.
 class MappedFile {
  public:

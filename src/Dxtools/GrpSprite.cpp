@@ -97,6 +97,22 @@ Matrix4 RotationZ(float a) {
 
 uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
 
+// Division by a texture size: by a power of two the exact reciprocal multiplies, which
+// rounds exactly as the division does, without its cost.
+class Divisor {
+ public:
+  explicit Divisor(int size)
+      : d_(static_cast<float>(size)), pow2_(size > 0 && (size & (size - 1)) == 0), inv_(pow2_ ? 1.0f / d_ : 0.0f) {}
+  float Of(float v) const { return pow2_ ? v * inv_ : v / d_; }
+
+ private:
+  float d_;
+  bool pow2_;
+  float inv_;
+};
+
+const Matrix4 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
 }  // namespace
 
 void MatrixIdentity(Matrix4* out) {
@@ -150,8 +166,8 @@ Vec4 TransformPoint(const Matrix4& m, float x, float y, float z) {
               x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3]};
 }
 
-void ResetSpriteViewMatrix() { MatrixIdentity(&SpriteViewMatrix); }
-void ResetSpriteProjMatrix() { MatrixIdentity(&SpriteProjMatrix); }
+void ResetSpriteViewMatrix() { SpriteViewMatrix = kIdentity; }
+void ResetSpriteProjMatrix() { SpriteProjMatrix = kIdentity; }
 
 void SetQuadTexture(DrawCommand* command, TextureHandle texture, int sourceX, int sourceY, int sourceWidth,
                     int sourceHeight) {
@@ -161,12 +177,12 @@ void SetQuadTexture(DrawCommand* command, TextureHandle texture, int sourceX, in
     SetWholeUv(command, 1.0f, 1.0f);
     return;
   }
-  float W = static_cast<float>(w->desc.width), H = static_cast<float>(w->desc.height);
-  float hu = 0.5f / W, hv = 0.5f / H;
-  float uL = static_cast<float>(sourceX) / W + hu;
-  float vT = static_cast<float>(sourceY) / H + hv;
-  float uR = uL + static_cast<float>(sourceWidth) / W - hu;
-  float vB = vT + static_cast<float>(sourceHeight) / H - hv;
+  const Divisor W(w->desc.width), H(w->desc.height);
+  float hu = W.Of(0.5f), hv = H.Of(0.5f);
+  float uL = W.Of(static_cast<float>(sourceX)) + hu;
+  float vT = H.Of(static_cast<float>(sourceY)) + hv;
+  float uR = uL + W.Of(static_cast<float>(sourceWidth)) - hu;
+  float vB = vT + H.Of(static_cast<float>(sourceHeight)) - hv;
   const float us[4] = {uL, uR, uL, uR};
   const float vs[4] = {vT, vT, vB, vB};
   for (int i = 0; i < 4; ++i) {
@@ -312,20 +328,38 @@ int SubmitSpriteRotated(DrawList* list, TextureHandle texture, int x, int y, int
   float w = static_cast<float>(width), h = static_cast<float>(height);
   const float cx[4] = {-pivotX, w - pivotX, -pivotX, w - pivotX};
   const float cy[4] = {-pivotY, -pivotY, h - pivotY, h - pivotY};
-  Matrix4 m = Identity(), t;
-  MatrixMultiply(&t, m, RotationZ(rotationZ * kDegrees));
-  MatrixMultiply(&m, t, RotationX(rotationX * kDegrees));
-  MatrixMultiply(&t, m, RotationY(rotationY * kDegrees));
-  m = t;
-  MultiplyTranslation(&m, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  // identity x Rz x Rx x Ry x translation x view x projection x scaling (1, 1, 0), with
+  // the view and projection reset to identity: a rotation by an angle of 0 and the
+  // identity factors change no value, so only the real rotations are multiplied, and
+  // the translation and the flattening go straight into the corners (z 0, w 1). Of the
+  // product only the upper-left 2 x 2 block reaches the corners.
+  float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f;
+  if (rotationX != 0.0f || rotationY != 0.0f) {
+    Matrix4 m = Identity(), t;
+    if (rotationZ != 0.0f) m = RotationZ(rotationZ * kDegrees);
+    if (rotationX != 0.0f) {
+      MatrixMultiply(&t, m, RotationX(rotationX * kDegrees));
+      m = t;
+    }
+    if (rotationY != 0.0f) {
+      MatrixMultiply(&t, m, RotationY(rotationY * kDegrees));
+      m = t;
+    }
+    m00 = m.m[0][0], m01 = m.m[0][1], m10 = m.m[1][0], m11 = m.m[1][1];
+  } else if (rotationZ != 0.0f) {
+    const float a = rotationZ * kDegrees, cz = std::cos(a), sz = std::sin(a);
+    m00 = cz, m01 = sz, m10 = -sz, m11 = cz;  // RotationZ's entries
+  }
   ResetSpriteViewMatrix();
   ResetSpriteProjMatrix();
-  MatrixMultiply(&m, m, SpriteViewMatrix);
-  MatrixMultiply(&m, m, SpriteProjMatrix);
-  MultiplyScaling(&m, 1.0f, 1.0f, 0.0f);
-  Vec4 v[4];
-  for (int i = 0; i < 4; ++i) v[i] = TransformPoint(m, cx[i], cy[i], 0.0f);
-  ProjectQuadVertices(v, c);
+  const float tx = static_cast<float>(x), ty = static_cast<float>(y);
+  for (int i = 0; i < 4; ++i) {
+    ScreenVertex& s = c->vertices[i];
+    s.x = cx[i] * m00 + cy[i] * m10 + tx;
+    s.y = cx[i] * m01 + cy[i] * m11 + ty;
+    s.z = 0.0f;
+    s.rhw = 1.0f;
+  }
   SetQuadTexture(c, texture, sourceX, sourceY, sourceWidth, sourceHeight);
   SetColours(c, argb, argb, argb, argb, specular);
   return Finish(list, c, layer);

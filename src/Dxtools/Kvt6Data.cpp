@@ -30,6 +30,11 @@ constexpr size_t kStatusPoolLimit = 0xFFFF;  // the pattern's status count is 16
 int16_t Low16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 uint8_t Low8(uint32_t v) { return static_cast<uint8_t>(v); }
 
+uint32_t LittleWord(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
 // Walks the file image. Every read is checked against the bytes present; the first
 // fault stops the walk and is kept with the place it was found.
 class Reader {
@@ -47,9 +52,7 @@ class Reader {
       Fail("the data ends before %s", closing_);
       return false;
     }
-    const uint8_t* p = bytes_ + pos_;
-    *v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    *v = LittleWord(bytes_ + pos_);
     pos_ += 4;
     return true;
   }
@@ -75,6 +78,17 @@ class Reader {
     pos_ += n;
     return true;
   }
+  // The next n bytes (and past them), or null (and a failure) when fewer are left.
+  const uint8_t* Take(size_t n) {
+    if (failed_) return nullptr;
+    if (remaining() < n) {
+      Fail("the data ends before %s", closing_);
+      return nullptr;
+    }
+    const uint8_t* p = bytes_ + pos_;
+    pos_ += n;
+    return p;
+  }
   bool Skip(size_t n) {
     if (failed_) return false;
     if (remaining() < n) {
@@ -85,7 +99,9 @@ class Reader {
     return true;
   }
 
-  void Fail(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+  // Kept out of line (and marked rare), so that the checked reads stay small enough
+  // to be inlined into the walk.
+  __attribute__((noinline, cold)) void Fail(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
     if (failed_) return;
     failed_ = true;
     if (!error_) return;
@@ -154,10 +170,9 @@ bool ReadValueList(Reader& r, const char* tag, T* dst, unsigned cap) {
     r.Fail("%s holds %u values, more than the data holds", tag, n);
     return false;
   }
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t v = r.Int();
-    if (i < cap) dst[i] = static_cast<T>(v);
-  }
+  const uint8_t* p = r.Take(size_t(n) * 4);  // present: checked above
+  const uint32_t kept = n < cap ? n : cap;
+  for (uint32_t i = 0; i < kept; ++i) dst[i] = static_cast<T>(LittleWord(p + 4 * i));
   return r.ok();
 }
 

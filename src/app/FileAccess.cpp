@@ -1,9 +1,5 @@
 #include "app/FileAccess.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -23,27 +19,11 @@ constexpr size_t kPage = 4096;
 constexpr size_t kBufferSlack = 8;
 
 // Opens an existing regular file for reading; -1 when there is none.
-int OpenExistingFile(const char* path, int advice) {
-  if (!path) return -1;
-  std::string native;
-  if (!host::ResolveExisting(path, &native)) return -1;
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  ::posix_fadvise(fd, 0, 0, advice);
-  return fd;
+int OpenExistingFile(const char* path, host::ReadPattern pattern) {
+  return path ? host::OpenForRead(path, pattern) : -1;
 }
 
-bool FileSizeOf(int fd, size_t* size) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
-  *size = static_cast<size_t>(st.st_size);
-  return true;
-}
+bool FileSizeOf(int fd, size_t* size) { return host::SizeOfOpenFile(fd, size); }
 
 void ResetReader(AsyncFileReader* r) {
   r->file = -1;
@@ -116,14 +96,7 @@ bool OwnsData(const ByteStream* s) {
 }
 
 bool WriteAll(int fd, const uint8_t* p, size_t n, size_t* written) {
-  *written = 0;
-  while (*written < n) {
-    ssize_t w = ::write(fd, p + *written, n - *written);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    *written += static_cast<size_t>(w);
-  }
-  return true;
+  return host::WriteOpenFile(fd, p, n, written);
 }
 
 }  // namespace
@@ -149,7 +122,7 @@ void DeleteFileReader(AsyncFileReader* reader) {
 int OpenFileReader(AsyncFileReader* reader, const char* path) {
   if (!reader) return 0;
   CloseFileReader(reader);
-  int fd = OpenExistingFile(path, POSIX_FADV_RANDOM);
+  int fd = OpenExistingFile(path, host::ReadPattern::kRandom);
   if (fd < 0) return 0;
   reader->file = fd;
   reader->state = kReaderOpen;
@@ -219,10 +192,10 @@ int FileReaderThread(AsyncFileReader* reader) {
   while (reader->bytesRead < reader->bytesWanted && !reader->cancel.load()) {
     size_t n = reader->bytesWanted - reader->bytesRead;
     if (n > chunk) n = chunk;
-    ssize_t got = ::pread(reader->file, reader->buffer + reader->bytesRead, n, static_cast<off_t>(reader->offset));
+    int error = EIO;
+    long got = host::ReadOpenFileAt(reader->file, reader->buffer + reader->bytesRead, n, reader->offset, &error);
     if (got < 0) {
-      if (errno == EINTR) continue;
-      result = errno ? errno : EIO;
+      result = error;
       break;
     }
     if (got == 0) {
@@ -253,7 +226,7 @@ int ReadFileAndWait(AsyncFileReader* reader, size_t count) {
 void CloseFileReader(AsyncFileReader* reader) {
   if (!reader) return;
   JoinReaderThread(reader);
-  if (reader->file >= 0) ::close(reader->file);
+  if (reader->file >= 0) host::CloseOpenFile(reader->file);
   reader->file = -1;
   if (reader->mapping) {
     delete reader->mapping;  // unmaps the view
@@ -316,11 +289,11 @@ char* LoadTextFile(const char* path, size_t* size) {
 }
 
 size_t GetFileSizeByName(const char* path) {
-  int fd = OpenExistingFile(path, POSIX_FADV_NORMAL);
+  int fd = OpenExistingFile(path, host::ReadPattern::kNormal);
   if (fd < 0) return 0;
   size_t size = 0;
   if (!FileSizeOf(fd, &size)) size = 0;
-  ::close(fd);
+  host::CloseOpenFile(fd);
   return size;
 }
 
@@ -380,11 +353,11 @@ ByteStream* OpenByteStream(const char* path, int kind, int overlapped) {
     s->data = const_cast<uint8_t*>(m->data());
     s->size = m->size();
   } else {
-    int fd = OpenExistingFile(path, POSIX_FADV_SEQUENTIAL);
+    int fd = OpenExistingFile(path, host::ReadPattern::kSequential);
     if (fd < 0) return nullptr;
     size_t size = 0;
     if (!FileSizeOf(fd, &size) || !(s = NewStream())) {
-      ::close(fd);
+      host::CloseOpenFile(fd);
       return nullptr;
     }
     s->kind = kStreamFile;
@@ -430,8 +403,7 @@ size_t ReadByteStream(size_t count, ByteStream* stream, void* destination) {
     size_t total = 0;
     auto* d = static_cast<uint8_t*>(destination);
     while (total < count) {
-      ssize_t got = ::read(stream->file, d + total, count - total);
-      if (got < 0 && errno == EINTR) continue;
+      long got = host::ReadOpenFile(stream->file, d + total, count - total);
       if (got <= 0) break;
       total += static_cast<size_t>(got);
     }
@@ -446,12 +418,11 @@ size_t ReadByteStream(size_t count, ByteStream* stream, void* destination) {
 }
 
 ByteStream* CreateSysinfoWriter() {
-  std::string native = host::ResolveForWrite(".\\_Sysinfo.txt");
-  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = host::OpenForWrite(".\\_Sysinfo.txt");
   if (fd < 0) return nullptr;
   ByteStream* s = NewStream();
   if (!s) {
-    ::close(fd);
+    host::CloseOpenFile(fd);
     return nullptr;
   }
   s->kind = kStreamFile;
@@ -507,7 +478,7 @@ void CloseByteStream(ByteStream* stream) {
   if (stream->kind != kStreamBuffer) {
     if (OwnsData(stream)) HeapFreeCounted(stream->data);
     stream->data = nullptr;
-    if (stream->file >= 0) ::close(stream->file);
+    if (stream->file >= 0) host::CloseOpenFile(stream->file);
     stream->file = -1;
   }
   FreeStream(stream);
@@ -522,7 +493,7 @@ void CloseMappedDataFile(MappedDataFile* file) {
     file->mapping = nullptr;
   }
   file->view = nullptr;
-  if (file->file >= 0) ::close(file->file);
+  if (file->file >= 0) host::CloseOpenFile(file->file);
   file->file = -1;
   file->itemCount = 0;
   if (file->items) {

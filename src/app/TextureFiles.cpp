@@ -1,6 +1,5 @@
 #include "app/TextureFiles.h"
 
-#include <sys/stat.h>
 
 #include "Dxtools/D3D_Images.h"
 #include "host/files.h"
@@ -11,11 +10,6 @@ constexpr uint32_t kMinChunkBytes = 2048;
 const char* const kTextureExtensions[] = {".dds", ".png", ".bmp"};
 
 int DesktopFormatBits() { return Adapter ? FormatBitsPerPixel(Adapter->desktopFormat) : 0; }
-
-bool IsDirectory(const std::string& native) {
-  struct stat st;
-  return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Alpha of every pixel inside both images := the mask pixel's blue byte.
 void ApplyMaskAlpha(const gfxx::Image& mask, gfxx::Image* argb) {
@@ -112,7 +106,7 @@ int OpenTextureFile(const char* basePath, AsyncFileReader** reader, uint32_t chu
   for (const char* ext : kTextureExtensions) {
     std::string path = std::string(basePath) + ext;
     std::string native;
-    if (!host::ResolveExisting(path, &native) || IsDirectory(native)) continue;
+    if (!host::ResolveExisting(path, &native) || host::IsDirectory(native)) continue;
     if (!OpenFileReader(r, path.c_str())) continue;
     if (chunkBytes) r->chunkSize = chunkBytes > kMinChunkBytes ? chunkBytes : kMinChunkBytes;
     if (sleepMs) r->sleepMs = sleepMs;

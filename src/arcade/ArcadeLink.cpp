@@ -1,7 +1,5 @@
 #include "arcade/ArcadeLink.h"
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include "board/am_master.h"
 #include "board/am_sram.h"
 #include "board/am_sysdata.h"
+#include "host/files.h"
 #include "host/trace.h"
 
 ArcadeContext* Arcade = nullptr;
@@ -144,20 +143,14 @@ ArcadeContext* InitArcadeContext(ArcadeContext* c) {
 }
 
 void ReadModuleDirectory(ArcadeContext* c) {
-  char path[260] = {};
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  const std::string path = host::ProgramFilePath();
   c->programDirectoryValid = 0;
   c->programDirectory[0] = '\0';
-  if (n <= 0) return;
-  path[n] = '\0';
-  for (ssize_t i = n - 1; i > 0; --i) {
-    if (path[i] == '/' || path[i] == '\\') {
-      std::memcpy(c->programDirectory, path, static_cast<size_t>(i));
-      c->programDirectory[i] = '\0';
-      c->programDirectoryValid = 1;
-      return;
-    }
-  }
+  const size_t i = path.find_last_of("/\\");
+  if (i == std::string::npos || i == 0 || i >= sizeof c->programDirectory) return;
+  std::memcpy(c->programDirectory, path.data(), i);
+  c->programDirectory[i] = '\0';
+  c->programDirectoryValid = 1;
 }
 
 void ReadDipSwitches(int result, SwitchState* sw) {

@@ -1,7 +1,5 @@
 #include "editor/FileUtil.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -179,23 +177,10 @@ bool ReadWholeFile(const char* path, uint32_t offset, uint32_t length, HeapBlock
   return ok;
 }
 
-bool DeleteFileForce(const char* path) {
-  std::string native;
-  if (!path || !host::ResolveExisting(path, &native)) return false;
-  struct stat st;
-  if (::stat(native.c_str(), &st) == 0) ::chmod(native.c_str(), st.st_mode | S_IWUSR);
-  return ::unlink(native.c_str()) == 0;
-}
+bool DeleteFileForce(const char* path) { return path && host::DeleteFileForced(path); }
 
-bool MoveFileTo(const char* from, const char* to) {
-  std::string native;
-  if (!from || !to || !host::ResolveExisting(from, &native)) return false;
-  std::string target = host::ResolveForWrite(to);
-  // Like the Windows call, an existing target is not replaced.
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) return false;
-  return std::rename(native.c_str(), target.c_str()) == 0;
-}
+// Like the Windows call, an existing target is not replaced.
+bool MoveFileTo(const char* from, const char* to) { return from && to && host::RenameWithoutReplacing(from, to); }
 
 // ---- Dialogs ----
 
@@ -494,36 +479,40 @@ const char* SkipLine(const char* p) {
   return p;
 }
 
-const char* SkipBlanksAndComments(const char* p) {
+namespace {
+
+// Per pass: with `lineEnds` one CR LF, CR or LF; then one tab, one space and a "//"
+// comment through its line end; until a pass moves no further.
+const char* SkipPasses(const char* p, bool lineEnds) {
   for (;;) {
     const char* start = p;
-    if (*p == '\r') {
-      ++p;
-      if (*p == '\n') ++p;
-    } else if (*p == '\n') {
-      ++p;
+    if (!*p) return p;
+    if (lineEnds) {
+      if (p[0] == '\r' && p[1] == '\n') p += 2;
+      else if (*p == '\r' || *p == '\n') ++p;
     }
     if (*p == '\t') ++p;
     if (*p == ' ') ++p;
     if (p[0] == '/' && p[1] == '/') p = SkipLine(p);
-    if (p == start || !*p) return p;
+    if (p == start) return p;
   }
 }
 
+bool EndsWord(const char* p) {
+  return *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || (p[0] == '/' && p[1] == '/');
+}
+
+}  // namespace
+
+const char* SkipBlanksAndComments(const char* p) { return SkipPasses(p, true); }
+
 const char* NextToken(const char* p) {
+  const char* start = SkipPasses(p, false);
+  p = start;
+  while (*p && !EndsWord(p)) ++p;
+  if (!*p) return start;
+  if (*p != ' ' && *p != '\t') return p;
   while (*p == ' ' || *p == '\t') ++p;
-  if (p[0] == '/' && p[1] == '/') {
-    while (*p && *p != '\r' && *p != '\n') ++p;
-  }
-  const char* word = p;
-  while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && !(p[0] == '/' && p[1] == '/')) {
-    ++p;
-  }
-  if (*p == ' ' || *p == '\t') {
-    while (*p == ' ' || *p == '\t') ++p;
-    return p;
-  }
-  if (!*p) return word;
   return p;
 }
 

@@ -158,8 +158,9 @@ class IniWriter {
 const char* SkipLine(const char* p);
 // Skips line ends, tabs, blanks and "//" comment lines.
 const char* SkipBlanksAndComments(const char* p);
-// Past the current word and the tabs and blanks after it; stays at a line end or
-// comment; stays at the word when the text ends inside it.
+// Past leading blanks and "//" comments (each through its CR LF), the word and the
+// tabs and blanks after it; stays at a line end or a comment after the word, and at
+// the word when the text ends inside it.
 const char* NextToken(const char* p);
 // Copies the text before the first `delimiter` into `target` (at most
 // targetSize - 1 bytes, never half a two-byte character, terminated). Returns the

@@ -28,9 +28,10 @@ inline void MpegBitsBegin(const uint8_t* bytes, int limit) {
   MpegBits.partEnd = 0;
 }
 
+// The readers below work on MpegBits, or on a local copy of it that a hot loop keeps
+// in registers and writes back when done.
 // Loads (24 - held) / 8 + 1 whole bytes, so that 25 to 32 bits are held.
-inline void MpegBitsLoad() {
-  MpegBitReader& b = MpegBits;
+inline void MpegBitsLoad(MpegBitReader& b = MpegBits) {
   int n = (24 - b.held) / 8 + 1;
   uint32_t acc = b.acc;
   int pos = b.pos;
@@ -49,30 +50,30 @@ inline void MpegBitsLoad() {
   b.held += 8 * n;
 }
 
-inline uint32_t MpegBitsTake(int n) {
+inline uint32_t MpegBitsTake(int n, MpegBitReader& b = MpegBits) {
   if (n <= 0) return 0;
-  MpegBits.held -= n;
-  return (MpegBits.acc >> MpegBits.held) & ((1u << n) - 1u);
+  b.held -= n;
+  return (b.acc >> b.held) & ((1u << n) - 1u);
 }
-inline uint32_t MpegBitsTake1() {
-  MpegBits.held -= 1;
-  return (MpegBits.acc >> MpegBits.held) & 1u;
+inline uint32_t MpegBitsTake1(MpegBitReader& b = MpegBits) {
+  b.held -= 1;
+  return (b.acc >> b.held) & 1u;
 }
-inline uint32_t MpegBitsPeek(int n) {
+inline uint32_t MpegBitsPeek(int n, const MpegBitReader& b = MpegBits) {
   if (n <= 0) return 0;
-  return (MpegBits.acc >> (MpegBits.held - n)) & ((1u << n) - 1u);
+  return (b.acc >> (b.held - n)) & ((1u << n) - 1u);
 }
-inline void MpegBitsDrop(int n) { MpegBits.held -= n; }
-inline uint32_t MpegBitsGet(int n) {
-  if (MpegBits.held < n && MpegBits.held <= 24) MpegBitsLoad();
-  return MpegBitsTake(n);
+inline void MpegBitsDrop(int n, MpegBitReader& b = MpegBits) { b.held -= n; }
+inline uint32_t MpegBitsGet(int n, MpegBitReader& b = MpegBits) {
+  if (b.held < n && b.held <= 24) MpegBitsLoad(b);
+  return MpegBitsTake(n, b);
 }
 inline uint32_t MpegBitsGetReserve(int n) {
   if (MpegBits.held < n + 2 && MpegBits.held <= 24) MpegBitsLoad();
   return MpegBitsTake(n);
 }
-inline void MpegBitsEnsure(int n) {
-  if (MpegBits.held < n && MpegBits.held <= 24) MpegBitsLoad();
+inline void MpegBitsEnsure(int n, MpegBitReader& b = MpegBits) {
+  if (b.held < n && b.held <= 24) MpegBitsLoad(b);
 }
 inline uint32_t MpegBitsPeekLoad(int n) {
   if (MpegBits.held < 11) MpegBitsLoad();
@@ -97,9 +98,9 @@ inline void MpegBitsSkip(int n) {
     b.held = 8 - rest;
   }
 }
-inline int MpegBitsUsed() { return MpegBits.pos * 8 - MpegBits.held; }
+inline int MpegBitsUsed(const MpegBitReader& b = MpegBits) { return b.pos * 8 - b.held; }
 inline void MpegBitsSetPartEnd(int offset) { MpegBits.partEnd = offset; }
-inline int MpegBitsPastPartEnd() { return MpegBits.pos > MpegBits.partEnd ? 1 : 0; }
+inline int MpegBitsPastPartEnd(const MpegBitReader& b = MpegBits) { return b.pos > b.partEnd ? 1 : 0; }
 
 // ---------------------------------------------------------------- shared tables
 struct MpegHuffCode {

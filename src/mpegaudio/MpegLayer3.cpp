@@ -308,53 +308,56 @@ void MpegHuffmanPairs(int table, int32_t* lines, int begin, int end) {
   const int linbits = kMpegLinbits[table];
   const int first = g_treeFirst[table];
   const int width0 = g_treeWidth[table];
+  MpegBitReader b = MpegBits;  // kept in registers; the stores to `lines` cannot touch it
   for (int i = begin; i < end; i += 2) {
-    MpegBitsEnsure(21);
+    MpegBitsEnsure(21, b);
     int w = width0;
-    uint32_t e = g_lookup[first + MpegBitsPeek(w)];
+    uint32_t e = g_lookup[first + MpegBitsPeek(w, b)];
     while (e & kLink) {
-      MpegBitsDrop(w);
+      MpegBitsDrop(w, b);
       w = int((e >> 24) & 0x1F);
-      e = g_lookup[(e & 0xFFFFFF) + MpegBitsPeek(w)];
+      e = g_lookup[(e & 0xFFFFFF) + MpegBitsPeek(w, b)];
     }
-    MpegBitsDrop(int((e >> 8) & 0x1F));
+    MpegBitsDrop(int((e >> 8) & 0x1F), b);
     int x = int((e >> 4) & 15);
     int y = int(e & 15);
     if (linbits) {
-      if (x == 15) x += int(MpegBitsGet(linbits));
-      if (x && MpegBitsGet(1)) x = -x;
-      if (y == 15) y += int(MpegBitsGet(linbits));
-      if (y && MpegBitsGet(1)) y = -y;
+      if (x == 15) x += int(MpegBitsGet(linbits, b));
+      if (x && MpegBitsGet(1, b)) x = -x;
+      if (y == 15) y += int(MpegBitsGet(linbits, b));
+      if (y && MpegBitsGet(1, b)) y = -y;
     } else {
-      if (x && MpegBitsTake1()) x = -x;
-      if (y && MpegBitsTake1()) y = -y;
+      if (x && MpegBitsTake1(b)) x = -x;
+      if (y && MpegBitsTake1(b)) y = -y;
     }
     lines[i] = x;
     lines[i + 1] = y;
   }
+  MpegBits = b;
 }
 
 int MpegHuffmanQuads(int tableB, int32_t* lines, int begin, int end, int partEndBits) {
   int nonZero = begin;
+  MpegBitReader b = MpegBits;  // as in MpegHuffmanPairs
   for (int i = begin; i < end; i += 4) {
-    int left = partEndBits - MpegBitsUsed();
+    int left = partEndBits - MpegBitsUsed(b);
     if (tableB ? left < 4 : left <= 0) break;
-    if (MpegBitsPastPartEnd()) break;
-    MpegBitsEnsure(10);
+    if (MpegBitsPastPartEnd(b)) break;
+    MpegBitsEnsure(10, b);
     int vwxy;
     if (tableB) {
-      vwxy = int(MpegBitsTake(4)) ^ 15;
+      vwxy = int(MpegBitsTake(4, b)) ^ 15;
     } else {
-      int e = g_quadA[MpegBitsPeek(6)];
-      MpegBitsDrop(e >> 4);
+      int e = g_quadA[MpegBitsPeek(6, b)];
+      MpegBitsDrop(e >> 4, b);
       vwxy = e & 15;
     }
     int q[4];
     for (int k = 0; k < 4; ++k) {
       int v = (vwxy >> (3 - k)) & 1;
-      q[k] = (v && MpegBitsTake1()) ? -v : v;
+      q[k] = (v && MpegBitsTake1(b)) ? -v : v;
     }
-    if (partEndBits - MpegBitsUsed() < 0) {
+    if (partEndBits - MpegBitsUsed(b) < 0) {
       lines[i] = lines[i + 1] = lines[i + 2] = lines[i + 3] = 0;
       break;
     }
@@ -365,6 +368,7 @@ int MpegHuffmanQuads(int tableB, int32_t* lines, int begin, int end, int partEnd
     if (q[2] | q[3]) nonZero = i + 4;
     else if (q[0] | q[1]) nonZero = i + 2;
   }
+  MpegBits = b;
   return nonZero;
 }
 

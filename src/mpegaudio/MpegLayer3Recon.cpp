@@ -318,6 +318,56 @@ void MpegImdctLong(const float* in, float* out36) {
   for (int i = 27; i < 36; ++i) out36[i] = -y[i - 27];
 }
 
+namespace {
+
+// MpegImdctLong for L subbands at once, lane by lane the same operations in the same
+// order (so the same values), laid out so that the lanes vectorize.
+template <int L>
+inline void Dct9Lanes(const float (*a)[L], float (*X)[L]) {
+  float sum[4][L], dif[4][L];
+  for (int n = 0; n < 4; ++n)
+    for (int l = 0; l < L; ++l) {
+      sum[n][l] = a[n][l] + a[8 - n][l];
+      dif[n][l] = a[n][l] - a[8 - n][l];
+    }
+  for (int k = 0; k < 9; k += 2)
+    for (int l = 0; l < L; ++l)
+      X[k][l] = sum[0][l] * g_c9[k][0] + sum[1][l] * g_c9[k][1] + sum[2][l] * g_c9[k][2] + sum[3][l] * g_c9[k][3] +
+                a[4][l] * g_c9[k][4];
+  for (int k = 1; k < 9; k += 2)
+    for (int l = 0; l < L; ++l)
+      X[k][l] = dif[0][l] * g_c9[k][0] + dif[1][l] * g_c9[k][1] + dif[2][l] * g_c9[k][2] + dif[3][l] * g_c9[k][3];
+}
+
+template <int L>
+inline void ImdctLongLanes(const float* const* in, float (*out36)[L]) {
+  float u[18][L], a[9][L], b[9][L], A[9][L], B[9][L], y[18][L];
+  for (int n = 0; n < 18; ++n)
+    for (int l = 0; l < L; ++l) u[n][l] = in[l][n] * g_pre18[n];
+  for (int n = 0; n < 9; ++n)
+    for (int l = 0; l < L; ++l) {
+      a[n][l] = u[n][l] + u[17 - n][l];
+      b[n][l] = (u[n][l] - u[17 - n][l]) * g_half18[n];
+    }
+  Dct9Lanes<L>(a, A);
+  Dct9Lanes<L>(b, B);
+  for (int l = 0; l < L; ++l) y[0][l] = 0.5f * A[0][l];
+  for (int k = 0; k < 9; ++k)
+    for (int l = 0; l < L; ++l) {
+      float odd = B[k][l] + (k < 8 ? B[k + 1][l] : 0.0f);
+      if (k > 0) y[2 * k][l] = A[k][l] - y[2 * k - 1][l];
+      y[2 * k + 1][l] = odd - y[2 * k][l];
+    }
+  for (int i = 0; i < 9; ++i)
+    for (int l = 0; l < L; ++l) out36[i][l] = y[9 + i][l];
+  for (int i = 9; i < 27; ++i)
+    for (int l = 0; l < L; ++l) out36[i][l] = -y[26 - i][l];
+  for (int i = 27; i < 36; ++i)
+    for (int l = 0; l < L; ++l) out36[i][l] = -y[i - 27][l];
+}
+
+}  // namespace
+
 void MpegImdctShort(const float* in, float* out36) {
   for (int i = 0; i < 36; ++i) out36[i] = 0.0f;
   for (int w = 0; w < 3; ++w) {
@@ -350,6 +400,23 @@ int MpegHybrid(float* spectrum, float* overlap, int blockType, int longLines, in
   const float* win = MpegImdctWin[blockType == 2 ? 0 : (blockType & 3)];
   float x[36];
   int sb = 0;
+  // Long subbands four at a time, then one by one.
+  constexpr int kLanes = 4;
+  for (; sb + kLanes <= nLong; sb += kLanes) {
+    const float* in[kLanes];
+    for (int l = 0; l < kLanes; ++l) in[l] = spectrum + 18 * (sb + l);
+    float x4[36][kLanes];
+    ImdctLongLanes<kLanes>(in, x4);
+    for (int l = 0; l < kLanes; ++l) {
+      float* line = spectrum + 18 * (sb + l);
+      const float* ov = overlap + 18 * (sb + l);
+      for (int t = 0; t < 18; ++t) {
+        float v = x4[t][l] * win[t] + ov[t];
+        out[t][sb + l] = add ? out[t][sb + l] + v : v;
+      }
+      for (int t = 0; t < 18; ++t) line[t] = x4[18 + t][l] * win[18 + t];
+    }
+  }
   for (; sb < nTotal; ++sb) {
     float* line = spectrum + 18 * sb;
     const float* ov = overlap + 18 * sb;

@@ -27,6 +27,14 @@ struct FullRateWindow {
 };
 FullRateWindow g_full;
 
+// The full-rate path is inlined whole into the routines that are also built for AVX
+// (below), so that those copies hold all of it (GCC only, as the copies are).
+#if defined(__GNUC__) && !defined(__clang__)
+#define MPEG_INLINE inline __attribute__((always_inline))
+#else
+#define MPEG_INLINE inline
+#endif
+
 template <int N>
 constexpr int CoefOffset() {
   return N == 32 ? 0 : N == 16 ? 16 : N == 8 ? 24 : N == 4 ? 28 : 30;
@@ -34,7 +42,7 @@ constexpr int CoefOffset() {
 
 // X[i] = sum over k of in[k] cos((2k + 1) i pi / 2N), by halving recursion.
 template <int N>
-inline void Transform(const float* in, int stride, float* out) {
+MPEG_INLINE void Transform(const float* in, int stride, float* out) {
   if constexpr (N == 1) {
     out[0] = in[0];
   } else {
@@ -79,10 +87,10 @@ inline void Store(uint8_t* out, int index, float x) {
 // One block of N subband samples (in[k * stride]) of channel `ring` into N output
 // samples at out sample index first, first + step, ...
 template <bool Eight>
-inline void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step);
+MPEG_INLINE void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step);
 
 template <int N, bool Eight>
-inline void SynthBlock(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
+MPEG_INLINE void SynthBlock(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
   if constexpr (N == 32) {
     SynthBlock32<Eight>(ring, in, stride, out, first, step);
     return;
@@ -128,7 +136,7 @@ inline void SynthBlock(int ring, const float* in, int stride, uint8_t* out, int 
 
 // The full-rate block: the same sums as SynthBlock<32>, in an order that vectorizes.
 template <bool Eight>
-inline void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
+MPEG_INLINE void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
   float* ringBase = MpegSynth.ring[ring];
   const int p = MpegSynth.pos[ring] & 511;
   Transform<32>(in, stride, ringBase + p);
@@ -189,12 +197,12 @@ inline void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, in
 }
 
 template <int N, bool Eight>
-void SynthL12Mono(const float* blocks, uint8_t* out, int count) {
+MPEG_INLINE void SynthL12Mono(const float* blocks, uint8_t* out, int count) {
   for (int b = 0; b < count; ++b) SynthBlock<N, Eight>(0, blocks + 64 * b, 1, out, b * N, 1);
 }
 
 template <int N, bool Eight>
-void SynthL12Stereo(const float* blocks, uint8_t* out, int count) {
+MPEG_INLINE void SynthL12Stereo(const float* blocks, uint8_t* out, int count) {
   for (int b = 0; b < count; ++b) {
     SynthBlock<N, Eight>(0, blocks + 64 * b, 2, out, 2 * N * b, 2);
     SynthBlock<N, Eight>(1, blocks + 64 * b + 1, 2, out, 2 * N * b + 1, 2);
@@ -202,12 +210,12 @@ void SynthL12Stereo(const float* blocks, uint8_t* out, int count) {
 }
 
 template <int N, bool Eight>
-void SynthL3Mono(const float* blocks, uint8_t* out, int channel) {
+MPEG_INLINE void SynthL3Mono(const float* blocks, uint8_t* out, int channel) {
   for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(0, blocks + 32 * t, 1, out, t * N, 1);
 }
 
 template <int N, bool Eight>
-void SynthL3Stereo(const float* blocks, uint8_t* out, int channel) {
+MPEG_INLINE void SynthL3Stereo(const float* blocks, uint8_t* out, int channel) {
   int c = channel & 1;
   for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(c, blocks + 32 * t, 1, out, 2 * N * t + c, 2);
 }
@@ -219,6 +227,15 @@ int WindowD(int n) {
 }
 
 }  // namespace
+
+// The 16-bit full-rate routines, where the time goes, are also built for AVX and the
+// best one is picked when the program loads; without fused multiply-add every lane
+// rounds as the scalar code does, so the output is the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define MPEG_SYNTH_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define MPEG_SYNTH_CLONES
+#endif
 
 void MpegInitSynthTables() {
   int k = 0;
@@ -240,14 +257,14 @@ void MpegInitSynthTables() {
 
 void MpegSynthClear() { std::memset(&MpegSynth, 0, sizeof(MpegSynth)); }
 
-void MpegSynthL12Mono16(const float* b, uint8_t* o, int n) { SynthL12Mono<32, false>(b, o, n); }
-void MpegSynthL12Stereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<32, false>(b, o, n); }
+MPEG_SYNTH_CLONES void MpegSynthL12Mono16(const float* b, uint8_t* o, int n) { SynthL12Mono<32, false>(b, o, n); }
+MPEG_SYNTH_CLONES void MpegSynthL12Stereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<32, false>(b, o, n); }
 void MpegSynthL12HalfMono16(const float* b, uint8_t* o, int n) { SynthL12Mono<16, false>(b, o, n); }
 void MpegSynthL12HalfStereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<16, false>(b, o, n); }
 void MpegSynthL12QuarterMono16(const float* b, uint8_t* o, int n) { SynthL12Mono<8, false>(b, o, n); }
 void MpegSynthL12QuarterStereo16(const float* b, uint8_t* o, int n) { SynthL12Stereo<8, false>(b, o, n); }
-void MpegSynthL3Mono16(const float* b, uint8_t* o, int c) { SynthL3Mono<32, false>(b, o, c); }
-void MpegSynthL3Stereo16(const float* b, uint8_t* o, int c) { SynthL3Stereo<32, false>(b, o, c); }
+MPEG_SYNTH_CLONES void MpegSynthL3Mono16(const float* b, uint8_t* o, int c) { SynthL3Mono<32, false>(b, o, c); }
+MPEG_SYNTH_CLONES void MpegSynthL3Stereo16(const float* b, uint8_t* o, int c) { SynthL3Stereo<32, false>(b, o, c); }
 void MpegSynthL3HalfMono16(const float* b, uint8_t* o, int c) { SynthL3Mono<16, false>(b, o, c); }
 void MpegSynthL3HalfStereo16(const float* b, uint8_t* o, int c) { SynthL3Stereo<16, false>(b, o, c); }
 void MpegSynthL3QuarterMono16(const float* b, uint8_t* o, int c) { SynthL3Mono<8, false>(b, o, c); }

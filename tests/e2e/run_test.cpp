@@ -22,7 +22,7 @@ GameRunResult RunGame(const TempDir& dir, const std::vector<std::string>& args) 
   out.run = testsupport::RunProgram(
       argv,
       {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "CVOS_TRACE_FILE=" + trace,
-       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1",
+       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0",
        "LSAN_OPTIONS=suppressions=" + testsupport::SourceDir() + "/tests/lsan.supp:print_suppressions=0"},
       dir.path(), 120);
   out.trace = testsupport::ReadFile(trace);

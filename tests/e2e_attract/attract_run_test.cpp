@@ -40,7 +40,7 @@ GameRun RunGame(const TempDir& dir, int frames, const std::string& captures, con
   r.run = testsupport::RunProgram(
       {testsupport::BinaryDir() + "/cvos"},
       {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "CVOS_TRACE_FILE=" + trace,
-       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1",
+       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0",
        "LSAN_OPTIONS=suppressions=" + testsupport::SourceDir() + "/tests/lsan.supp:print_suppressions=0"},
       dir.path(), 240);
   r.trace = testsupport::ReadFile(trace);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <lame/lame.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -176,6 +178,39 @@ std::vector<uint8_t> EncodeMpegAudio(const MpegEncodeOptions& o, const std::vect
   av_frame_free(&frame);
   avcodec_free_context(&ctx);
   if (!ok) out.clear();
+  return out;
+}
+
+std::vector<uint8_t> EncodeLayer3WithLame(const LameOptions& o, const std::vector<int16_t>& pcm) {
+  std::vector<uint8_t> out;
+  lame_global_flags* lame = lame_init();
+  if (!lame) return out;
+  lame_set_in_samplerate(lame, o.sampleRate);
+  lame_set_out_samplerate(lame, o.sampleRate);
+  lame_set_num_channels(lame, o.channels);
+  lame_set_mode(lame, o.channels == 1 ? MONO : o.jointStereo ? JOINT_STEREO : STEREO);
+  if (o.jointStereo) lame_set_force_ms(lame, 1);
+  lame_set_brate(lame, o.bitrateKbps);
+  lame_set_VBR(lame, vbr_off);
+  if (o.lowpassHz > 0) lame_set_lowpassfreq(lame, o.lowpassHz);
+  lame_set_bWriteVbrTag(lame, 0);
+  if (o.forceShortBlocks) lame_set_force_short_blocks(lame, 1);
+  if (lame_init_params(lame) < 0) {
+    lame_close(lame);
+    return out;
+  }
+  const int frames = int(pcm.size() / size_t(o.channels));
+  std::vector<unsigned char> buf(size_t(frames) * 5 / 4 + 7200 + 16384);
+  std::vector<int16_t> copy(pcm);  // the encoder takes non-const buffers
+  int n = o.channels == 1 ? lame_encode_buffer(lame, copy.data(), copy.data(), frames, buf.data(), int(buf.size()))
+                          : lame_encode_buffer_interleaved(lame, copy.data(), frames, buf.data(), int(buf.size()));
+  if (n >= 0) {
+    out.assign(buf.begin(), buf.begin() + n);
+    n = lame_encode_flush(lame, buf.data(), int(buf.size()));
+    if (n >= 0) out.insert(out.end(), buf.begin(), buf.begin() + n);
+  }
+  if (n < 0) out.clear();
+  lame_close(lame);
   return out;
 }
 

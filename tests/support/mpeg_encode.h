@@ -27,6 +27,18 @@ struct MpegEncodeOptions {
 // The encoded elementary stream (frames back to back), or empty on failure.
 std::vector<uint8_t> EncodeMpegAudio(const MpegEncodeOptions& options, const std::vector<int16_t>& pcm);
 
+struct LameOptions {
+  int sampleRate = 44100;   // MPEG-1 rates (32000, 44100, 48000) or lower ones
+  int channels = 2;
+  int bitrateKbps = 128;
+  bool jointStereo = false; // mid/side in every frame
+  int lowpassHz = 0;        // 0 the encoder's default
+  bool forceShortBlocks = false;
+};
+// A layer III stream from libmp3lame's own interface (no information frame), which
+// allows what the libavcodec wrapper does not: short blocks in every granule.
+std::vector<uint8_t> EncodeLayer3WithLame(const LameOptions& options, const std::vector<int16_t>& pcm);
+
 struct Layer1Options {
   int sampleRate = 44100;   // MPEG-1 rates, or 16000/22050/24000 for MPEG-2
   int channels = 2;

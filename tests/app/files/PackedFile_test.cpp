@@ -9,6 +9,7 @@
 
 #include "Dxtools/AppUtil.h"
 #include "formats/ex3_writer.h"
+#include "support/text_token_cases.h"
 
 namespace {
 
@@ -170,6 +171,12 @@ TEST(PackedFile, TruncatedStreamsReadZeros) {
   Bytes out(2, 0xEE);
   EXPECT_LE(UnpackBytePairs(out.data(), 1, cut.data(), cut.size()), 1);
   EXPECT_EQ(out[1], 0xEE);
+}
+
+TEST(Tokens, NextTokenCases) {
+  for (const testsupport::TokenCase& c : testsupport::kNextTokenCases) {
+    EXPECT_STREQ(NextToken(c.text), c.rest) << c.text;
+  }
 }
 
 TEST(Tokens, NextTokenAndLineSkips) {

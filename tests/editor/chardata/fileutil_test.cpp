@@ -6,6 +6,7 @@
 
 #include "editor/FileUtil.h"
 #include "editor_fixture.h"
+#include "support/text_token_cases.h"
 
 namespace editortest {
 namespace {
@@ -186,13 +187,7 @@ TEST(TextScanTest, LinesBlanksAndTokens) {
   EXPECT_STREQ(SkipBlanksAndComments("\n\nx"), "x");
   EXPECT_STREQ(SkipBlanksAndComments(""), "");
 
-  struct Case {
-    const char* text;
-    const char* rest;
-  };
-  for (const Case& c : {Case{"one  \ttwo", "two"}, Case{"  one two", "two"}, Case{"one\r\ntwo", "\r\ntwo"},
-                        Case{"\r\nx", "\r\nx"}, Case{"one// c", "// c"}, Case{"// c\r\nx", "\r\nx"},
-                        Case{"last", "last"}, Case{"  last", "last"}}) {
+  for (const testsupport::TokenCase& c : testsupport::kNextTokenCases) {
     EXPECT_STREQ(NextToken(c.text), c.rest) << c.text;
   }
 
