@@ -1,0 +1,270 @@
+// The screens' sample data, written once into a scratch folder and read back through
+// the game's own loaders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Dxtools/IniFile.h"
+#include "Dxtools/TarnelFiles.h"
+#include "app/BitmapFont.h"
+#include "app/TextureFiles.h"
+#include "formats/stage_dat_writer.h"
+#include "formats/sysfont_writer.h"
+#include "screens/Catalogue.h"
+#include "screens/FontFiles.h"
+#include "screens/ScreenData.h"
+#include "screens/Stages.h"
+#include "support/gfx_images.h"
+#include "support/test_env.h"
+
+namespace {
+
+using sampledata::screens::PictureEntry;
+
+std::string Folded(std::string path) {
+  for (char& c : path) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (path.rfind("./", 0) == 0) path = path.substr(2);
+  return path;
+}
+
+// One tree for every test of the program.
+class ScreenSet : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    dir_ = new testsupport::TempDir();
+    files_ = new std::map<std::string, std::string>();  // folded path -> path as written
+    clash_ = new std::string();
+    sampledata::FileSink sink = [](const std::string& gamePath, std::vector<uint8_t> bytes) {
+      std::string folded = Folded(gamePath);
+      auto [it, fresh] = files_->emplace(folded, gamePath);
+      if (!fresh) {
+        *clash_ += gamePath + " folds onto " + it->second + "\n";
+        return false;
+      }
+      std::string native = gamePath;
+      for (char& c : native) c = c == '\\' ? '/' : c;
+      if (native.rfind("./", 0) == 0) native = native.substr(2);
+      return testsupport::WriteFile(dir_->path() + "/" + native, bytes);
+    };
+    ok_ = sampledata::WriteScreenData(sink, sampledata::SampleRandom(7));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    delete files_;
+    delete clash_;
+  }
+
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ok_) << *clash_;
+    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+    ASSERT_EQ(chdir(dir_->path().c_str()), 0);
+  }
+  void TearDown() override { EXPECT_EQ(chdir(cwd_), 0); }
+
+  static testsupport::TempDir* dir_;
+  static std::map<std::string, std::string>* files_;
+  static std::string* clash_;
+  static bool ok_;
+  char cwd_[4096] = {};
+};
+testsupport::TempDir* ScreenSet::dir_ = nullptr;
+std::map<std::string, std::string>* ScreenSet::files_ = nullptr;
+std::string* ScreenSet::clash_ = nullptr;
+bool ScreenSet::ok_ = false;
+
+bool LoadEntryImage(const PictureEntry& e, gfxx::Image* image) {
+  if (e.form == sampledata::screens::FileForm::BmpMasked)
+    return LoadTextureWithMaskImage(e.path.c_str(), 1, 32, image) != 0;
+  if (e.form == sampledata::screens::FileForm::Bmp) return LoadTextureWithMaskImage(e.path.c_str(), 0, 32, image) != 0;
+  return LoadTextureFileImage(0, 0, e.path.c_str(), image) != 0;
+}
+
+// A pixel counts as visible when it is not clear and not black.
+bool Visible(const gfxx::Image& image, int x, int y) {
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return false;
+  const uint8_t* px = image.Row(y) + 4 * x;  // B G R A
+  return px[3] != 0 && (px[0] | px[1] | px[2]) != 0;
+}
+
+TEST_F(ScreenSet, EveryCataloguedPictureLoadsAndShowsEverySampledRectangle) {
+  for (const PictureEntry& e : sampledata::screens::ScreenPictureCatalogue()) {
+    SCOPED_TRACE(e.path);
+    gfxx::Image image;
+    ASSERT_TRUE(LoadEntryImage(e, &image));
+    gfxx::Image argb;
+    ASSERT_TRUE(argb.Allocate(gfxx::Format::A8R8G8B8, image.width, image.height));
+    ASSERT_TRUE(gfxx::CopySurface(image.View(), argb.View()));
+    image = std::move(argb);
+    int right = 0, bottom = 0;
+    for (const auto& el : e.elements) {
+      right = std::max(right, el.box.x + el.box.w);
+      bottom = std::max(bottom, el.box.y + el.box.h);
+    }
+    EXPECT_GE(image.width, right);
+    EXPECT_GE(image.height, bottom);
+    for (const auto& el : e.elements) {
+      bool seen = false;
+      for (int y = el.box.y; y < el.box.y + el.box.h && !seen; ++y)
+        for (int x = el.box.x; x < el.box.x + el.box.w && !seen; ++x) seen = Visible(image, x, y);
+      EXPECT_TRUE(seen) << "nothing visible at (" << el.box.x << ", " << el.box.y << ", " << el.box.w << " x "
+                        << el.box.h << ") " << el.text;
+    }
+  }
+}
+
+TEST_F(ScreenSet, NoTwoPathsDifferOnlyInCase) { EXPECT_EQ(*clash_, ""); }
+
+TEST_F(ScreenSet, BitmapFontsMapAndHoldEveryCharacterOfTheirRange) {
+  struct Case {
+    const char* path;
+    int cell;
+    int bits;
+  };
+  const Case cases[] = {{".\\fontl.fnt", 24, 4}, {".\\fonts.fnt", 12, 2}, {".\\font.fnt", 16, 2}};
+  const auto& codes = sampledata::screens::FontCodes();
+  // The ranges: symbols and kana (0x81-0x84) and the level-1 kanji (0x889F-0x9872).
+  ASSERT_GT(codes.size(), 3400u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    size_t size = 0;
+    uint8_t* bytes = LoadWholeFile(c.path, &size);
+    ASSERT_NE(bytes, nullptr);
+    BitmapFont font;
+    ASSERT_NE(MapBitmapFont(bytes, size, &font), 0);
+    EXPECT_EQ(font.glyphWidth, c.cell);
+    EXPECT_EQ(font.glyphHeight, c.cell);
+    EXPECT_EQ(font.bitsPerPixel, c.bits);
+    const size_t glyphBytes = static_cast<size_t>(c.cell) * (c.cell / font.pixelsPerByte);
+    int blank = 0;
+    for (const auto& fc : codes) {
+      int g = FontGlyphNumber(&font, fc.code);
+      ASSERT_GE(g, 0) << std::hex << fc.code;
+      ASSERT_LE((static_cast<size_t>(g) + 1) * glyphBytes, font.glyphBytes);
+      const uint8_t* glyph = font.glyphs + static_cast<size_t>(g) * glyphBytes;
+      if (std::all_of(glyph, glyph + glyphBytes, [](uint8_t b) { return b == 0; })) {
+        ++blank;
+        EXPECT_EQ(fc.code, 0x8140) << "an empty glyph";
+      }
+      // Every glyph is drawn into a canvas through the game's writer without fault.
+      std::vector<uint32_t> canvas(static_cast<size_t>(c.cell) * c.cell, 0);
+      GlyphTarget target{canvas.data(), c.cell * 4, c.cell, c.cell, GlyphFormat::A8R8G8B8};
+      EXPECT_EQ(WriteGlyphPixels(target, &font, g, 0, 0, 0xFFFFFFFFu), 1);
+    }
+    // Only the full-width space is empty.
+    EXPECT_EQ(blank, 1);
+    for (const char* sample : {"\x82\xa0", "\x88\x9f", "\x98\x72", "\x82\x60", "\x81\x40"}) {
+      unsigned code = 0;
+      ReadFontChar(sample, &code);
+      EXPECT_GE(FontGlyphNumber(&font, code), 0) << std::hex << code;
+    }
+    HeapFreeCounted(bytes);
+  }
+}
+
+TEST_F(ScreenSet, SystemFontWidthsMatchTheFace) {
+  std::string error;
+  auto face = testsupport::TextFace::Open("DejaVu Sans", &error);
+  ASSERT_NE(face, nullptr) << error;
+  IniFile ini;
+  ASSERT_EQ(ini.Load(".\\_sysfont.ini"), 1);
+  for (int n = 0; n < 2; ++n) {
+    const std::string section = n == 0 ? "DATA00" : "DATA01";
+    SCOPED_TRACE(section);
+    const char* fw = ini.GetValue(section.c_str(), "FontWidth");
+    const char* fh = ini.GetValue(section.c_str(), "FontHeight");
+    const char* num = ini.GetValue(section.c_str(), "FontWidthNum");
+    ASSERT_TRUE(fw && fh && num);
+    const int cellWidth = std::atoi(fw), cellHeight = std::atoi(fh);
+    face->SetPixelSize(cellHeight * 3 / 4);
+    for (int c = 0x21; c < 0x7F; ++c) {
+      if (!testsupport::SysFontKeyWritable(static_cast<unsigned char>(c))) continue;
+      const char key[4] = {'<', static_cast<char>(c), '>', 0};
+      const char* v = ini.GetValue(section.c_str(), key);
+      ASSERT_NE(v, nullptr) << key;
+      EXPECT_EQ(std::atoi(v), std::min(face->Advance(static_cast<char32_t>(c)), cellWidth)) << key;
+    }
+    // The glyph picture holds every cell.
+    char path[64];
+    std::snprintf(path, sizeof path, ".\\grp\\system\\DBGFNT%02d", n);
+    gfxx::Image image;
+    ASSERT_NE(LoadTextureFileImage(0, 0, path, &image), 0);
+    const int cells = 0x7F - 0x20, perRow = std::atoi(num);
+    EXPECT_GE(image.width, perRow * cellWidth);
+    EXPECT_GE(image.height, (cells + perRow - 1) / perRow * cellHeight);
+  }
+}
+
+int32_t Le32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+int16_t Le16(const std::string& b, size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+TEST_F(ScreenSet, StageListNamesOnlyExistingFilesAndEveryStageChecks) {
+  IniFile list;
+  ASSERT_EQ(list.Load(".\\Bg\\BgList.ini"), 1);
+  for (int n : sampledata::screens::ListedStageNumbers()) {
+    char section[16];
+    std::snprintf(section, sizeof section, "Bg_%03d", n);
+    SCOPED_TRACE(section);
+    char name[64] = {};
+    ASSERT_GT(list.GetKeyString(section, "DataFile", name, 32), 0);
+    const std::string dat = std::string(".\\Bg\\") + name + ".dat";
+    EXPECT_GT(GetFileSizeByName(dat.c_str()), 0u);
+    EXPECT_GT(GetFileSizeByName((std::string(".\\Bg\\") + name + "Info.txt").c_str()), 0u);
+    EXPECT_NE(list.GetValue(section, "StageColorVal"), nullptr);
+  }
+  for (const auto& design : sampledata::screens::StageDesigns()) {
+    SCOPED_TRACE(design.dataFile);
+    const std::string b = testsupport::ReadFile("Bg/" + design.dataFile + ".dat");
+    ASSERT_GE(b.size(), testsupport::kStageDatHeaderSize);
+    const int32_t cutAt = Le32(b, 28), cutSize = Le32(b, 32), partsAt = Le32(b, 20), partsSize = Le32(b, 24);
+    ASSERT_GT(cutSize, 0);
+    ASSERT_LE(static_cast<size_t>(cutAt) + cutSize, b.size());
+    if (partsSize > 0) ASSERT_LE(static_cast<size_t>(partsAt) + partsSize, b.size());
+    TarnelImageSet* set = ParseTarnelImageSet(b.data() + cutAt, static_cast<size_t>(cutSize), 1);
+    ASSERT_NE(set, nullptr);
+    int layers = 0;
+    for (int d = 0; d < 256; ++d) {
+      const int32_t at = Le32(b, 84 + 4 * d);
+      if (at == -1) continue;
+      ++layers;
+      // Definitions lie in the layer-data part, before the sprite-cut block.
+      ASSERT_GE(at, static_cast<int32_t>(testsupport::kStageDatHeaderSize));
+      ASSERT_LE(static_cast<size_t>(at) + testsupport::kStageLayerHeadSize, static_cast<size_t>(cutAt));
+      const uint32_t frames = static_cast<uint32_t>(Le32(b, at));
+      const int32_t condAt = at + Le32(b, at + 12), actAt = at + Le32(b, at + 16);
+      ASSERT_LE(at + testsupport::kStageLayerHeadSize + frames * testsupport::kStageFrameSize, static_cast<size_t>(cutAt));
+      const int16_t parallax = Le16(b, at + 4);
+      EXPECT_TRUE(parallax >= 0 && parallax <= 256);
+      for (uint32_t f = 0; f < frames; ++f) {
+        const size_t fr = at + testsupport::kStageLayerHeadSize + f * testsupport::kStageFrameSize;
+        const int16_t graphic = Le16(b, fr);
+        ASSERT_GE(graphic, 10000) << "layer " << d << " frame " << f;
+        EXPECT_NE(GetTarnelImage(set, graphic - 10000), nullptr) << "layer " << d << " frame " << f;
+        for (int k = 0; k < 8; ++k) {
+          int16_t cond = Le16(b, fr + 100 + 2 * k), act = Le16(b, fr + 116 + 2 * k);
+          if (cond >= 0) ASSERT_LE(static_cast<size_t>(condAt) + (cond + 1) * 52u, static_cast<size_t>(cutAt));
+          if (act >= 0) {
+            const size_t rec = static_cast<size_t>(actAt) + act * 52u;
+            ASSERT_LE(rec + 52, static_cast<size_t>(cutAt));
+            if (Le16(b, rec) == 1) EXPECT_NE(Le32(b, 84 + 4 * Le16(b, rec + 2)), -1) << "spawn of a missing definition";
+          }
+        }
+      }
+    }
+    EXPECT_GE(layers, 4);
+    FreeTarnelImageSet(set);
+  }
+}
+}  // namespace

@@ -1,0 +1,683 @@
+#include "screens/Catalogue.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "formats/image_writer.h"
+
+namespace sampledata::screens {
+
+namespace {
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kGold{250, 206, 96, 255};
+const Rgba kSky{120, 200, 255, 255};
+const Rgba kRed{230, 70, 60, 255};
+const Rgba kGrey{170, 170, 180, 255};
+const Rgba kDark{30, 34, 48, 255};
+
+std::string Fmt(const char* format, int a, int b = 0) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, format, a, b);
+  return buffer;
+}
+
+PictureEntry Entry(const std::string& path, int w, int h, FileForm form = FileForm::Png) {
+  PictureEntry e;
+  e.path = path;
+  e.width = w;
+  e.height = h;
+  e.form = form;
+  return e;
+}
+
+std::vector<std::string> Letters(const std::string& s) {
+  std::vector<std::string> out;
+  for (char c : s) out.emplace_back(1, c);
+  return out;
+}
+std::vector<std::string> Digits() { return Letters("0123456789"); }
+
+// A full-screen or backdrop picture: a gradient with soft lights and a caption.
+PictureEntry Backdrop(const std::string& path, int w, int h, Rgba top, Rgba bottom, const std::string& caption) {
+  PictureEntry e = Entry(path, w, h, FileForm::PngOpaque);
+  e.backdrop.push_back(InkAt({0, 0, w, h}, Ink::Gradient, top, bottom));
+  e.backdrop.push_back(InkAt({w / 8, h / 6, w / 2, h / 2}, Ink::Glow, {255, 255, 255, 60}));
+  e.backdrop.push_back(InkAt({w / 2, h / 3, w / 3, h / 2}, Ink::Glow, {255, 230, 180, 50}));
+  if (!caption.empty()) e.elements.push_back(TextAt({w / 8, h * 2 / 5, w * 3 / 4, h / 6}, caption));
+  else e.elements.push_back(InkAt({0, 0, w, h}, Ink::Stripes, {255, 255, 255, 24}));
+  return e;
+}
+
+// --- Round call, fight call, KO and winner banners -----------------------------
+
+void RoundCallSheets(std::vector<PictureEntry>* out) {
+  const std::string dir = ".\\grp\\RoundCall_OS\\round\\";
+  {
+    // Glyph rows: the letters R O U N D F I N A L (glyphs 0-8), the digits, their
+    // highlighted forms, the status lines, the caption row and its glitch frames.
+    PictureEntry e = Entry(dir + "rd_font00_00", 576, 496);
+    const std::vector<std::string> word = Letters("ROUNDFIAL");
+    AddCells(&e, 0, 0, 56, 56, 9, 9, word);
+    AddCells(&e, 0, 56, 56, 56, 10, 10, Digits());
+    const Rgba hot{255, 236, 130, 255};
+    for (int i = 1; i <= 9; ++i)  // highlighted letter of glyph i - 1 at cell i
+      e.elements.push_back(TextAt({56 * (i % 9), 112 + 56 * (i / 9), 56, 56}, word[i - 1], hot));
+    for (int n = 0; n <= 9; ++n) {
+      if (n == 8) continue;  // its cell is the highlighted L's
+      e.elements.push_back(TextAt({56 * ((n + 1) % 9), 168 + 56 * (n / 9), 56, 56}, std::to_string(n), hot));
+    }
+    AddCells(&e, 0, 282, 8, 16, 10, 10, Digits(), kSky);
+    AddCells(&e, 80, 282, 8, 16, 10, 10, Digits(), kGrey);
+    AddCells(&e, 0, 298, 16, 16, 3, 3, Letters("123"), kGold);
+    // Status line 1 (7-pixel characters) and line 2 (5-pixel characters).
+    const std::string line1 = "M ATCHE SFIRST TO WIN TWO C IRCUIT FI NAL G ARENA";
+    for (size_t i = 0; i < line1.size() && 7 * static_cast<int>(i) + 7 <= 248; ++i)
+      if (line1[i] != ' ') e.elements.push_back(TextAt({80 + 7 * static_cast<int>(i), 298, 7, 16}, line1.substr(i, 1), kSky));
+    const std::string line2 = "SYS LINK OK--FEED:LIVE GRID 04 PHASE SYNC MODE 7 CLEAR";
+    for (int i = 0; i < 87; ++i) {
+      char c = line2[static_cast<size_t>(i) % line2.size()];
+      if (c != ' ') e.elements.push_back(TextAt({5 * i, 314, 5, 15}, std::string(1, c), kGrey));
+    }
+    // The twelve-character caption: seven letters, a blank of width 0, four letters.
+    const int widths[12] = {24, 24, 24, 24, 24, 24, 24, 0, 32, 32, 32, 32};
+    const std::string caption = "VOLTAGE HIGH";
+    for (int i = 0, x = 0; i < 12; x += widths[i], ++i)
+      if (widths[i] > 0) e.elements.push_back(TextAt({x, 328, widths[i], 32}, caption.substr(i, 1), kWhite));
+    for (int step = 0; step < 4; ++step) {
+      Rgba c = step == 3 ? kWhite : Rgba{static_cast<uint8_t>(200 + 18 * step), 120, 255, 255};
+      e.elements.push_back(TextAt({0, 360 + 32 * step, 288, 32}, "VOLTAGE HIGH", c));
+    }
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "rd_font00_01", 480, 208);
+    AddCells(&e, 0, 0, 96, 80, 5, 5, Letters("BRAWL"), kWhite);
+    AddCells(&e, 0, 80, 96, 80, 5, 5, Letters("BRAWL"), kGold);
+    e.elements.push_back(TextAt({0, 160, 240, 16}, "ALL SIDES READY", kSky));
+    e.elements.push_back(TextAt({0, 176, 240, 16}, "CHANNEL OPEN", kGrey));
+    e.elements.push_back(TextAt({0, 192, 240, 16}, "NO HOLDS BARRED", kSky));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "rd_disk00", 480, 480);
+    e.elements.push_back(InkAt({0, 0, 304, 304}, Ink::Ring, kSky));
+    e.elements.push_back(InkAt({40, 40, 224, 224}, Ink::Ring, {255, 255, 255, 200}));
+    e.elements.push_back(InkAt({304, 0, 176, 176}, Ink::Ring, kGold));
+    e.elements.push_back(InkAt({304, 176, 80, 80}, Ink::Ring, kWhite));
+    e.elements.push_back(InkAt({384, 176, 48, 48}, Ink::Disc, kWhite));
+    e.elements.push_back(InkAt({0, 304, 176, 176}, Ink::Ring, kSky));
+    e.elements.push_back(InkAt({176, 304, 176, 176}, Ink::Ring, kGold));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "rd_disk01", 512, 512);
+    e.elements.push_back(InkAt({0, 0, 512, 512}, Ink::Ring, {140, 200, 255, 200}));
+    e.backdrop.push_back(InkAt({64, 64, 384, 384}, Ink::Ring, {255, 255, 255, 120}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "rd_noise00", 832, 160);
+    e.elements.push_back(InkAt({0, 0, 832, 160}, Ink::Noise, kWhite));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "rd_Flare00", 256, 256);
+    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Glow, {255, 240, 210, 255}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "rd_eff01", 64, 64);
+    e.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Streak, kWhite));
+    out->push_back(e);
+  }
+  for (int n = 0; n < 2; ++n) {
+    PictureEntry e = Entry(dir + Fmt("rd_program%02d", n), 512, 512);
+    for (int row = 0; row < 32; ++row) {
+      std::string text = Fmt("%04d  ", 64 * n + row) + (row % 3 == 0 ? "SEQ LOAD  BANK " : row % 3 == 1 ? "CHK SUM   PASS " : "VEC SET   ADDR ") +
+                         Fmt("%05X", (n * 32 + row) * 2749);
+      e.elements.push_back(TextAt({8, 16 * row, 400, 16}, text, row % 4 == 0 ? kSky : kGrey));
+    }
+    e.elements.front().box = {8, 0, 400, 16};
+    out->push_back(e);
+  }
+  {
+    // The leading edge of the wipes and bars: solid on the right, torn toward the left.
+    PictureEntry e = Entry(dir + "rd_black00", 512, 128);
+    e.elements.push_back(InkAt({256, 0, 256, 128}, Ink::Fill, kWhite));
+    e.elements.push_back(InkAt({0, 0, 300, 128}, Ink::Stripes, kWhite));
+    e.elements.push_back(InkAt({0, 0, 512, 128}, Ink::Gradient, {255, 255, 255, 40}, {255, 255, 255, 160}));
+    out->push_back(e);
+  }
+  // Stage names are written with the stages.
+}
+
+void KoSheets(std::vector<PictureEntry>* out) {
+  const std::string dir = ".\\grp\\RoundCall_OS\\Ko\\";
+  for (int set = 0; set < 2; ++set) {
+    for (int frame = 0; frame < 8; ++frame) {
+      PictureEntry e = Entry(dir + Fmt("ko_ef\\ko_ef%02d%02d", set, frame), 320, 240);
+      int r = 40 + frame * 22;
+      Rgba c = set == 0 ? Rgba{255, 220, 160, static_cast<uint8_t>(230 - frame * 24)}
+                        : Rgba{200, 160, 255, static_cast<uint8_t>(230 - frame * 24)};
+      e.backdrop.push_back(InkAt({160 - r, 120 - r, 2 * r, 2 * r}, Ink::Ring, c));
+      e.backdrop.push_back(InkAt({160 - r / 2, 120 - r / 2, r, r}, Ink::Glow, c));
+      e.elements.push_back(InkAt({0, 0, 320, 240}, Ink::Stripes, {c.r, c.g, c.b, 30}));
+      e.backdrop.push_back(InkAt({0, 112, 320, 16}, Ink::Streak, c));
+      out->push_back(e);
+    }
+  }
+  // Letter pieces of the logo sheets: {source x, source y, width, letter}.
+  struct Piece {
+    int x, y, w, h;
+    const char* letter;
+  };
+  const Piece pieces[] = {
+      // K.O.
+      {0, 0, 160, 112, "K"}, {304, 0, 48, 112, "."}, {160, 0, 144, 112, "O"}, {352, 0, 32, 112, "."},
+      // both down: DOUBLE K.O.
+      {416, 272, 80, 80, "D"}, {0, 352, 64, 80, "O"}, {64, 352, 64, 80, "U"}, {128, 352, 64, 80, "B"},
+      {192, 352, 48, 80, "L"}, {240, 352, 64, 80, "E"}, {304, 352, 96, 80, "K"}, {352, 32, 32, 80, "."},
+      {400, 352, 96, 80, "O"},
+      // time over: TIME UP
+      {384, 192, 96, 80, "T"}, {0, 272, 48, 80, "I"}, {48, 272, 112, 80, "M"}, {160, 272, 80, 80, "E"},
+      {240, 272, 96, 80, "U"}, {336, 272, 80, 80, "P"},
+      // special finishes and their common tail
+      {0, 112, 80, 80, "F"}, {80, 112, 48, 80, "L"}, {128, 112, 48, 80, "A"}, {176, 112, 80, 80, "W"},
+      {256, 112, 48, 80, "E"}, {304, 112, 64, 80, "S"}, {368, 112, 48, 80, "S"}, {416, 112, 64, 80, "D"},
+      {0, 192, 64, 80, "F"}, {64, 192, 48, 80, "A"}, {112, 192, 64, 80, "T"}, {176, 192, 64, 80, "G"},
+      {240, 192, 48, 80, "R"}, {288, 192, 48, 80, "N"}, {336, 192, 48, 80, "D"},
+      // perfect
+      {0, 432, 80, 80, "P"}, {80, 432, 80, 80, "E"}, {160, 432, 80, 80, "R"}, {240, 432, 80, 80, "F"},
+      {320, 432, 80, 80, "C"}, {400, 432, 80, 80, "T"},
+  };
+  for (int logo = 0; logo < 2; ++logo) {
+    PictureEntry e = Entry(dir + Fmt("ko_logo%02d", logo), 512, 512);
+    Rgba c = logo == 0 ? kGold : Rgba{255, 255, 255, 255};
+    for (const Piece& p : pieces) e.elements.push_back(TextAt({p.x, p.y, p.w, p.h}, p.letter, c));
+    out->push_back(e);
+  }
+  for (int logo = 2; logo < 4; ++logo) {
+    PictureEntry e = Entry(dir + Fmt("ko_logo%02d", logo), 416, 80);
+    Rgba c = logo == 2 ? kSky : kWhite;
+    e.elements.push_back(TextAt({0, 0, 96, 80}, "D", c));
+    e.elements.push_back(TextAt({96, 0, 96, 80}, "R", c));
+    e.elements.push_back(TextAt({192, 0, 96, 80}, "A", c));
+    e.elements.push_back(TextAt({288, 0, 128, 80}, "W", c));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "ko_winf00", 256, 48);
+    const char* rows[4] = {"BOUT DECIDED", "RECORD SAVED", "NEXT STAGE SET", "STAND BY"};
+    for (int k = 0; k < 4; ++k) e.elements.push_back(TextAt({0, 12 * k, 256, 12}, rows[k], k % 2 ? kGrey : kSky));
+    out->push_back(e);
+  }
+  {
+    // Caption glyphs: Y O U W I N L S E, 1 2 P; their entering forms 20 further on.
+    PictureEntry e = Entry(dir + "ko_winner00", 480, 256);
+    const std::vector<std::string> glyphs = {"Y", "O", "U", "W", "I", "N", "L", "S", "E", "!", "1", "2", "P"};
+    for (int g = 0; g < 13; ++g) {
+      e.elements.push_back(TextAt({48 * (g % 10), 40 * (g / 10), 48, 40}, glyphs[g], kWhite));
+      int h = g + 20;
+      e.elements.push_back(TextAt({48 * (h % 10), 40 * (h / 10), 48, 40}, glyphs[g], kSky));
+    }
+    AddCells(&e, 0, 160, 16, 16, 10, 10, Digits(), kGold);
+    const char* labels[5] = {"LIFE BONUS", "TIME BONUS", "COMBO BONUS", "PERFECT BONUS", "TOTAL"};
+    for (int k = 0; k < 5; ++k) e.elements.push_back(TextAt({0, 176 + 16 * k, 160, 16}, labels[k], kWhite));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "Ko_player00", 128, 32);
+    e.backdrop.push_back(InkAt({0, 0, 128, 32}, Ink::Panel, {40, 60, 110, 220}, kSky));
+    e.elements.push_back(TextAt({4, 2, 120, 28}, "WINNER", kWhite));
+    out->push_back(e);
+  }
+}
+
+// --- Battle HUD and combo sheets ---------------------------------------------------
+
+void HudSheets(std::vector<PictureEntry>* out) {
+  const std::string dir = ".\\Grp\\Gauge_OS\\";
+  {
+    PictureEntry e = Entry(dir + "gauge00", 448, 448);
+    for (int side = 0; side < 2; ++side) {
+      Box frame{0, 96 * side, 320, 96};
+      e.elements.push_back(InkAt(frame, Ink::Frame, kGrey));
+      e.backdrop.push_back(InkAt({frame.x + 4, frame.y + 20, 312, 40}, Ink::Gradient, {20, 24, 40, 160}, {60, 70, 100, 160}));
+    }
+    e.elements.push_back(InkAt({0, 192, 240, 48}, Ink::Panel, {20, 24, 40, 200}, kGrey));
+    e.elements.push_back(InkAt({0, 256, 240, 48}, Ink::Panel, {20, 24, 40, 200}, kGrey));
+    e.elements.push_back(InkAt({0, 304, 224, 32}, Ink::Frame, {220, 120, 230, 255}));
+    e.elements.push_back(TextAt({0, 344, 144, 24}, "GUARD BREAK", kRed));
+    e.elements.push_back(TextAt({144, 344, 144, 24}, "GUARD BREAK", kRed));
+    e.elements.push_back(InkAt({0, 374, 212, 10}, Ink::Gradient, {255, 236, 120, 255}, {230, 150, 40, 255}));
+    e.elements.push_back(InkAt({0, 390, 212, 10}, Ink::Gradient, {255, 120, 110, 255}, {180, 40, 40, 255}));
+    e.elements.push_back(InkAt({0, 406, 212, 10}, Ink::Gradient, {255, 236, 120, 255}, {230, 150, 40, 255}));
+    e.elements.push_back(InkAt({0, 422, 212, 10}, Ink::Gradient, {255, 120, 110, 255}, {180, 40, 40, 255}));
+    e.elements.push_back(InkAt({320, 72, 116, 24}, Ink::Gradient, kWhite, kGrey));
+    e.elements.push_back(InkAt({320, 104, 116, 24}, Ink::Gradient, kWhite, kGrey));
+    e.elements.push_back(InkAt({224, 374, 192, 32}, Ink::Gradient, kWhite, {200, 200, 200, 255}));
+    e.elements.push_back(InkAt({224, 406, 192, 32}, Ink::Gradient, kWhite, {200, 200, 200, 255}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "gauge01", 512, 64);
+    e.elements.push_back(TextAt({0, 0, 80, 16}, "1P SCORE", kGold));
+    e.elements.push_back(TextAt({80, 0, 80, 16}, "2P SCORE", kGold));
+    for (int c = 33; c < 127; ++c)
+      e.elements.push_back(TextAt({16 * (c % 32), 16 * ((c - 32) / 32 + 1), 16, 16}, std::string(1, static_cast<char>(c))));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "gauge02", 128, 120);
+    const char* rows[5] = {"MAX", "HEAT", "BLOOD HEAT", "SECOND", "SEALED"};
+    const Rgba colours[5] = {kGold, kSky, kRed, {220, 120, 230, 255}, kGrey};
+    for (int r = 0; r < 5; ++r) e.elements.push_back(TextAt({0, 24 * r, 128, 24}, rows[r], colours[r]));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "gauge03", 192, 96);
+    AddCells(&e, 0, 48, 16, 24, 10, 10, Digits());
+    e.elements.push_back(TextAt({160, 48, 20, 24}, "."));
+    AddCells(&e, 0, 72, 16, 24, 10, 10, Digits(), kGrey);
+    e.elements.push_back(TextAt({160, 72, 16, 24}, "%"));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "gauge04", 128, 112);
+    AddCells(&e, 0, 0, 16, 16, 10, 8, Digits());
+    e.elements.push_back(TextAt({0, 32, 48, 16}, "STAGE", kGold));
+    e.elements.push_back(TextAt({0, 48, 48, 16}, "ROUND", kGold));
+    e.elements.push_back(TextAt({0, 64, 80, 16}, "FINAL ROUND", kRed));
+    e.elements.push_back(TextAt({0, 80, 56, 16}, "VERSUS", kSky));
+    e.elements.push_back(InkAt({0, 96, 16, 16}, Ink::Disc, kWhite));
+    e.elements.push_back(InkAt({16, 96, 16, 16}, Ink::Ring, kGold, kGold));
+    e.elements.push_back(InkAt({32, 96, 16, 16}, Ink::Disc, kSky));
+    e.elements.push_back(InkAt({48, 96, 16, 16}, Ink::Ring, kGrey));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "gauge05", 128, 120);
+    AddCells(&e, 0, 0, 32, 40, 10, 4, Digits());
+    e.elements.push_back(TextAt({64, 80, 48, 40}, "\xE2\x88\x9E"));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "gauge06", 192, 48);
+    const char* styles[4] = {"C", "A", "E", "X"};
+    const Rgba colours[4] = {kSky, kRed, kGold, {200, 120, 255, 255}};
+    for (int i = 0; i < 4; ++i) {
+      e.backdrop.push_back(InkAt({48 * i + 2, 2, 44, 44}, Ink::Disc, {20, 24, 40, 220}));
+      e.elements.push_back(InkAt({48 * i, 0, 48, 48}, Ink::Ring, colours[i]));
+      e.elements.push_back(TextAt({48 * i + 10, 10, 28, 28}, styles[i], colours[i]));
+    }
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "gauge07", 32, 128);
+    e.elements.push_back(InkAt({0, 0, 32, 32}, Ink::Disc, kGold));
+    e.elements.push_back(InkAt({0, 32, 32, 32}, Ink::Disc, kSky));
+    e.elements.push_back(InkAt({0, 64, 32, 32}, Ink::Disc, kRed));
+    e.elements.push_back(InkAt({0, 96, 32, 32}, Ink::Ring, kGrey));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "gauge08", 192, 160);
+    e.elements.push_back(InkAt({0, 0, 112, 112}, Ink::Ring, kSky));
+    e.backdrop.push_back(InkAt({50, 2, 12, 30}, Ink::Fill, kWhite));
+    e.elements.push_back(InkAt({112, 0, 80, 80}, Ink::Ring, kGold));
+    e.backdrop.push_back(InkAt({148, 2, 8, 20}, Ink::Fill, kWhite));
+    e.elements.push_back(InkAt({112, 80, 80, 80}, Ink::Ring, kWhite));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "gauge09", 64, 64);
+    e.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Ring, kGrey));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\Grp\\Combo\\sys_combo00", 512, 256);
+    AddCells(&e, 0, 0, 32, 56, 10, 10, Digits(), kWhite);
+    AddCells(&e, 0, 56, 32, 56, 10, 10, Digits(), kGold);
+    AddCells(&e, 320, 0, 16, 32, 10, 10, Digits(), kWhite);
+    AddCells(&e, 320, 32, 16, 32, 10, 10, Digits(), kGold);
+    e.elements.push_back(TextAt({320, 64, 48, 24}, "HITS", kGold));
+    e.elements.push_back(TextAt({368, 64, 64, 24}, "DAMAGE", kSky));
+    e.elements.push_back(TextAt({320, 88, 64, 16}, "CLEAN", kRed));
+    struct Msg {
+      int x, y, w;
+      const char* text;
+    };
+    const Msg messages[18] = {{208, 160, 88, "COUNTER"},   {88, 112, 64, "FIRST"},    {152, 112, 88, "REVERSAL"},
+                              {272, 96, 96, "PUNISH"},     {240, 112, 80, "GUARD"},   {320, 112, 64, "BREAK"},
+                              {384, 112, 128, "THROW ESCAPE"}, {56, 136, 120, "CROSS UP"}, {208, 160, 176, "COUNTER STRIKE"},
+                              {280, 136, 120, "SPARK CANCEL"}, {296, 160, 104, "SHIELD"},  {104, 160, 104, "RECOVER"},
+                              {176, 136, 104, "DASH CANCEL"}, {400, 136, 104, "JUST GUARD"}, {0, 160, 104, "OVERHEAD"},
+                              {0, 112, 88, "LOW HIT"},      {0, 136, 56, "MAX"},       {352, 184, 128, "CIRCUIT MAX"}};
+    for (const Msg& m : messages) e.elements.push_back(TextAt({m.x, m.y, m.w, 24}, m.text, kWhite));
+    e.elements.push_back(InkAt({0, 248, 276, 8}, Ink::Gradient, kSky, {40, 80, 160, 255}));
+    e.elements.push_back(TextAt({0, 200, 48, 40}, "!", kGold));
+    e.elements.push_back(TextAt({48, 200, 48, 40}, "!", kRed));
+    e.elements.push_back(TextAt({96, 200, 64, 40}, "HOLD", kSky));
+    e.elements.push_back(TextAt({160, 200, 64, 40}, "STUN", kGold));
+    e.elements.push_back(TextAt({0, 184, 64, 16}, "DANGER", kRed));
+    e.elements.push_back(TextAt({64, 184, 64, 16}, "HELD", kSky));
+    e.elements.push_back(TextAt({128, 184, 64, 16}, "DIZZY", kGold));
+    e.elements.push_back(InkAt({288, 184, 64, 64}, Ink::Glow, {255, 220, 120, 255}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\Grp\\Combo\\sys_combo01", 256, 512);
+    for (int f = 0; f < 9; ++f) {
+      Rgba c{255, 255, 255, static_cast<uint8_t>(255 - 20 * f)};
+      e.backdrop.push_back(InkAt({0, 56 * f + 8, 256 - 16 * f, 40}, Ink::Streak, kSky));
+      e.elements.push_back(TextAt({8 + 2 * f, 56 * f + 8, 240 - 4 * f, 40}, "RUSH", c));
+    }
+    out->push_back(e);
+  }
+}
+
+void SystemSheets(std::vector<PictureEntry>* out) {
+  {
+    PictureEntry e = Entry(".\\Grp\\system\\Flare00", 512, 352);
+    e.elements.push_back(InkAt({0, 0, 288, 192}, Ink::Glow, {255, 200, 120, 255}));
+    e.elements.push_back(InkAt({480, 32, 32, 256}, Ink::Gradient, {255, 255, 255, 255}, {255, 220, 160, 40}));
+    e.elements.push_back(InkAt({0, 208, 144, 144}, Ink::Ring, {255, 230, 170, 255}));
+    e.elements.push_back(InkAt({288, 192, 80, 80}, Ink::Glow, kWhite));
+    e.elements.push_back(InkAt({480, 0, 32, 32}, Ink::Glow, kWhite));
+    e.elements.push_back(InkAt({288, 0, 192, 192}, Ink::Ring, {200, 220, 255, 255}));
+    e.elements.push_back(InkAt({144, 208, 144, 144}, Ink::Glow, {255, 180, 120, 255}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\Grp\\system\\fade_black00", 64, 64);
+    e.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Fill, {8, 8, 8, 255}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\Grp\\system\\P00dem40", 256, 64);
+    e.elements.push_back(TextAt({0, 0, 256, 64}, "DEMO PLAY", kWhite));
+    out->push_back(e);
+  }
+  {
+    // Direction icons in numpad order (0 neutral).
+    PictureEntry e = Entry(".\\grp\\system\\monitor", 256, 32);
+    const char* arrows[10] = {"\xE2\x97\x8F", "\xE2\x86\x99", "\xE2\x86\x93", "\xE2\x86\x98", "\xE2\x86\x90",
+                              "\xE2\x97\x8B", "\xE2\x86\x92", "\xE2\x86\x96", "\xE2\x86\x91", "\xE2\x86\x97"};
+    for (int d = 0; d < 10; ++d) e.elements.push_back(TextAt({25 * d, 0, 25, 25}, arrows[d], kWhite));
+    out->push_back(e);
+  }
+  {
+    // Special glyphs the typed win quotes use.
+    PictureEntry e = Entry(".\\grp\\FontEx00", 256, 32);
+    AddCells(&e, 0, 0, 32, 32, 8, 8, {"\xE2\x99\xA5", "\xE2\x99\xAA", "!", "?", "\xE2\x80\xA6", "\xE2\x98\x85", "\xE2\x80\xBC", "\xE2\x98\x86"});
+    out->push_back(e);
+  }
+}
+
+// --- Boot, title, VS, continue and challenger ----------------------------------
+
+void BootAndTitle(std::vector<PictureEntry>* out) {
+  out->push_back(Backdrop(".\\grp\\logo\\vane_logo00", 640, 480, {10, 14, 30, 255}, {40, 60, 110, 255}, "VANE ARCADE SYSTEM"));
+  out->push_back(Backdrop(".\\grp\\logo\\logo00", 640, 480, {0, 0, 0, 255}, {60, 20, 30, 255}, "CIRCUIT VOLTAGE"));
+  out->push_back(Backdrop(".\\grp\\logo\\logo01", 640, 480, {240, 240, 245, 255}, {160, 170, 190, 255}, "PRESENTED BY THE CREW"));
+  out->push_back(Backdrop(".\\grp\\system\\CVOSRZ_AOU", 640, 480, {20, 20, 20, 255}, {70, 70, 90, 255}, "ON SHOW"));
+  for (int n = 0; n < 2; ++n) {
+    PictureEntry e = Entry(Fmt(".\\grp\\title_OS\\title_mainlogo%02d", n), 640, 256);
+    if (n == 0) {
+      e.backdrop.push_back(InkAt({120, 40, 400, 176}, Ink::Glow, {120, 180, 255, 160}));
+      e.elements.push_back(TextAt({40, 48, 560, 120}, "CIRCUIT VOLTAGE", kWhite));
+    } else {
+      e.elements.push_back(TextAt({160, 176, 320, 40}, "OVERDRIVE SESSION", kGold));
+    }
+    out->push_back(e);
+  }
+}
+
+void VsSheets(std::vector<PictureEntry>* out) {
+  const std::string dir = ".\\grp\\vsdemo_OS\\";
+  {
+    PictureEntry e = Entry(dir + "vs_ber00", 512, 8);
+    e.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kSky, {30, 60, 140, 255}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "vs_style00", 240, 256);
+    const char* names[4] = {"CIRCUIT STYLE", "ACTIVE STYLE", "EXTRA STYLE", "SPECIAL STYLE"};
+    const Rgba colours[4] = {kSky, kRed, kGold, {200, 120, 255, 255}};
+    for (int row = 0; row < 4; ++row) {
+      e.elements.push_back(TextAt({0, 24 * row, 160, 24}, names[row], colours[row]));
+      Box b{(row % 3) * 80, (row / 3) * 80 + 96, 80, 80};
+      e.elements.push_back(InkAt(b, Ink::Ring, colours[row]));
+      e.backdrop.push_back(InkAt({b.x + 20, b.y + 20, 40, 40}, Ink::Disc, colours[row]));
+    }
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "vs_color00", 64, 64);
+    e.elements.push_back(TextAt({0, 0, 64, 16}, "COLOR", kGold));
+    for (int d = 0; d < 10; ++d)
+      e.elements.push_back(TextAt({(d % 4) * 16, (d / 4 + 1) * 16, 16, 16}, std::to_string(d)));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "vs_black00", 512, 256);
+    e.elements.push_back(InkAt({0, 0, 512, 256}, Ink::Gradient, {255, 255, 255, 60}, {255, 255, 255, 255}));
+    out->push_back(e);
+  }
+  out->push_back(Backdrop(dir + "vs_cutbg00", 256, 512, {20, 30, 60, 255}, {90, 30, 40, 255}, ""));
+  for (int side = 0; side < 2; ++side) {
+    // Alpha-only masks: the blue byte is the alpha of the cut-in window.
+    PictureEntry e = Entry(dir + Fmt("vs_mask%02d", side), 256, 512, FileForm::PngOpaque);
+    e.backdrop.push_back(InkAt({0, 0, 256, 512}, Ink::Fill, {0, 0, 0, 255}));
+    e.elements.push_back(InkAt({16, 32, 224, 448}, Ink::Fill, kWhite));
+    out->push_back(e);
+  }
+}
+
+void ContinueAndChallenger(std::vector<PictureEntry>* out) {
+  const std::string dir = ".\\grp\\continue_OS\\";
+  {
+    PictureEntry e = Entry(dir + "continue_count00", 512, 224);
+    AddCells(&e, 0, 0, 64, 80, 10, 8, Digits());
+    e.elements.push_back(TextAt({128, 80, 64, 80}, ":"));
+    AddCells(&e, 0, 160, 48, 64, 8, 8, Digits(), kGrey);
+    out->push_back(e);
+  }
+  for (int n = 0; n < 6; ++n) {
+    PictureEntry e = Entry(dir + Fmt("continue_crack%02d_0", n), 640, 480);
+    for (int k = 0; k <= n; ++k) {
+      e.backdrop.push_back(InkAt({40 + 70 * k, 60 + 50 * (k % 3), 200, 8}, Ink::Streak, kWhite));
+      e.backdrop.push_back(InkAt({100 + 70 * k, 220 - 30 * (k % 4), 8, 160}, Ink::Gradient, kWhite, {255, 255, 255, 30}));
+    }
+    e.elements.push_back(InkAt({0, 0, 640, 480}, Ink::Stripes, {255, 255, 255, 20}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "continue_line00", 512, 8);
+    e.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kRed, {120, 20, 20, 255}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "continue_logo00", 512, 128);
+    e.elements.push_back(TextAt({0, 0, 512, 128}, "CONTINUE?", kWhite));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "continue_noise00", 512, 512);
+    e.elements.push_back(InkAt({0, 0, 512, 512}, Ink::Noise, kWhite));
+    out->push_back(e);
+  }
+  for (int n = 0; n < 10; ++n) {
+    PictureEntry e = Entry(dir + Fmt("break\\continue_break%02d_0", n), 320, 240);
+    int r = 30 + 14 * n;
+    e.elements.push_back(InkAt({160 - r, 120 - r * 3 / 4, 2 * r, r * 3 / 2}, Ink::Ring, {255, 120, 80, static_cast<uint8_t>(250 - 20 * n)}));
+    e.elements.front().box = {0, 0, 320, 240};
+    e.backdrop.push_back(InkAt({0, 0, 320, 240}, Ink::Glow, {255, 90, 60, 120}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\grp\\gameover_OS\\gameover_blood00", 512, 128);
+    e.elements.push_back(InkAt({0, 0, 512, 128}, Ink::Streak, {170, 10, 20, 255}));
+    out->push_back(e);
+    PictureEntry l = Entry(".\\grp\\gameover_OS\\gameover_logo00", 640, 128);
+    l.elements.push_back(TextAt({0, 0, 640, 128}, "GAME OVER", kWhite));
+    out->push_back(l);
+    PictureEntry n = Entry(".\\grp\\gameover_OS\\gameover_Line00", 512, 8);
+    n.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kWhite, kGrey));
+    out->push_back(n);
+  }
+  const std::string cha = ".\\grp\\challenger_OS\\";
+  for (int n = 0; n < 40; ++n) {
+    PictureEntry e = Entry(cha + Fmt("Emblem\\cha_Emb%02d", n), 128, 256);
+    int r = 20 + (n * 7) % 44;
+    e.elements.push_back(InkAt({64 - r, 128 - r, 2 * r, 2 * r}, Ink::Ring, {255, static_cast<uint8_t>(80 + 4 * n), 60, 255}));
+    e.elements.front().box = {0, 0, 128, 256};
+    e.elements.front().ink = Ink::Glow;
+    e.backdrop.push_back(InkAt({64 - r, 128 - r, 2 * r, 2 * r}, Ink::Ring, kGold));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(cha + "cha_Flare00", 128, 128);
+    e.elements.push_back(InkAt({0, 0, 128, 128}, Ink::Glow, {255, 200, 160, 255}));
+    out->push_back(e);
+    PictureEntry r = Entry(cha + "cha_riple00", 256, 256);
+    r.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Ring, kWhite));
+    out->push_back(r);
+    PictureEntry z = Entry(cha + "cha_noise00", 512, 512);
+    z.elements.push_back(InkAt({0, 0, 512, 512}, Ink::Noise, kWhite));
+    out->push_back(z);
+  }
+  for (int n = 0; n < 24; ++n) {
+    // Anonymous figures: a head and a body leaning by number.
+    PictureEntry e = Entry(cha + Fmt("silhouette\\cha_silh%02d", n), 256, 512);
+    int lean = (n % 5) * 8 - 16;
+    e.elements.push_back(InkAt({96 + lean, 60, 64, 64}, Ink::Disc, kWhite));
+    e.backdrop.push_back(InkAt({72 + lean / 2, 124, 112, 220}, Ink::Disc, kWhite));
+    e.backdrop.push_back(InkAt({80, 320, 40, 180}, Ink::Fill, kWhite));
+    e.backdrop.push_back(InkAt({136, 320, 40, 180}, Ink::Fill, kWhite));
+    e.elements.push_back(InkAt({0, 0, 256, 512}, Ink::Glow, {255, 255, 255, 40}));
+    out->push_back(e);
+  }
+  const char* fonts[4] = {"A NEW CHALLENGER STEPS IN", "THE ARENA CHANGES HANDS. HOLD THE LINE OR LOSE THE CROWN",
+                          "SECOND PLAYER ENTERED", "ALL BETS ARE OFF. THE NEXT BOUT DECIDES WHO STAYS STANDING"};
+  const int fontWidths[4] = {256, 512, 256, 512};
+  for (int n = 0; n < 4; ++n) {
+    PictureEntry e = Entry(cha + Fmt("cha_Font%02d", n), fontWidths[n], 16);
+    e.elements.push_back(TextAt({0, 0, fontWidths[n], 16}, fonts[n], kWhite));
+    out->push_back(e);
+  }
+  for (int n = 0; n < 2; ++n) {
+    PictureEntry e = Entry(cha + Fmt("cha_Line%02d", n), 512, 32);
+    e.elements.push_back(InkAt({0, 0, 512, 32}, Ink::Streak, n ? kGold : kRed));
+    out->push_back(e);
+  }
+  const char* titles[4] = {"CHALLENGER", "CHALLENGER", "INCOMING", "INCOMING"};
+  for (int n = 0; n < 4; ++n) {
+    PictureEntry e = Entry(cha + Fmt("cha_Title%02d", n), 512, 64);
+    e.elements.push_back(TextAt({0, 0, 512, 64}, titles[n], n % 2 ? kWhite : kRed));
+    out->push_back(e);
+  }
+}
+}  // namespace
+
+Element TextAt(Box b, const std::string& text, Rgba colour) {
+  Element e;
+  e.box = b;
+  e.ink = Ink::Text;
+  e.colour = colour;
+  e.text = text;
+  return e;
+}
+
+Element InkAt(Box b, Ink ink, Rgba colour, Rgba colour2) {
+  Element e;
+  e.box = b;
+  e.ink = ink;
+  e.colour = colour;
+  e.colour2 = colour2;
+  return e;
+}
+
+void AddCells(PictureEntry* e, int x, int y, int w, int h, int count, int perRow, const std::vector<std::string>& texts,
+              Rgba colour) {
+  for (int i = 0; i < count; ++i) {
+    Box b{x + (i % perRow) * w, y + (i / perRow) * h, w, h};
+    e->elements.push_back(TextAt(b, texts.empty() ? std::string() : texts[static_cast<size_t>(i) % texts.size()], colour));
+  }
+}
+
+std::vector<PictureEntry> ScreenPictureCatalogue() {
+  std::vector<PictureEntry> out;
+  BootAndTitle(&out);
+  RoundCallSheets(&out);
+  KoSheets(&out);
+  HudSheets(&out);
+  SystemSheets(&out);
+  VsSheets(&out);
+  ContinueAndChallenger(&out);
+  return out;
+}
+
+namespace {
+void DrawElement(Picture* p, const Element& el, Faces* faces, SampleRandom* rng) {
+  switch (el.ink) {
+    case Ink::Text: FitText(p, faces, el.box, el.text, el.colour); break;
+    case Ink::Fill: FillBox(p, el.box, el.colour); break;
+    case Ink::Gradient: GradientBox(p, el.box, el.colour, el.colour2); break;
+    case Ink::Panel:
+      FillBox(p, el.box, el.colour);
+      FrameBox(p, el.box, el.colour2, 2);
+      break;
+    case Ink::Frame: FrameBox(p, el.box, el.colour, std::max(2, std::min(el.box.w, el.box.h) / 16)); break;
+    case Ink::Disc: Disc(p, el.box, el.colour); break;
+    case Ink::Ring: Ring(p, el.box, el.colour, 0.18f); break;
+    case Ink::Glow: Glow(p, el.box, el.colour); break;
+    case Ink::Streak: Streak(p, el.box, el.colour); break;
+    case Ink::Noise: Noise(p, el.box, rng, 255); break;
+    case Ink::Stripes: Stripes(p, el.box, el.colour, 12); break;
+  }
+}
+}  // namespace
+
+Picture PaintEntry(const PictureEntry& entry, Faces* faces, SampleRandom* rng) {
+  Picture p(entry.width, entry.height, {0, 0, 0, 0});
+  for (const Element& el : entry.backdrop) DrawElement(&p, el, faces, rng);
+  for (const Element& el : entry.elements) DrawElement(&p, el, faces, rng);
+  if (entry.form != FileForm::Png) {
+    // Opaque forms: transparent pixels become black.
+    for (Rgba& px : p.pixels) {
+      if (entry.form == FileForm::BmpMasked) continue;
+      px = {static_cast<uint8_t>(px.r * px.a / 255), static_cast<uint8_t>(px.g * px.a / 255),
+            static_cast<uint8_t>(px.b * px.a / 255), 255};
+    }
+  }
+  return p;
+}
+
+std::vector<PictureFile> EncodeEntry(const PictureEntry& entry, const Picture& picture) {
+  std::vector<PictureFile> files;
+  switch (entry.form) {
+    case FileForm::Png:
+      files.push_back({entry.path + ".png", testsupport::WritePng(picture, testsupport::PngKind::Rgba)});
+      break;
+    case FileForm::PngOpaque:
+      files.push_back({entry.path + ".png", testsupport::WritePng(picture, testsupport::PngKind::Rgb)});
+      break;
+    case FileForm::Bmp: files.push_back({entry.path, testsupport::WriteBmp(picture)}); break;
+    case FileForm::BmpMasked: {
+      Picture colour = picture, mask = picture;
+      for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const Rgba& px = picture.pixels[i];
+        colour.pixels[i] = {px.r, px.g, px.b, 255};
+        mask.pixels[i] = {px.a, px.a, px.a, 255};
+      }
+      std::string base = entry.path.substr(0, entry.path.size() - 4);
+      files.push_back({entry.path, testsupport::WriteBmp(colour)});
+      files.push_back({base + "_m.bmp", testsupport::WriteBmp(mask)});
+      break;
+    }
+  }
+  return files;
+}
+
+}  // namespace sampledata::screens

@@ -1,0 +1,67 @@
+#include "screens/ScreenData.h"
+
+#include <cstdio>
+#include <string>
+
+#include "screens/Catalogue.h"
+#include "screens/FontFiles.h"
+#include "screens/Stages.h"
+
+namespace sampledata {
+
+namespace {
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// FNV-1a: a salt from a path that is the same on every machine.
+uint64_t PathSalt(const std::string& path) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (unsigned char c : path) h = (h ^ c) * 0x100000001B3ull;
+  return h;
+}
+
+bool Put(const FileSink& sink, const std::string& path, std::vector<uint8_t> bytes) {
+  if (sink(path, std::move(bytes))) return true;
+  std::fprintf(stderr, "sample data: cannot write %s\n", path.c_str());
+  return false;
+}
+
+bool WriteFonts(const FileSink& sink, screens::Faces* faces) {
+  if (!Put(sink, ".\\fontl.fnt", screens::MakeBitmapFont(faces->japanese.get(), 24, 4))) return false;
+  if (!Put(sink, ".\\fonts.fnt", screens::MakeBitmapFont(faces->japanese.get(), 12, 2))) return false;
+  if (!Put(sink, ".\\font.fnt", screens::MakeBitmapFont(faces->japanese.get(), 16, 2))) return false;
+  std::vector<testsupport::SysFontSpec> specs;
+  const int cells[2][2] = {{16, 16}, {32, 32}};
+  for (int n = 0; n < 2; ++n) {
+    screens::SystemFont font = screens::MakeSystemFont(faces->latin.get(), cells[n][0], cells[n][1], 16);
+    char path[64];
+    std::snprintf(path, sizeof path, ".\\grp\\system\\DBGFNT%02d.png", n);
+    if (!Put(sink, path, testsupport::WritePng(font.picture, testsupport::PngKind::Rgba))) return false;
+    specs.push_back(font.spec);
+  }
+  return Put(sink, ".\\_sysfont.ini", Bytes(testsupport::WriteSysFontIni(specs)));
+}
+
+bool WritePictures(const FileSink& sink, screens::Faces* faces, SampleRandom rng) {
+  for (const screens::PictureEntry& entry : screens::ScreenPictureCatalogue()) {
+    SampleRandom local = rng.Fork(PathSalt(entry.path));
+    screens::Picture picture = screens::PaintEntry(entry, faces, &local);
+    for (screens::PictureFile& file : screens::EncodeEntry(entry, picture))
+      if (!Put(sink, file.path, std::move(file.bytes))) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool WriteScreenData(const FileSink& sink, SampleRandom rng) {
+  screens::Faces faces;
+  std::string error;
+  if (!faces.Open(&error)) {
+    std::fprintf(stderr, "sample data: %s\n", error.c_str());
+    return false;
+  }
+  if (!WriteFonts(sink, &faces)) return false;
+  if (!WritePictures(sink, &faces, rng.Fork(1))) return false;
+  return screens::WriteStages(sink, &faces, rng.Fork(2));
+}
+
+}  // namespace sampledata
