@@ -268,3 +268,67 @@ TEST_F(ScreenSet, StageListNamesOnlyExistingFilesAndEveryStageChecks) {
   }
 }
 }  // namespace
+
+namespace {
+// Each stage's still layers composed in draw order (far slots first) at two camera
+// positions, a quarter size, side by side.
+TEST_F(ScreenSet, StageLayersComposeAtTwoCameraPositions) {
+  const int kW = 160, kH = 120, kCams[2] = {-200, 300};
+  const auto& designs = sampledata::screens::StageDesigns();
+  std::vector<uint32_t> sheet(static_cast<size_t>(2 * kW) * kH * designs.size(), 0xFF000000u);
+  for (size_t s = 0; s < designs.size(); ++s) {
+    const std::string b = testsupport::ReadFile("Bg/" + designs[s].dataFile + ".dat");
+    ASSERT_FALSE(b.empty());
+    TarnelImageSet* set = ParseTarnelImageSet(b.data() + Le32(b, 28), static_cast<size_t>(Le32(b, 32)), 1);
+    ASSERT_NE(set, nullptr);
+    std::vector<std::pair<int, int>> order;  // slot, definition
+    for (int d = 0; d < 256; ++d) {
+      const int32_t at = Le32(b, 84 + 4 * d);
+      if (at != -1 && b[at + 20] == 0) order.push_back({Le32(b, at + 8), d});
+    }
+    std::sort(order.rbegin(), order.rend());
+    for (int cam = 0; cam < 2; ++cam) {
+      std::vector<uint32_t> screen(640 * 480, 0xFF000000u);
+      for (const auto& [slot, d] : order) {
+        const int32_t at = Le32(b, 84 + 4 * d);
+        const size_t fr = at + testsupport::kStageLayerHeadSize;
+        const float k = Le16(b, at + 4) / 256.0f;
+        const TarnelImage* img = GetTarnelImage(set, Le16(b, fr) - 10000);
+        ASSERT_NE(img, nullptr);
+        ASSERT_GE(img->pixelOffset, 0);
+        const int cs = set->cellSize;
+        for (int c = 0; c < img->cellCount; ++c) {
+          const TarnelCell& cell = set->cells[img->firstCell + c];
+          const uint8_t* block = set->pixelPool + img->pixelOffset + static_cast<size_t>(c) * cs * cs;
+          const int x0 = 320 + Le16(b, fr + 2) + cell.x - static_cast<int>(k * kCams[cam]);
+          const int y0 = 432 + Le16(b, fr + 4) + cell.y;
+          for (int y = 0; y < cs; ++y)
+            for (int x = 0; x < cs; ++x) {
+              const uint8_t v = block[y * cs + x];
+              const int sx = x0 + x, sy = y0 + y;
+              if (v == 0 || sx < 0 || sy < 0 || sx >= 640 || sy >= 480) continue;
+              const uint8_t* p = set->palette + 4 * v;
+              screen[static_cast<size_t>(sy) * 640 + sx] = 0xFF000000u | p[0] << 16 | p[1] << 8 | p[2];
+            }
+        }
+      }
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          sheet[(s * kH + y) * 2 * kW + cam * kW + x] = screen[static_cast<size_t>(4 * y) * 640 + 4 * x];
+    }
+    FreeTarnelImageSet(set);
+  }
+  const std::string golden = testsupport::SourceDir() + "/tests/golden/sample_stages.png";
+  if (const char* w = std::getenv("CVOS_WRITE_GOLDEN"); w && *w == '1') {
+    ASSERT_TRUE(testsupport::WriteFile(golden, testsupport::GfxMakePng(2 * kW, kH * static_cast<int>(designs.size()), sheet)));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  int width = 0, height = 0;
+  std::vector<uint32_t> want;
+  ASSERT_TRUE(testsupport::GfxReadPng(golden, &width, &height, &want)) << golden << " is missing";
+  ASSERT_EQ(want.size(), sheet.size());
+  int differ = 0;
+  for (size_t i = 0; i < sheet.size(); ++i) differ += testsupport::GfxNear(sheet[i], want[i], 3) ? 0 : 1;
+  EXPECT_EQ(differ, 0);
+}
+}  // namespace
