@@ -1,0 +1,166 @@
+#include "formats/battle_tables_writer.h"
+
+#include <cstdio>
+
+namespace testsupport {
+
+namespace {
+
+std::string Num(long long value) { return std::to_string(value); }
+
+std::string Numbered(const char* format, int number) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, number);
+  return buffer;
+}
+
+void AddKey(IniSectionSpec& section, const char* key, const std::optional<std::string>& value) {
+  if (value) section.keys.push_back({key, *value});
+}
+
+void Line(std::string& out, const std::string& text, const std::string& end) { out += text + end; }
+
+}  // namespace
+
+std::string WriteIniSections(const std::vector<IniSectionSpec>& sections, const std::string& lineEnd) {
+  std::string out;
+  for (const IniSectionSpec& section : sections) {
+    Line(out, "[" + section.name + "]", lineEnd);
+    for (const IniKeySpec& key : section.keys) Line(out, key.key + "=" + key.value, lineEnd);
+    for (const std::string& extra : section.extraLines) Line(out, extra, lineEnd);
+    out += lineEnd;
+  }
+  return out;
+}
+
+CharaSelectEntrySpec CharaSelectEntrySpec::Of(int number, const std::string& name, const std::string& file1) {
+  CharaSelectEntrySpec entry;
+  entry.number = number;
+  entry.name = name;
+  entry.file1 = file1;
+  entry.file2 = "0";
+  return entry;
+}
+
+std::string WriteCharaSelectText(const CharaSelectSpec& spec) {
+  std::vector<IniSectionSpec> sections;
+  for (const CharaSelectEntrySpec& entry : spec.entries) {
+    IniSectionSpec section{Numbered("CharaNo_%03d", entry.number), {}, entry.extraLines};
+    AddKey(section, "Name", entry.name);
+    AddKey(section, "File1", entry.file1);
+    AddKey(section, "File2", entry.file2);
+    AddKey(section, "CharaNum1", entry.charaNum1);
+    AddKey(section, "CharaNum2", entry.charaNum2);
+    AddKey(section, "GiantFlag", entry.giantFlag);
+    AddKey(section, "TagType", entry.tagType);
+    sections.push_back(std::move(section));
+  }
+  return WriteIniSections(sections, spec.lineEnd);
+}
+
+std::string ReactionFlagMask(uint32_t flags) {
+  std::string digits;
+  for (int bit = 7; bit >= 0; --bit) {
+    bool set = (flags >> bit) & 1u;
+    if (set || !digits.empty()) digits += set ? '1' : '0';
+  }
+  return digits.empty() ? "0" : digits;
+}
+
+std::string WriteVectorText(const VectorFileSpec& spec) {
+  const std::string& end = spec.lineEnd;
+  std::string out;
+  for (const std::string& line : spec.preamble) Line(out, line, end);
+  for (const VectorLineSpec& vector : spec.vectors) {
+    Line(out,
+         Num(vector.id) + " " + Num(vector.values[0]) + " " + Num(vector.values[1]) + " " + Num(vector.values[2]) +
+             " " + Num(vector.values[3]),
+         end);
+  }
+  Line(out, "END", end);
+  for (const ReactionRowSpec& row : spec.reactions) {
+    int count = row.statedCount ? *row.statedCount : static_cast<int>(row.steps.size());
+    Line(out,
+         Num(row.id) + " " + row.name + " " + Num(count) + " " + Num(row.defaultTime) + " " + Num(row.priority) + " " +
+             Num(row.downgrade) + " " + Num(row.noKo),
+         end);
+    for (const ReactionStepSpec& step : row.steps) {
+      Line(out,
+           "\t" + Num(step.vector) + " " + Num(step.pattern) + " " + Num(step.guardPattern) + " " + Num(step.time) +
+               " " + Num(step.param) + " " + step.mask,
+           end);
+    }
+  }
+  Line(out, "END", end);
+  if (!spec.writeTail) return out;
+  std::string stops;
+  for (size_t i = 0; i < spec.hitStop.size(); ++i) stops += (i ? " " : "") + Num(spec.hitStop[i]);
+  Line(out, stops, end);
+  Line(out, Num(spec.airPushBack), end);
+  Line(out, Num(spec.pushBack98), end);
+  return out;
+}
+
+std::string WriteTypeText(const TypeFileSpec& spec) {
+  std::vector<IniSectionSpec> sections;
+  IniSectionSpec system{"System", spec.system, {}};
+  for (const auto& [index, value] : spec.values) system.keys.push_back({Numbered("Value_%03d", index), value});
+  sections.push_back(std::move(system));
+  for (const auto& [type, keys] : spec.types) sections.push_back({Numbered("Type_%d", type), keys, {}});
+  return WriteIniSections(sections, spec.lineEnd);
+}
+
+std::string JoinValues(const std::vector<int>& values) {
+  std::string out;
+  for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + Num(values[i]);
+  return out;
+}
+
+std::string WriteFinishListText(const FinishListSpec& spec) {
+  std::vector<IniSectionSpec> sections;
+  if (spec.finishListSection) sections.push_back({"FinishList", {}, {}});
+  for (const FinishListEntrySpec& entry : spec.entries) {
+    IniSectionSpec section{Numbered("CharaNo_%03d", entry.number), {}, {}};
+    AddKey(section, "AD", entry.ad);
+    AddKey(section, "LA", entry.la);
+    sections.push_back(std::move(section));
+  }
+  return WriteIniSections(sections, spec.lineEnd);
+}
+
+std::string WriteStoryBattleTableText(const StoryBattleFileSpec& spec) {
+  const std::string& end = spec.lineEnd;
+  std::string out;
+  Line(out, Num(spec.statedTables ? *spec.statedTables : static_cast<int>(spec.tables.size())), end);
+  for (const StoryBattleTableSpec& table : spec.tables) {
+    Line(out, Num(table.statedCount ? *table.statedCount : static_cast<int>(table.rows.size())), end);
+    for (const StoryBattleRowSpec& row : table.rows) {
+      Line(out,
+           Num(row.opponent) + " " + Num(row.stage) + " " + Num(row.value5) + " " + Num(row.flags) + " " +
+               Num(row.talkScript) + " " + Num(row.value8),
+           end);
+    }
+  }
+  return out;
+}
+
+SeListSpec& SeListSpec::Add(int number, const std::string& file) {
+  sounds.push_back({Num(number), file});
+  return *this;
+}
+
+std::string WriteSeListText(const SeListSpec& spec) {
+  if (!spec.seListSection) return WriteIniSections({{"Other", spec.sounds, {}}}, spec.lineEnd);
+  return WriteIniSections({{"SeList", spec.sounds, {}}}, spec.lineEnd);
+}
+
+std::string CharaSelectPath() { return ".\\charaselect.txt"; }
+std::string VectorTablePath(bool oldData) { return oldData ? ".\\data\\old\\vector.txt" : ".\\data\\vector.txt"; }
+std::string TypeTablePath(bool oldData) { return oldData ? ".\\data\\old\\_Type.txt" : ".\\data\\_Type.txt"; }
+std::string FinishListPath() { return ".\\_FinishList.txt"; }
+std::string StoryBattleTablePath(const std::string& name, bool ex) {
+  return ".\\story\\battle\\" + name + (ex ? "Ex" : "") + "_table.txt";
+}
+std::string SeListPath(const std::string& fileStem) { return ".\\data\\" + fileStem + "_SeList.txt"; }
+
+}  // namespace testsupport

@@ -1,0 +1,173 @@
+#pragma once
+// Writes the battle's text tables from descriptions: the character list
+// (charaselect.txt), the hit-reaction vector table (vector.txt), the battle type
+// table (_Type.txt), the special-finish list (_FinishList.txt), story battle tables
+// and per-character sound lists. Texts are bytes as given (ASCII or Shift-JIS) with
+// CR LF line ends unless a spec says otherwise. Values kept as strings may be written
+// malformed on purpose; anything optional and unset leaves its key or line out.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// ---- ini texts ----
+
+struct IniKeySpec {
+  std::string key;
+  std::string value;
+};
+
+struct IniSectionSpec {
+  std::string name;
+  std::vector<IniKeySpec> keys;         // "key=value" lines in this order
+  std::vector<std::string> extraLines;  // written after the keys, as they stand
+};
+
+// "[name]" then its key lines and an empty line, section by section.
+std::string WriteIniSections(const std::vector<IniSectionSpec>& sections, const std::string& lineEnd = "\r\n");
+
+// ---- charaselect.txt: sections "CharaNo_%03d" ----
+
+struct CharaSelectEntrySpec {
+  int number = 0;
+  std::optional<std::string> name;
+  std::optional<std::string> file1;
+  std::optional<std::string> file2;      // "0" = no second style
+  std::optional<std::string> charaNum1;  // a character's Name
+  std::optional<std::string> charaNum2;
+  std::optional<std::string> giantFlag;  // integers as text
+  std::optional<std::string> tagType;
+  std::vector<std::string> extraLines;
+
+  // An entry with Name and File1 set, File2 "0".
+  static CharaSelectEntrySpec Of(int number, const std::string& name, const std::string& file1);
+};
+
+struct CharaSelectSpec {
+  std::vector<CharaSelectEntrySpec> entries;  // written in this order
+  std::string lineEnd = "\r\n";
+};
+
+std::string WriteCharaSelectText(const CharaSelectSpec& spec);
+
+// ---- vector.txt ----
+
+struct VectorLineSpec {
+  int id = 0;
+  std::array<int32_t, 4> values{};
+};
+
+struct ReactionStepSpec {
+  int32_t vector = 0;
+  int32_t pattern = 0;
+  int32_t guardPattern = 0;
+  int32_t time = 0;
+  int32_t param = 0;
+  std::string mask = "0";  // decimal digit mask: digit k from the right sets flag bit k
+};
+
+struct ReactionRowSpec {
+  int id = 0;
+  std::string name = "row";
+  std::optional<int> statedCount;  // the header's count; unset: steps.size()
+  int32_t defaultTime = 0;
+  int32_t priority = 0;
+  int32_t downgrade = 0;
+  int32_t noKo = 0;
+  std::vector<ReactionStepSpec> steps;
+};
+
+struct VectorFileSpec {
+  std::vector<std::string> preamble;  // lines before the vector section (comments)
+  std::vector<VectorLineSpec> vectors;
+  std::vector<ReactionRowSpec> reactions;
+  std::array<int, 7> hitStop{};  // hit-stop frames by attack level
+  int airPushBack = 0;
+  int pushBack98 = 0;
+  bool writeTail = true;  // false: the file ends after the reaction section's END
+  std::string lineEnd = "\r\n";
+};
+
+// The digit mask of flag bits 0..7 ("10011" for 0x13; "0" for none).
+std::string ReactionFlagMask(uint32_t flags);
+std::string WriteVectorText(const VectorFileSpec& spec);
+
+// ---- _Type.txt ----
+
+struct TypeFileSpec {
+  std::vector<IniKeySpec> system;               // [System] keys (FloatLimit=...)
+  std::map<int, std::string> values;            // Value_%03d keys, after the System keys
+  std::map<int, std::vector<IniKeySpec>> types;  // [Type_%d] sections, in type order
+  std::string lineEnd = "\r\n";
+};
+
+std::string WriteTypeText(const TypeFileSpec& spec);
+
+// ---- _FinishList.txt ----
+
+struct FinishListEntrySpec {
+  int number = 0;
+  std::optional<std::string> ad;  // comma-separated pattern numbers
+  std::optional<std::string> la;
+};
+
+struct FinishListSpec {
+  bool finishListSection = true;  // the [FinishList] marker section
+  std::vector<FinishListEntrySpec> entries;
+  std::string lineEnd = "\r\n";
+};
+
+// "1,2,3".
+std::string JoinValues(const std::vector<int>& values);
+std::string WriteFinishListText(const FinishListSpec& spec);
+
+// ---- story battle tables ----
+
+struct StoryBattleRowSpec {
+  int32_t opponent = 0;
+  int32_t stage = 0;
+  int32_t value5 = 0;
+  int32_t flags = 0;
+  int32_t talkScript = -1;
+  int32_t value8 = 0;
+};
+
+struct StoryBattleTableSpec {
+  std::optional<int> statedCount;  // the table's battle count line; unset: rows.size()
+  std::vector<StoryBattleRowSpec> rows;
+};
+
+struct StoryBattleFileSpec {
+  std::optional<int> statedTables;  // the first line; unset: tables.size()
+  std::vector<StoryBattleTableSpec> tables;
+  std::string lineEnd = "\r\n";
+};
+
+std::string WriteStoryBattleTableText(const StoryBattleFileSpec& spec);
+
+// ---- sound lists: section "SeList", key = sound number, value = file name ----
+
+struct SeListSpec {
+  bool seListSection = true;
+  std::vector<IniKeySpec> sounds;
+  std::string lineEnd = "\r\n";
+
+  SeListSpec& Add(int number, const std::string& file);
+};
+
+std::string WriteSeListText(const SeListSpec& spec);
+
+// ---- where the game looks for them (game-form paths, backslashes) ----
+
+std::string CharaSelectPath();                                     // ".\charaselect.txt"
+std::string VectorTablePath(bool oldData = false);                 // ".\data\vector.txt"
+std::string TypeTablePath(bool oldData = false);                   // ".\data\_Type.txt"
+std::string FinishListPath();                                      // ".\_FinishList.txt"
+std::string StoryBattleTablePath(const std::string& name, bool ex = false);  // ".\story\battle\%s_table.txt"
+std::string SeListPath(const std::string& fileStem);               // ".\data\%s_SeList.txt"
+
+}  // namespace testsupport
