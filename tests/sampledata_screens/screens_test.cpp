@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <sstream>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -14,12 +16,15 @@
 #include "Dxtools/TarnelFiles.h"
 #include "app/BitmapFont.h"
 #include "app/TextureFiles.h"
+#include "Figures.h"
+#include "formats/battle_tables_writer.h"
 #include "formats/stage_dat_writer.h"
 #include "formats/sysfont_writer.h"
 #include "screens/Catalogue.h"
 #include "screens/FontFiles.h"
 #include "screens/ScreenData.h"
 #include "screens/Stages.h"
+#include "screens/StoryTables.h"
 #include "support/gfx_images.h"
 #include "support/test_env.h"
 
@@ -330,5 +335,62 @@ TEST_F(ScreenSet, StageLayersComposeAtTwoCameraPositions) {
   int differ = 0;
   for (size_t i = 0; i < sheet.size(); ++i) differ += testsupport::GfxNear(sheet[i], want[i], 3) ? 0 : 1;
   EXPECT_EQ(differ, 0);
+}
+}  // namespace
+
+namespace {
+// A story battle table read as the match loader reads it: the table count, then per
+// table its battle count and that many rows of six numbers.
+bool ReadStoryTables(const std::string& text, std::vector<std::vector<std::array<int, 6>>>* tables) {
+  std::istringstream in(text);
+  int n = 0;
+  if (!(in >> n) || n <= 0) return false;
+  for (int t = 0; t < n; ++t) {
+    int c = 0;
+    if (!(in >> c) || c < 0 || c > 16) return false;
+    std::vector<std::array<int, 6>> rows(static_cast<size_t>(c));
+    for (auto& row : rows)
+      for (int& v : row)
+        if (!(in >> v)) return false;
+    tables->push_back(rows);
+  }
+  return true;
+}
+
+TEST_F(ScreenSet, StoryBattleTablesNameListedCharactersAndListedStages) {
+  std::set<int> cast;
+  for (const auto& e : sampledata::FigureCast::Entries()) cast.insert(e.number);
+  const auto& listed = sampledata::screens::ListedStageNumbers();
+  IniFile list;
+  ASSERT_EQ(list.Load(".\\Bg\\BgList.ini"), 1);
+  for (const auto& e : sampledata::FigureCast::Entries()) {
+    for (bool ex : {false, true}) {
+      if (ex && e.number != sampledata::screens::kExCharacter) continue;
+      const std::string path = testsupport::StoryBattleTablePath(e.name, ex);
+      SCOPED_TRACE(path);
+      size_t size = 0;
+      uint8_t* bytes = LoadWholeFile(path.c_str(), &size);
+      ASSERT_NE(bytes, nullptr);
+      std::vector<std::vector<std::array<int, 6>>> tables;
+      ASSERT_TRUE(ReadStoryTables(std::string(reinterpret_cast<char*>(bytes), size), &tables));
+      HeapFreeCounted(bytes);
+      for (const auto& rows : tables) {
+        // The hidden challenger is decided at stage index 6, so every run reaches it.
+        ASSERT_GE(rows.size(), 7u);
+        for (size_t i = 0; i < rows.size(); ++i) {
+          const auto& r = rows[i];
+          EXPECT_TRUE(cast.count(r[0])) << "opponent " << r[0];
+          EXPECT_NE(r[0], e.number) << "a battle against oneself";
+          EXPECT_NE(std::find(listed.begin(), listed.end(), r[1]), listed.end()) << "stage " << r[1];
+          char section[16];
+          std::snprintf(section, sizeof section, "Bg_%03d", r[1]);
+          EXPECT_NE(list.SelectSection(section), nullptr) << section;
+          EXPECT_GE(r[4], -1);
+          // Only the last battle leads to the ending.
+          EXPECT_EQ((r[3] & 16) != 0, i + 1 == rows.size());
+        }
+      }
+    }
+  }
 }
 }  // namespace

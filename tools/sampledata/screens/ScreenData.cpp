@@ -6,6 +6,7 @@
 #include "screens/Catalogue.h"
 #include "screens/FontFiles.h"
 #include "screens/Stages.h"
+#include "screens/StoryTables.h"
 
 namespace sampledata {
 
@@ -61,7 +62,8 @@ bool WriteScreenData(const FileSink& sink, SampleRandom rng) {
   }
   if (!WriteFonts(sink, &faces)) return false;
   if (!WritePictures(sink, &faces, rng.Fork(1))) return false;
-  return screens::WriteStages(sink, &faces, rng.Fork(2));
+  if (!screens::WriteStages(sink, &faces, rng.Fork(2))) return false;
+  return screens::WriteStoryTables(sink, rng.Fork(3));
 }
 
 }  // namespace sampledata
