@@ -1,6 +1,7 @@
 #include "screens/Catalogue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "formats/image_writer.h"
@@ -578,6 +579,263 @@ void ContinueAndChallenger(std::vector<PictureEntry>* out) {
     out->push_back(e);
   }
 }
+
+// --- Battle effect and pass textures ----------------------------------------------
+
+void EffectSheets(std::vector<PictureEntry>* out) {
+  {
+    // Ring bands (32 x 64 columns at y 192, also the glow bands), a glow dot, a
+    // streak, a star and the eight orbiting confusion marks.
+    PictureEntry e = Entry(".\\Grp\\system\\EFF00", 256, 256);
+    const Rgba colours[3] = {kWhite, kSky, kGold};
+    for (int k = 0; k < 3; ++k)
+      e.elements.push_back(InkAt({32 * k, 192, 32, 64}, Ink::Gradient, {colours[k].r, colours[k].g, colours[k].b, 30}, colours[k]));
+    e.elements.push_back(InkAt({32, 0, 24, 24}, Ink::Glow, kWhite));
+    e.elements.push_back(InkAt({33, 161, 30, 30}, Ink::Streak, kWhite));
+    e.elements.push_back(TextAt({0, 128, 16, 16}, "\xE2\x98\x85", kGold));
+    for (int n = 0; n < 8; ++n) e.elements.push_back(TextAt({208, 32 * n, 48, 32}, "\xE2\x98\x85", n % 2 ? kGold : kWhite));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\Grp\\system\\EFF01", 256, 128);
+    e.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Glow, kWhite));
+    e.elements.push_back(InkAt({0, 64, 64, 64}, Ink::Streak, kWhite));
+    const Rgba sparks[3] = {{255, 230, 150, 255}, {150, 210, 255, 255}, {255, 140, 120, 255}};
+    for (int k = 0; k < 3; ++k) {
+      e.elements.push_back(InkAt({64 * (k + 1), 64, 64, 64}, Ink::Glow, sparks[k]));
+      e.backdrop.push_back(InkAt({64 * (k + 1), 92, 64, 8}, Ink::Streak, kWhite));
+    }
+    out->push_back(e);
+  }
+  {
+    // Two rows of seven frames of a burst, each a 30 x 30 cell inside a 32 x 32 one.
+    PictureEntry e = Entry(".\\Grp\\system\\EF21", 224, 64);
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 7; ++col) {
+        int r = 4 + 2 * col;
+        Box cell{col * 32 + 1, row * 32 + 1, 30, 30};
+        e.backdrop.push_back(InkAt({cell.x + 15 - r, cell.y + 15 - r, 2 * r, 2 * r}, Ink::Ring, row ? kSky : kGold));
+        e.elements.push_back(InkAt(cell, Ink::Glow, {255, 255, 255, static_cast<uint8_t>(220 - 20 * col)}));
+      }
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\Grp\\system\\win_mark00", 256, 256);
+    for (int a = 0; a < 16; ++a) {
+      Box cell{(a % 4) * 64, (a / 4) * 64, 64, 64};
+      int r = 8 + 1 * a;
+      e.elements.push_back(InkAt({cell.x + 32 - r, cell.y + 32 - r, 2 * r, 2 * r}, Ink::Ring, kGold));
+      e.backdrop.push_back(InkAt({cell.x + 16, cell.y + 16, 32, 32}, Ink::Glow, kWhite));
+    }
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\Grp\\_NewFx\\RingEff", 256, 256);
+    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Ring, kWhite));
+    out->push_back(e);
+  }
+  for (int n = 0; n < 2; ++n) {
+    // Normal maps of a water drop: the slope of a dome in red and green.
+    PictureEntry e = Entry(Fmt(".\\grp\\_NewFx\\WaterDrop%02d", n), 128, 128, FileForm::PngOpaque);
+    e.elements.push_back(InkAt({0, 0, 128, 128}, Ink::Fill, {128, 128, 255, 255}));
+    e.backdrop.clear();
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\grp\\_NewFx\\EXFADE08", 256, 256, FileForm::PngOpaque);
+    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Noise, kWhite));
+    out->push_back(e);
+    PictureEntry f = Entry(".\\grp\\EXFADE", 256, 256, FileForm::PngOpaque);
+    f.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Gradient, {8, 8, 8, 255}, kWhite));
+    f.backdrop.clear();
+    out->push_back(f);
+    PictureEntry g = Entry(".\\grp\\_NewFx\\cha_noise00", 256, 256, FileForm::PngOpaque);
+    g.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Noise, kWhite));
+    out->push_back(g);
+  }
+}
+
+// --- Pause menu and command list -------------------------------------------------
+
+void PauseAndCommandSheets(std::vector<PictureEntry>* out) {
+  {
+    PictureEntry e = Entry(".\\grp\\pause_win00.bmp", 544, 192, FileForm::BmpMasked);
+    e.elements.push_back(InkAt({0, 0, 544, 192}, Ink::Panel, {16, 22, 44, 220}, kSky));
+    e.backdrop.push_back(InkAt({8, 8, 528, 20}, Ink::Gradient, {60, 90, 160, 255}, {20, 30, 60, 255}));
+    e.elements.push_back(TextAt({16, 6, 200, 22}, "PAUSE", kWhite));
+    out->push_back(e);
+  }
+  const std::string dir = ".\\grp\\command\\";
+  {
+    // Sheet 0: connector cells, header pieces, condition tags, input glyphs, style
+    // labels and emblems, side labels, arrows and the scroll track.
+    PictureEntry e = Entry(dir + "sys_com00.bmp", 960, 416, FileForm::Bmp);
+    for (int k = 0; k < 5; ++k) {
+      Box b{32 * k, 0, 32, 32};
+      e.elements.push_back(InkAt({b.x + 14, b.y, 4, k == 0 ? 16 : 32}, Ink::Fill, kGrey));
+      if (k >= 2 && k <= 3) e.backdrop.push_back(InkAt({b.x + 14, b.y + 14, 18, 4}, Ink::Fill, kGrey));
+    }
+    e.elements.push_back(InkAt({192, 0, 112, 32}, Ink::Gradient, kGrey, {60, 60, 70, 255}));
+    e.elements.push_back(InkAt({464, 0, 16, 64}, Ink::Fill, kWhite));
+    e.elements.push_back(InkAt({480, 0, 48, 72}, Ink::Gradient, {40, 60, 110, 255}, {10, 14, 30, 255}));
+    struct Tag {
+      int x, y, w, h;
+      const char* text;
+    };
+    const Tag tags[] = {{32, 32, 80, 16, "HIT中"},     {112, 32, 80, 16, "掴み中"},  {192, 32, 80, 16, "設置後"},
+                        {272, 32, 80, 16, "着地時"},   {352, 32, 80, 16, "BEMAX"},   {32, 48, 80, 16, "ガード中追"},
+                        {112, 48, 112, 16, "バックダッシュ中追"}};
+    for (const Tag& t : tags) e.elements.push_back(TextAt({t.x, t.y, t.w, t.h}, t.text, kGold));
+    const char* arrows[8] = {"\xE2\x86\x91", "\xE2\x86\x97", "\xE2\x86\x92", "\xE2\x86\x98",
+                             "\xE2\x86\x93", "\xE2\x86\x99", "\xE2\x86\x90", "\xE2\x86\x96"};
+    for (int k = 0; k < 8; ++k) e.elements.push_back(TextAt({32 + 24 * k, 96, 24, 24}, arrows[k], kWhite));
+    const char* buttons[4] = {"A", "B", "C", "D"};
+    const Rgba buttonColours[4] = {kSky, kGold, kRed, {120, 230, 120, 255}};
+    for (int k = 0; k < 4; ++k) {
+      e.backdrop.push_back(InkAt({224 + 24 * k + 1, 97, 22, 22}, Ink::Disc, buttonColours[k]));
+      e.elements.push_back(TextAt({224 + 24 * k + 4, 100, 16, 16}, buttons[k], kWhite));
+    }
+    e.elements.push_back(TextAt({320, 96, 24, 24}, "\xE2\x80\xA6", kWhite));
+    e.elements.push_back(TextAt({344, 96, 24, 24}, "or", kWhite));
+    e.elements.push_back(TextAt({368, 96, 24, 24}, "+", kWhite));
+    e.elements.push_back(TextAt({408, 96, 64, 48}, "COMMAND", kGold));
+    e.elements.push_back(InkAt({480, 96, 32, 48}, Ink::Gradient, {60, 90, 160, 255}, {20, 30, 60, 255}));
+    const char* styles[10] = {"CIRCUIT STYLE", "ACTIVE STYLE", "EXTRA STYLE", "STYLE 3", "STYLE 4",
+                              "STYLE 5", "STYLE 6", "STYLE 7", "SPECIAL STYLE", "FINAL STYLE"};
+    for (int st = 0; st < 10; ++st) e.elements.push_back(TextAt({32, 168 + 24 * st, 208, 24}, styles[st], kWhite));
+    for (int st = 0; st < 10; ++st) {
+      Box b{64 * (st + 5), 192, 64, 64};
+      if (b.x + b.w > 960) continue;
+      e.elements.push_back(InkAt(b, Ink::Ring, st % 2 ? kGold : kSky));
+    }
+    e.elements.push_back(TextAt({240, 168, 96, 24}, "1P SIDE", kSky));
+    e.elements.push_back(TextAt({336, 168, 96, 24}, "2P SIDE", kRed));
+    e.elements.push_back(TextAt({240, 192, 24, 24}, "\xE2\x97\x80", kWhite));
+    e.elements.push_back(TextAt({264, 192, 24, 24}, "\xE2\x96\xB6", kWhite));
+    e.elements.push_back(InkAt({0, 32, 16, 224}, Ink::Frame, kGrey));
+    e.elements.push_back(InkAt({16, 32, 16, 144}, Ink::Frame, kGrey));
+    out->push_back(e);
+  }
+  for (int sheet : {1, 3}) {
+    PictureEntry e = Entry(dir + Fmt("sys_com%02d.bmp", sheet), 512, 64, FileForm::Bmp);
+    e.elements.push_back(InkAt({0, 0, 512, 64}, Ink::Frame, kWhite));
+    e.backdrop.push_back(InkAt({4, 4, 504, 56}, Ink::Gradient, {70, 70, 90, 255}, {20, 20, 30, 255}));
+    if (sheet == 3) e.backdrop.push_back(InkAt({4, 4, 504, 56}, Ink::Stripes, {255, 255, 255, 30}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "sys_com02.bmp", 512, 144, FileForm::Bmp);
+    struct Tag {
+      int x, y, w;
+      const char* text;
+    };
+    const Tag tags[] = {{0, 0, 48, "空中可"},       {48, 0, 64, "ホールド可"},   {112, 0, 64, "追加入力有"},
+                        {176, 0, 96, "100%"},        {272, 0, 96, "150%"},         {368, 0, 64, "Aに移行"},
+                        {432, 0, 64, "Bに移行"},     {0, 24, 48, "空中"},          {48, 24, 80, "ガード中"},
+                        {128, 24, 128, "バックダッシュ中"}, {0, 48, 112, "MH"},     {112, 48, 128, "BH"},
+                        {240, 48, 208, "MHB"},       {48, 48, 64, "HEAT"},         {0, 72, 256, "LA"},
+                        {256, 72, 256, "LA空中"},    {0, 120, 96, "ナイフの近くで"}, {96, 120, 112, "空中受身可能時"}};
+    for (const Tag& t : tags) e.elements.push_back(TextAt({t.x, t.y, t.w, 24}, t.text, kGold));
+    // Badges of the entry types.
+    e.elements.push_back(TextAt({0, 96, 80, 24}, "EX", {120, 120, 255, 255}));
+    e.elements.push_back(TextAt({80, 96, 96, 24}, "ARC DRIVE", {255, 120, 255, 255}));
+    e.elements.push_back(TextAt({176, 96, 176, 24}, "ANOTHER ARC DRIVE", {255, 120, 255, 255}));
+    e.elements.push_back(TextAt({352, 96, 80, 24}, "LAST ARC", {255, 120, 120, 255}));
+    out->push_back(e);
+  }
+}
+
+// --- Character select (shared pictures) ------------------------------------------
+
+void SelectSheets(std::vector<PictureEntry>* out) {
+  const std::string dir = ".\\grp\\c_sel_OS\\";
+  out->push_back(Backdrop(dir + "csel_bg00", 640, 640, {16, 20, 46, 255}, {70, 30, 60, 255}, ""));
+  {
+    PictureEntry e = Entry(dir + "csel_bg01", 512, 672);
+    for (int k = 0; k < 12; ++k) e.elements.push_back(InkAt({0, 56 * k, 512, 28}, Ink::Gradient, {120, 160, 255, 40}, {120, 160, 255, 0}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "color_mask00", 256, 128);
+    e.elements.push_back(InkAt({0, 0, 256, 128}, Ink::Gradient, {0, 0, 0, 0}, {0, 0, 0, 220}));
+    e.elements.back().colour = {30, 30, 40, 0};
+    e.elements.back().colour2 = {30, 30, 40, 230};
+    out->push_back(e);
+    PictureEntry m = Entry(dir + "color_mask01", 256, 256);
+    m.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Gradient, {20, 26, 50, 230}, {40, 20, 40, 200}));
+    out->push_back(m);
+  }
+  {
+    PictureEntry e = Entry(dir + "csel_Part00", 512, 256);
+    e.elements.push_back(InkAt({0, 184, 224, 64}, Ink::Panel, {30, 40, 80, 200}, kSky));
+    e.elements.push_back(InkAt({224, 184, 224, 64}, Ink::Panel, {30, 40, 80, 200}, kSky));
+    e.elements.push_back(TextAt({304, 48, 192, 16}, "SELECT YOUR FIGHTER", kWhite));
+    e.elements.push_back(InkAt({304, 16, 112, 16}, Ink::Gradient, kSky, {30, 60, 140, 255}));
+    e.elements.push_back(InkAt({304, 32, 112, 16}, Ink::Gradient, kRed, {140, 30, 30, 255}));
+    e.elements.push_back(TextAt({304, 64, 96, 16}, "TIME", kGold));
+    e.elements.push_back(TextAt({288, 128, 48, 32}, "\xE2\x88\x9E", kWhite));
+    AddCells(&e, 0, 128, 24, 32, 10, 10, Digits(), kWhite);
+    e.elements.push_back(TextAt({264, 128, 24, 32}, ".", kWhite));
+    e.elements.push_back(InkAt({304, 80, 16, 16}, Ink::Glow, kWhite));
+    e.elements.push_back(InkAt({320, 80, 16, 16}, Ink::Glow, kGold));
+    // Colour bars: plain and highlighted.
+    e.elements.push_back(InkAt({0, 160, 304, 16}, Ink::Gradient, {80, 90, 120, 255}, {30, 30, 50, 255}));
+    e.elements.push_back(InkAt({0, 176, 304, 8}, Ink::Gradient, kGold, {160, 110, 30, 255}));
+    out->push_back(e);
+  }
+  for (int n = 0; n < 2; ++n) {
+    const int w = n == 0 ? 32 : 16;
+    PictureEntry e = Entry(dir + Fmt("csel_Chain%02d", n), w, 640);
+    for (int k = 0; k < 640 / (w * 2); ++k)
+      e.backdrop.push_back(InkAt({0, k * w * 2, w, w * 2}, Ink::Ring, kGrey));
+    e.elements.push_back(InkAt({w / 2 - 1, 0, 2, 640}, Ink::Fill, {200, 200, 210, 255}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "csel_Eg00", 512, 224);
+    for (int c = 0; c < 7; ++c) e.elements.push_back(InkAt({0, 32 * c, 512, 32}, Ink::Streak, {static_cast<uint8_t>(120 + 20 * c), 180, 255, 255}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "csel_ef00", 128, 128);
+    e.elements.push_back(InkAt({0, 0, 128, 128}, Ink::Ring, kSky));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "csel_Cursor00", 512, 192);
+    for (int f = 0; f < 24; ++f) {
+      Box b{(f % 8) * 64, (f / 8) * 64, 64, 64};
+      Rgba c = f < 10 ? kSky : f < 20 ? kRed : (f == 20 ? kSky : f == 21 ? kRed : kGold);
+      int t = 2 + (f % 10) / 3;
+      e.elements.push_back(InkAt({b.x + t, b.y + t, 64 - 2 * t, 64 - 2 * t}, Ink::Frame, c));
+      if (f == 20 || f == 21) e.elements.push_back(TextAt({b.x + 4, b.y + 2, 24, 16}, f == 20 ? "1P" : "2P", c));
+    }
+    out->push_back(e);
+  }
+  for (int n = 0; n < 2; ++n) {
+    PictureEntry e = Entry(dir + Fmt("csel_Disk%02d", n), 512, 512);
+    e.elements.push_back(InkAt({51, 51, 409, 409}, Ink::Ring, n ? kGold : kSky));
+    if (n == 0)
+      for (int k = 0; k < 6; ++k) {
+        const char* marks[6] = {"C", "A", "E", "X", "S", "C"};
+        double a = 3.14159265 * k / 3;
+        int cx = 256 + static_cast<int>(160 * std::sin(a)), cy = 256 - static_cast<int>(160 * std::cos(a));
+        e.backdrop.push_back(TextAt({cx - 24, cy - 24, 48, 48}, marks[k], kWhite));
+      }
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "csel_style00", 512, 332);
+    e.elements.push_back(InkAt({0, 32, 256, 32}, Ink::Gradient, kSky, {20, 40, 90, 255}));
+    e.elements.push_back(InkAt({256, 32, 256, 32}, Ink::Gradient, kRed, {90, 20, 20, 255}));
+    e.elements.push_back(InkAt({0, 300, 256, 32}, Ink::Gradient, kGrey, {40, 40, 50, 255}));
+    const char* names[4] = {"CIRCUIT", "ACTIVE", "EXTRA", "SPECIAL"};
+    const Box places[4] = {{384, 64, 112, 32}, {272, 64, 112, 32}, {272, 96, 112, 32}, {384, 96, 112, 32}};
+    for (int p = 0; p < 4; ++p) e.elements.push_back(TextAt(places[p], names[p], kWhite));
+    for (int p = 0; p < 5; ++p) e.elements.push_back(InkAt({272 + 32 * p, 128, 32, 32}, Ink::Ring, p % 2 ? kGold : kSky));
+    out->push_back(e);
+  }
+}
 }  // namespace
 
 Element TextAt(Box b, const std::string& text, Rgba colour) {
@@ -615,6 +873,9 @@ std::vector<PictureEntry> ScreenPictureCatalogue() {
   SystemSheets(&out);
   VsSheets(&out);
   ContinueAndChallenger(&out);
+  EffectSheets(&out);
+  PauseAndCommandSheets(&out);
+  SelectSheets(&out);
   return out;
 }
 

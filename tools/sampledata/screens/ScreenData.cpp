@@ -31,7 +31,7 @@ bool WriteFonts(const FileSink& sink, screens::Faces* faces) {
   if (!Put(sink, ".\\fonts.fnt", screens::MakeBitmapFont(faces->japanese.get(), 12, 2))) return false;
   if (!Put(sink, ".\\font.fnt", screens::MakeBitmapFont(faces->japanese.get(), 16, 2))) return false;
   std::vector<testsupport::SysFontSpec> specs;
-  const int cells[2][2] = {{16, 16}, {32, 32}};
+  const int cells[2][2] = {{16, 16}, {24, 24}};
   for (int n = 0; n < 2; ++n) {
     screens::SystemFont font = screens::MakeSystemFont(faces->latin.get(), cells[n][0], cells[n][1], 16);
     char path[64];
