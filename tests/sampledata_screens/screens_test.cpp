@@ -1,6 +1,9 @@
 // The screens' sample data, written once into a scratch folder and read back through
 // the game's own loaders.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <sstream>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -32,59 +36,74 @@ namespace {
 
 using sampledata::screens::PictureEntry;
 
+// The path as written into the scratch folder.
+std::string Native(std::string path) {
+  for (char& c : path) c = c == '\\' ? '/' : c;
+  if (path.rfind("./", 0) == 0) path = path.substr(2);
+  return path;
+}
+
 std::string Folded(std::string path) {
   for (char& c : path) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (path.rfind("./", 0) == 0) path = path.substr(2);
   return path;
 }
 
-// One tree for every test of the program.
+// One tree for every test process of a build: the first process writes it under
+// the build folder (keyed by this program's file, so a rebuild writes it anew) while
+// holding a lock; the others wait and read it.
 class ScreenSet : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    dir_ = new testsupport::TempDir();
-    files_ = new std::map<std::string, std::string>();  // folded path -> path as written
-    clash_ = new std::string();
-    sampledata::FileSink sink = [](const std::string& gamePath, std::vector<uint8_t> bytes) {
-      std::string folded = Folded(gamePath);
-      auto [it, fresh] = files_->emplace(folded, gamePath);
-      if (!fresh) {
-        *clash_ += gamePath + " folds onto " + it->second + "\n";
-        return false;
-      }
-      std::string native = gamePath;
-      for (char& c : native) c = c == '\\' ? '/' : c;
-      if (native.rfind("./", 0) == 0) native = native.substr(2);
-      return testsupport::WriteFile(dir_->path() + "/" + native, bytes);
-    };
-    ok_ = sampledata::WriteScreenData(sink, sampledata::SampleRandom(7));
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    delete files_;
-    delete clash_;
+    struct stat self {};
+    ASSERT_EQ(stat("/proc/self/exe", &self), 0);
+    const std::string base = testsupport::BinaryDir() + "/sampledata_screens_tree";
+    dir_ = base + "_" + std::to_string(self.st_size) + "_" + std::to_string(self.st_mtime);
+    int lock = open((base + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const std::string done = dir_ + "/.done";
+    if (testsupport::ReadFile(done).empty()) {
+      std::error_code ec;
+      for (const auto& old : std::filesystem::directory_iterator(testsupport::BinaryDir(), ec))
+        if (old.path().filename().string().rfind("sampledata_screens_tree_", 0) == 0) std::filesystem::remove_all(old.path(), ec);
+      std::map<std::string, std::string> files;  // folded path -> path as written
+      std::string clashes;
+      sampledata::FileSink sink = [&](const std::string& gamePath, std::vector<uint8_t> bytes) {
+        auto [it, fresh] = files.emplace(Folded(gamePath), gamePath);
+        if (!fresh) {
+          clashes += gamePath + " folds onto " + it->second + "\n";
+          return false;
+        }
+        return testsupport::WriteFile(dir_ + "/" + Native(gamePath), bytes);
+      };
+      const bool ok = sampledata::WriteScreenData(sink, sampledata::SampleRandom(7));
+      testsupport::WriteFile(dir_ + "/.clashes", clashes);
+      testsupport::WriteFile(done, std::string(ok ? "ok" : "failed"));
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
+    ok_ = testsupport::ReadFile(done) == "ok";
+    clash_ = testsupport::ReadFile(dir_ + "/.clashes");
   }
 
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ok_) << *clash_;
+    ASSERT_TRUE(ok_) << clash_;
     ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
-    ASSERT_EQ(chdir(dir_->path().c_str()), 0);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
   void TearDown() override { EXPECT_EQ(chdir(cwd_), 0); }
 
-  static testsupport::TempDir* dir_;
-  static std::map<std::string, std::string>* files_;
-  static std::string* clash_;
-  static bool ok_;
+  static inline std::string dir_;
+  static inline std::string clash_;
+  static inline bool ok_ = false;
   char cwd_[4096] = {};
 };
-testsupport::TempDir* ScreenSet::dir_ = nullptr;
-std::map<std::string, std::string>* ScreenSet::files_ = nullptr;
-std::string* ScreenSet::clash_ = nullptr;
-bool ScreenSet::ok_ = false;
 
 bool LoadEntryImage(const PictureEntry& e, gfxx::Image* image) {
+  if (e.form == sampledata::screens::FileForm::BmpMasked && !e.maskPath.empty())
+    return LoadTexturePairImage(e.maskPath.c_str(), e.path.c_str(), 32, image) != 0;
   if (e.form == sampledata::screens::FileForm::BmpMasked)
     return LoadTextureWithMaskImage(e.path.c_str(), 1, 32, image) != 0;
   if (e.form == sampledata::screens::FileForm::Bmp) return LoadTextureWithMaskImage(e.path.c_str(), 0, 32, image) != 0;
@@ -99,8 +118,19 @@ bool Visible(const gfxx::Image& image, int x, int y) {
 }
 
 TEST_F(ScreenSet, EveryCataloguedPictureLoadsAndShowsEverySampledRectangle) {
-  for (const PictureEntry& e : sampledata::screens::ScreenPictureCatalogue()) {
+  std::vector<PictureEntry> all = sampledata::screens::ScreenPictureCatalogue();
+  for (auto& e : sampledata::screens::CharacterPictureCatalogue()) all.push_back(e);
+  // Files of equal bytes drawn with equal elements decode alike: each is checked once.
+  std::set<std::string> checked;
+  for (const PictureEntry& e : all) {
     SCOPED_TRACE(e.path);
+    std::string key = sampledata::screens::EntryLook(e);
+    for (const auto& file : sampledata::screens::EncodeNames(e)) {
+      const std::string bytes = testsupport::ReadFile(Native(file.path));
+      ASSERT_FALSE(bytes.empty()) << file.path;
+      key += "#" + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    if (!checked.insert(key).second) continue;
     gfxx::Image image;
     ASSERT_TRUE(LoadEntryImage(e, &image));
     gfxx::Image argb;
@@ -124,7 +154,7 @@ TEST_F(ScreenSet, EveryCataloguedPictureLoadsAndShowsEverySampledRectangle) {
   }
 }
 
-TEST_F(ScreenSet, NoTwoPathsDifferOnlyInCase) { EXPECT_EQ(*clash_, ""); }
+TEST_F(ScreenSet, NoTwoPathsDifferOnlyInCase) { EXPECT_EQ(clash_, ""); }
 
 TEST_F(ScreenSet, BitmapFontsMapAndHoldEveryCharacterOfTheirRange) {
   struct Case {

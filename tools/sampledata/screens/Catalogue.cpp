@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "formats/image_writer.h"
 
@@ -879,9 +880,78 @@ std::vector<PictureEntry> ScreenPictureCatalogue() {
   return out;
 }
 
+const Picture& PaintContext::Pose(int fighter, FigurePose pose, float phase) {
+  const auto key = std::make_tuple(fighter, static_cast<int>(pose), static_cast<int>(phase * 1000));
+  auto it = poses_.find(key);
+  if (it != poses_.end()) return it->second;
+  const bool portrait = pose == FigurePose::Portrait;
+  RgbaPicture r = cast_->Render(fighter, pose, 0, portrait ? 512 : 256, 512, phase);
+  Picture p(r.width, r.height);
+  for (size_t i = 0; i < p.pixels.size(); ++i)
+    p.pixels[i] = {r.rgba[4 * i], r.rgba[4 * i + 1], r.rgba[4 * i + 2], r.rgba[4 * i + 3]};
+  return poses_.emplace(key, std::move(p)).first->second;
+}
+
+Rgba PaintContext::Recolour(int fighter, int palette, Rgba c) {
+  if (palette == 0) return c;
+  auto key = std::make_pair(fighter, palette);
+  auto it = recolours_.find(key);
+  if (it == recolours_.end()) {
+    const std::vector<uint8_t> from = cast_->Palette(fighter, 0), to = cast_->Palette(fighter, palette);
+    std::map<uint32_t, Rgba> map;
+    for (size_t i = 256; i-- > 1;)
+      map[static_cast<uint32_t>(from[4 * i] << 16 | from[4 * i + 1] << 8 | from[4 * i + 2])] = {to[4 * i], to[4 * i + 1], to[4 * i + 2], 255};
+    it = recolours_.emplace(key, std::move(map)).first;
+  }
+  auto hit = it->second.find(static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b));
+  return hit == it->second.end() ? c : Rgba{hit->second.r, hit->second.g, hit->second.b, c.a};
+}
+
 namespace {
-void DrawElement(Picture* p, const Element& el, Faces* faces, SampleRandom* rng) {
+// The figure of a shot scaled (nearest) into the box.
+void DrawFigure(Picture* p, const Element& el, PaintContext* context) {
+  const FigureShot& s = el.shot;
+  const Picture& src = context->Pose(s.fighter, s.pose, s.phase);
+  const Box b = el.box;
+  // Fit: the whole source inside the box, bottom-aligned (portraits centred).
+  // Crop: the box filled, cutting the source's middle rows or columns.
+  const float fx = static_cast<float>(b.w) / src.width, fy = static_cast<float>(b.h) / src.height;
+  const float scale = s.crop ? std::max(fx, fy) : std::min(fx, fy);
+  const int dw = std::max(1, static_cast<int>(src.width * scale)), dh = std::max(1, static_cast<int>(src.height * scale));
+  const int ox = b.x + (b.w - dw) / 2;
+  const int oy = s.crop || s.pose == FigurePose::Portrait ? b.y + (b.h - dh) / 2 : b.y + b.h - dh;
+  for (int y = std::max(oy, b.y); y < std::min(oy + dh, b.y + b.h); ++y) {
+    for (int x = std::max(ox, b.x); x < std::min(ox + dw, b.x + b.w); ++x) {
+      int sx = static_cast<int>((x - ox + 0.5f) / scale), sy = static_cast<int>((y - oy + 0.5f) / scale);
+      if (s.mirror) sx = src.width - 1 - sx;
+      if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) continue;
+      Rgba c = src.at(sx, sy);
+      if (c.a == 0) continue;
+      c = context->Recolour(s.fighter, s.palette, c);
+      if (s.silhouette) c = {el.colour.r, el.colour.g, el.colour.b, c.a};
+      c = {static_cast<uint8_t>(c.r * s.tint.r / 255), static_cast<uint8_t>(c.g * s.tint.g / 255),
+           static_cast<uint8_t>(c.b * s.tint.b / 255), static_cast<uint8_t>(c.a * el.colour.a / 255)};
+      Blend(p, x, y, c);
+    }
+  }
+}
+
+// The palette's materials as bands across the box.
+void DrawSwatch(Picture* p, const Element& el, PaintContext* context) {
+  std::vector<FigureMaterial> m = context->cast()->Materials(el.shot.fighter, el.shot.palette);
+  if (m.empty()) return;
+  const int n = static_cast<int>(std::min<size_t>(m.size(), 4));
+  for (int i = 0; i < n; ++i) {
+    int x0 = el.box.x + el.box.w * i / n, x1 = el.box.x + el.box.w * (i + 1) / n;
+    FillBox(p, {x0, el.box.y, x1 - x0, el.box.h}, {std::max<uint8_t>(m[i].r, 8), m[i].g, m[i].b, 255});
+  }
+}
+
+void DrawElement(Picture* p, const Element& el, PaintContext* context, SampleRandom* rng) {
+  Faces* faces = context->faces();
   switch (el.ink) {
+    case Ink::Figure: DrawFigure(p, el, context); break;
+    case Ink::Swatch: DrawSwatch(p, el, context); break;
     case Ink::Text: FitText(p, faces, el.box, el.text, el.colour); break;
     case Ink::Fill: FillBox(p, el.box, el.colour); break;
     case Ink::Gradient: GradientBox(p, el.box, el.colour, el.colour2); break;
@@ -900,10 +970,10 @@ void DrawElement(Picture* p, const Element& el, Faces* faces, SampleRandom* rng)
 }
 }  // namespace
 
-Picture PaintEntry(const PictureEntry& entry, Faces* faces, SampleRandom* rng) {
+Picture PaintEntry(const PictureEntry& entry, PaintContext* context, SampleRandom* rng) {
   Picture p(entry.width, entry.height, {0, 0, 0, 0});
-  for (const Element& el : entry.backdrop) DrawElement(&p, el, faces, rng);
-  for (const Element& el : entry.elements) DrawElement(&p, el, faces, rng);
+  for (const Element& el : entry.backdrop) DrawElement(&p, el, context, rng);
+  for (const Element& el : entry.elements) DrawElement(&p, el, context, rng);
   if (entry.form != FileForm::Png) {
     // Opaque forms: transparent pixels become black.
     for (Rgba& px : p.pixels) {
@@ -915,6 +985,53 @@ Picture PaintEntry(const PictureEntry& entry, Faces* faces, SampleRandom* rng) {
   return p;
 }
 
+namespace {
+// 8-bit palette BMPs for pictures of at most 256 colours (figures, masks), else 24 bits.
+testsupport::BmpKind BmpKindFor(const Picture& p) {
+  std::set<uint32_t> colours;
+  for (const Rgba& c : p.pixels) {
+    colours.insert(static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b));
+    if (colours.size() > 256) return testsupport::BmpKind::Rgb24;
+  }
+  return testsupport::BmpKind::Palette8;
+}
+}  // namespace
+
+std::vector<PictureFile> EncodeNames(const PictureEntry& entry) {
+  switch (entry.form) {
+    case FileForm::Png:
+    case FileForm::PngOpaque: return {{entry.path + ".png", {}}};
+    case FileForm::Bmp: return {{entry.path, {}}};
+    case FileForm::BmpMasked: {
+      std::string base = entry.path.substr(0, entry.path.size() - 4);
+      return {{entry.path, {}}, {entry.maskPath.empty() ? base + "_m.bmp" : entry.maskPath, {}}};
+    }
+  }
+  return {};
+}
+
+std::string EntryLook(const PictureEntry& entry) {
+  std::string look = std::to_string(entry.width) + "x" + std::to_string(entry.height) + "/" +
+                     std::to_string(static_cast<int>(entry.form));
+  bool noise = false;
+  for (const auto* list : {&entry.backdrop, &entry.elements}) {
+    look += "|";
+    for (const Element& e : *list) {
+      noise = noise || e.ink == Ink::Noise;
+      const FigureShot& s = e.shot;
+      char buffer[256];
+      std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d:%d:%02x%02x%02x%02x/%02x%02x%02x%02x:%d,%d,%d,%d,%d%d%d,%02x%02x%02x;",
+                    e.box.x, e.box.y, e.box.w, e.box.h, static_cast<int>(e.ink), e.colour.r, e.colour.g, e.colour.b,
+                    e.colour.a, e.colour2.r, e.colour2.g, e.colour2.b, e.colour2.a, s.fighter,
+                    static_cast<int>(s.pose), s.palette, static_cast<int>(s.phase * 1000), s.crop, s.mirror,
+                    s.silhouette, s.tint.r, s.tint.g, s.tint.b);
+      look += buffer + e.text + ";";
+    }
+  }
+  if (noise) look += "@" + entry.path;
+  return look;
+}
+
 std::vector<PictureFile> EncodeEntry(const PictureEntry& entry, const Picture& picture) {
   std::vector<PictureFile> files;
   switch (entry.form) {
@@ -924,7 +1041,7 @@ std::vector<PictureFile> EncodeEntry(const PictureEntry& entry, const Picture& p
     case FileForm::PngOpaque:
       files.push_back({entry.path + ".png", testsupport::WritePng(picture, testsupport::PngKind::Rgb)});
       break;
-    case FileForm::Bmp: files.push_back({entry.path, testsupport::WriteBmp(picture)}); break;
+    case FileForm::Bmp: files.push_back({entry.path, testsupport::WriteBmp(picture, BmpKindFor(picture))}); break;
     case FileForm::BmpMasked: {
       Picture colour = picture, mask = picture;
       for (size_t i = 0; i < picture.pixels.size(); ++i) {
@@ -933,8 +1050,8 @@ std::vector<PictureFile> EncodeEntry(const PictureEntry& entry, const Picture& p
         mask.pixels[i] = {px.a, px.a, px.a, 255};
       }
       std::string base = entry.path.substr(0, entry.path.size() - 4);
-      files.push_back({entry.path, testsupport::WriteBmp(colour)});
-      files.push_back({base + "_m.bmp", testsupport::WriteBmp(mask)});
+      files.push_back({entry.path, testsupport::WriteBmp(colour, BmpKindFor(colour))});
+      files.push_back({entry.maskPath.empty() ? base + "_m.bmp" : entry.maskPath, testsupport::WriteBmp(mask, BmpKindFor(mask))});
       break;
     }
   }

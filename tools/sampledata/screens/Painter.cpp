@@ -161,6 +161,13 @@ void FitText(Picture* p, Faces* faces, Box b, const std::string& utf8, Rgba c, b
   const int margin = outline ? 1 : 0;
   int size = std::max(4, b.h * 9 / 10);
   int l = 0, t = 0, r = 0, bot = 0;
+  // A first guess from the ink at the starting size, then down a pixel at a time.
+  face.SetPixelSize(size);
+  face.InkBox(utf8, &l, &t, &r, &bot);
+  if (r - l > 0 && bot - t > 0) {
+    const double fit = std::min(static_cast<double>(b.w - 2 * margin) / (r - l), static_cast<double>(b.h - 2 * margin) / (bot - t));
+    if (fit < 1.0) size = std::max(4, static_cast<int>(size * fit) + 1);
+  }
   for (; size > 4; --size) {
     face.SetPixelSize(size);
     face.InkBox(utf8, &l, &t, &r, &bot);

@@ -1,6 +1,7 @@
 #include "screens/ScreenData.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "screens/Catalogue.h"
@@ -42,12 +43,25 @@ bool WriteFonts(const FileSink& sink, screens::Faces* faces) {
   return Put(sink, ".\\_sysfont.ini", Bytes(testsupport::WriteSysFontIni(specs)));
 }
 
-bool WritePictures(const FileSink& sink, screens::Faces* faces, SampleRandom rng) {
-  for (const screens::PictureEntry& entry : screens::ScreenPictureCatalogue()) {
-    SampleRandom local = rng.Fork(PathSalt(entry.path));
-    screens::Picture picture = screens::PaintEntry(entry, faces, &local);
-    for (screens::PictureFile& file : screens::EncodeEntry(entry, picture))
-      if (!Put(sink, file.path, std::move(file.bytes))) return false;
+bool WritePictures(const FileSink& sink, screens::PaintContext* context, SampleRandom rng) {
+  std::vector<screens::PictureEntry> entries = screens::ScreenPictureCatalogue();
+  std::vector<screens::PictureEntry> characters = screens::CharacterPictureCatalogue();
+  entries.insert(entries.end(), characters.begin(), characters.end());
+  // Characters that share a body share most pictures: an entry drawn like an
+  // earlier one (same size, form and elements) takes that one's bytes.
+  std::map<std::string, std::vector<screens::PictureFile>> drawn;
+  for (const screens::PictureEntry& entry : entries) {
+    const std::string look = screens::EntryLook(entry);
+    auto it = drawn.find(look);
+    if (it == drawn.end()) {
+      SampleRandom local = rng.Fork(PathSalt(entry.path));
+      screens::Picture picture = screens::PaintEntry(entry, context, &local);
+      it = drawn.emplace(look, screens::EncodeEntry(entry, picture)).first;
+    }
+    std::vector<screens::PictureFile> files = it->second;
+    const std::vector<screens::PictureFile> named = screens::EncodeNames(entry);
+    for (size_t i = 0; i < files.size() && i < named.size(); ++i)
+      if (!Put(sink, named[i].path, std::move(files[i].bytes))) return false;
   }
   return true;
 }
@@ -61,7 +75,9 @@ bool WriteScreenData(const FileSink& sink, SampleRandom rng) {
     return false;
   }
   if (!WriteFonts(sink, &faces)) return false;
-  if (!WritePictures(sink, &faces, rng.Fork(1))) return false;
+  const FigureCast cast(rng);
+  screens::PaintContext context(&faces, &cast);
+  if (!WritePictures(sink, &context, rng.Fork(1))) return false;
   if (!screens::WriteStages(sink, &faces, rng.Fork(2))) return false;
   return screens::WriteStoryTables(sink, rng.Fork(3));
 }
