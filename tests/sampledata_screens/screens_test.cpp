@@ -424,3 +424,45 @@ TEST_F(ScreenSet, StoryBattleTablesNameListedCharactersAndListedStages) {
   }
 }
 }  // namespace
+
+namespace {
+// Every stage number has its round-call name; every listed one its route-map
+// picture and name plates, as large as the screens cut them and not blank.
+TEST_F(ScreenSet, StageNumbersHaveTheirNamePicturesAndRouteMapPictures) {
+  struct Want {
+    const char* format;
+    int plate;  // -1: none
+    int width, height;
+  };
+  const Want wants[] = {{".\\grp\\nextstage_OS\\info_bg\\map_infoBG%02d", -1, 256, 128},
+                        {".\\grp\\nextstage_OS\\bg_name\\map_bg%02d%02d", 0, 512, 32},
+                        {".\\grp\\nextstage_OS\\bg_name\\map_bg%02d%02d", 1, 256, 32},
+                        {".\\grp\\nextstage_OS\\bg_name\\map_bg%02d%02d", 2, 128, 16}};
+  auto check = [](const std::string& path, int width, int height) {
+    SCOPED_TRACE(path);
+    gfxx::Image image;
+    ASSERT_NE(LoadTextureFileImage(0, 0, path.c_str(), &image), 0);
+    gfxx::Image argb;
+    ASSERT_TRUE(argb.Allocate(gfxx::Format::A8R8G8B8, image.width, image.height));
+    ASSERT_TRUE(gfxx::CopySurface(image.View(), argb.View()));
+    EXPECT_GE(argb.width, width);
+    EXPECT_GE(argb.height, height);
+    bool seen = false;
+    for (int y = 0; y < height && !seen; ++y)
+      for (int x = 0; x < width && !seen; ++x) seen = Visible(argb, x, y);
+    EXPECT_TRUE(seen);
+  };
+  char path[128];
+  for (int n = 0; n < 100; ++n) {
+    std::snprintf(path, sizeof path, ".\\grp\\RoundCall_OS\\round\\rd_stage\\rd_st%02d", n);
+    check(path, 256, 16);
+  }
+  for (int n : sampledata::screens::ListedStageNumbers()) {
+    for (const Want& w : wants) {
+      if (w.plate < 0) std::snprintf(path, sizeof path, w.format, n);
+      else std::snprintf(path, sizeof path, w.format, w.plate, n);
+      check(path, w.width, w.height);
+    }
+  }
+}
+}  // namespace

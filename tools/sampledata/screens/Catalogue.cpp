@@ -837,7 +837,237 @@ void SelectSheets(std::vector<PictureEntry>* out) {
     out->push_back(e);
   }
 }
+
+// --- Route map, win result, ranking, name entry ------------------------------------
+
+void RouteMapSheets(std::vector<PictureEntry>* out) {
+  const std::string dir = ".\\grp\\nextstage_OS\\";
+  {
+    // The map: land, sea and roads, with a marker on each of its 21 places.
+    PictureEntry e = Entry(dir + "map_m00", 512, 512);
+    e.backdrop.push_back(InkAt({0, 0, 512, 512}, Ink::Gradient, {30, 70, 120, 255}, {20, 40, 80, 255}));
+    e.backdrop.push_back(InkAt({40, 90, 300, 360}, Ink::Disc, {90, 130, 80, 255}));
+    e.backdrop.push_back(InkAt({250, 60, 230, 260}, Ink::Disc, {110, 140, 90, 255}));
+    e.backdrop.push_back(InkAt({380, 170, 110, 110}, Ink::Disc, {120, 150, 100, 255}));
+    const int places[21][2] = {{346, 308}, {100, 352}, {99, 300}, {96, 274}, {247, 255}, {254, 405}, {269, 311},
+                               {146, 196}, {189, 347}, {204, 293}, {163, 259}, {371, 162}, {305, 125}, {300, 175},
+                               {306, 352}, {357, 218}, {308, 254}, {251, 202}, {204, 193}, {208, 147}, {434, 225}};
+    for (const auto& pl : places) e.elements.push_back(InkAt({pl[0] - 6, pl[1] - 6, 12, 12}, Ink::Disc, kGold));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "map_m01", 256, 128);
+    const char* labels[16] = {"HARBOR",  "NEON WARD", "SNOW PASS", "TEMPLE", "RAIL YARD", "ORCHARD", "OLD MILL", "SEA GATE",
+                              "CAPITAL", "MINES",     "FOUNTAIN", "TOWER",  "MARKET",    "CANYON",  "DOCKS",    "SHRINE"};
+    for (int n = 0; n < 16; ++n) e.elements.push_back(TextAt({(n % 2) * 128, (n / 2) * 16, 128, 16}, labels[n], kWhite));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "map_m02", 32, 32);
+    e.elements.push_back(InkAt({0, 0, 32, 32}, Ink::Ring, kRed));
+    out->push_back(e);
+    PictureEntry r = Entry(dir + "map_m03", 64, 64);
+    r.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Ring, kSky));
+    out->push_back(r);
+    PictureEntry b = Entry(dir + "map_m04", 32, 256);
+    b.elements.push_back(InkAt({1, 0, 30, 256}, Ink::Gradient, {255, 255, 255, 0}, {200, 230, 255, 255}));
+    out->push_back(b);
+  }
+  {
+    PictureEntry e = Entry(dir + "map_Bar00", 336, 34);
+    e.elements.push_back(InkAt({0, 0, 333, 34}, Ink::Panel, {20, 30, 60, 220}, kSky));
+    out->push_back(e);
+    PictureEntry n = Entry(dir + "map_Bar01", 256, 120);
+    for (int row = 0; row < 16; ++row)
+      n.elements.push_back(TextAt({(row / 5) * 64, (row % 5) * 24, 64, 24}, Fmt("%02d", row + 1), kGold));
+    out->push_back(n);
+  }
+  out->push_back(Backdrop(dir + "map_BG01", 640, 480, {10, 20, 40, 255}, {40, 60, 100, 255}, ""));
+  {
+    PictureEntry e = Entry(dir + "map_ef00", 128, 128);
+    e.elements.push_back(InkAt({0, 0, 128, 128}, Ink::Glow, kWhite));
+    out->push_back(e);
+  }
+  for (int n = 0; n < 2; ++n) {
+    PictureEntry e = Entry(dir + Fmt("map_Shutter%02d", n), 512, 512, FileForm::PngOpaque);
+    e.backdrop.push_back(InkAt({0, 0, 512, 512}, Ink::Gradient, {60, 64, 80, 255}, {24, 26, 34, 255}));
+    e.elements.push_back(InkAt({0, 0, 512, 512}, Ink::Stripes, {255, 255, 255, 24}));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "nextstage00", 256, 128);
+    AddCells(&e, 0, 0, 64, 64, 7, 4, Letters("NEXTSAG"), kWhite);
+    out->push_back(e);
+    PictureEntry l = Entry(dir + "nextstage02", 128, 16);
+    l.elements.push_back(TextAt({0, 0, 128, 16}, "NEXT STAGE", kGold));
+    out->push_back(l);
+    PictureEntry b = Entry(dir + "nextstage03", 512, 128);
+    b.elements.push_back(TextAt({0, 0, 512, 64}, "NEXT STAGE", kGold));
+    b.elements.push_back(TextAt({0, 64, 512, 64}, "NEXT STAGE", kWhite));
+    out->push_back(b);
+  }
+}
+
+void WinSheets(std::vector<PictureEntry>* out) {
+  const std::string dir = ".\\grp\\win_os\\";
+  {
+    PictureEntry e = Entry(dir + "win_cast00", 512, 64);
+    e.elements.push_back(TextAt({0, 0, 512, 64}, "VICTORY  VICTORY  VICTORY", {255, 255, 255, 160}));
+    out->push_back(e);
+    PictureEntry sp = Entry(dir + "win_spell00", 512, 64);
+    sp.elements.push_back(TextAt({0, 0, 512, 64}, "THE CIRCUIT HOLDS", {255, 230, 160, 160}));
+    out->push_back(sp);
+  }
+  for (int n = 0; n < 2; ++n) {
+    // Caption letters 72 x 48: the winner's words.
+    PictureEntry e = Entry(dir + Fmt("win_font%02d", n), 576, 96);
+    AddCells(&e, 0, 0, 72, 48, 16, 8, Letters("YOUWINLSEPRFCT12"), n ? kGold : kWhite);
+    out->push_back(e);
+  }
+  for (int n = 1; n <= 2; ++n) {
+    PictureEntry e = Entry(dir + Fmt("win_win%02d", n), 512, 80);
+    AddCells(&e, 0, 0, 64, 80, 8, 8, Letters("WINNER!!"), n == 1 ? kGold : kRed);
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "win_light00", 256, 256);
+    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Glow, kWhite));
+    out->push_back(e);
+    PictureEntry l = Entry(dir + "win_line00", 512, 8);
+    l.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kGold, {120, 80, 20, 255}));
+    out->push_back(l);
+    PictureEntry p = Entry(dir + "win_player00", 256, 32);
+    p.elements.push_back(TextAt({0, 0, 128, 32}, "1P", kSky));
+    p.elements.push_back(TextAt({128, 0, 128, 32}, "2P", kRed));
+    out->push_back(p);
+    PictureEntry w = Entry(dir + "win_white00", 64, 64);
+    w.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Fill, kWhite));
+    out->push_back(w);
+  }
+  for (int n = 0; n < 2; ++n) {
+    PictureEntry e = Entry(dir + Fmt("win_wave%02d", n), 512, 512, FileForm::PngOpaque);
+    e.backdrop.push_back(InkAt({0, 0, 512, 512}, Ink::Gradient, n ? Rgba{40, 20, 60, 255} : Rgba{20, 30, 70, 255},
+                               n ? Rgba{120, 40, 60, 255} : Rgba{60, 120, 170, 255}));
+    for (int k = 0; k < 8; ++k) e.backdrop.push_back(InkAt({0, 64 * k + 24, 512, 16}, Ink::Streak, {255, 255, 255, 70}));
+    e.elements.push_back(InkAt({0, 0, 512, 512}, Ink::Stripes, {255, 255, 255, 16}));
+    out->push_back(e);
+  }
+}
+
+void RankingSheets(std::vector<PictureEntry>* out) {
+  const std::string dir = ".\\grp\\ranking_OS\\";
+  for (int n = 0; n < 2; ++n) {
+    PictureEntry e = Entry(dir + Fmt("rank_circle%02d", n), 256, 256);
+    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Ring, n ? kGold : kSky));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "rank_font00", 576, 480);
+    e.elements.push_back(TextAt({0, 0, 64, 48}, "No.", kGold));
+    for (int k = 1; k <= 10; ++k) e.elements.push_back(TextAt({64 + 48 * (k - 1), 0, 48, 48}, std::to_string(k), kWhite));
+    // Large glyphs 32 x 48 (16 to a row from character 32) and small ones 24 x 32 (21 to a row, from row 9).
+    for (int c = 33; c < 91; ++c)
+      e.elements.push_back(TextAt({((c - 32) % 16) * 32, ((c - 32) / 16) * 48 + 56, 32, 48}, std::string(1, static_cast<char>(c))));
+    for (int c = 33; c < 91; ++c)
+      e.elements.push_back(TextAt({((c - 32) % 21) * 24, ((c - 32) / 21 + 9) * 32, 24, 32}, std::string(1, static_cast<char>(c)), kGold));
+    const char* styles[5] = {"CIRCUIT", "ACTIVE", "EXTRA", "SPECIAL", "FINAL"};
+    for (int st = 0; st < 5; ++st) {
+      e.elements.push_back(TextAt({32, (st + 15) * 16, 112, 16}, styles[st], kSky));
+      e.elements.push_back(InkAt({st * 32 + 144, 240, 32, 32}, Ink::Ring, st % 2 ? kGold : kSky));
+    }
+    e.elements.push_back(InkAt({0, 416, 512, 32}, Ink::Gradient, {60, 90, 160, 200}, {10, 14, 30, 200}));
+    e.elements.push_back(InkAt({0, 470, 512, 10}, Ink::Gradient, kSky, {20, 40, 80, 255}));
+    e.elements.push_back(InkAt({368, 448, 144, 16}, Ink::Frame, kGrey));
+    e.elements.push_back(TextAt({0, 448, 48, 16}, "COLOR", kGold));
+    for (int d = 0; d < 10; ++d) e.elements.push_back(TextAt({(d + 3) * 16, 448, 16, 16}, std::to_string(d)));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "rank_line00", 512, 8);
+    e.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kSky, {20, 40, 80, 255}));
+    out->push_back(e);
+  }
+  for (int n = 0; n < 6; ++n) {
+    PictureEntry e = Entry(dir + Fmt("rank_noise%02d", n), 512, 256);
+    e.elements.push_back(InkAt({0, 0, 512, 256}, Ink::Noise, kWhite));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(dir + "rank_title01_0", 640, 64);
+    e.elements.push_back(InkAt({0, 0, 640, 64}, Ink::Gradient, {40, 70, 140, 230}, {10, 20, 50, 230}));
+    out->push_back(e);
+    PictureEntry t = Entry(dir + "rank_title00", 256, 64);
+    t.elements.push_back(TextAt({0, 0, 256, 64}, "RANKING", kGold));
+    out->push_back(t);
+  }
+  {
+    PictureEntry e = Entry(".\\grp\\system\\P07Nam00", 256, 32);
+    e.elements.push_back(TextAt({0, 0, 256, 32}, "ENTER YOUR NAME", kWhite));
+    out->push_back(e);
+  }
+}
+
+// --- Story windows, ending backgrounds and the staff roll ---------------------------
+
+void StorySheets(std::vector<PictureEntry>* out) {
+  {
+    PictureEntry e = Entry(".\\story\\window\\st_win00", 256, 256);
+    e.elements.push_back(InkAt({0, 0, 32, 204}, Ink::Gradient, {20, 30, 60, 200}, {10, 14, 30, 230}));
+    e.elements.push_back(InkAt({32, 0, 96, 204}, Ink::Panel, {30, 40, 80, 210}, kSky));
+    e.elements.push_back(InkAt({0, 204, 128, 32}, Ink::Gradient, {60, 90, 160, 230}, {20, 30, 60, 230}));
+    out->push_back(e);
+  }
+  for (int n = 0; n < 3; ++n) {
+    // Message windows with the three frames of the "more" cursor at (440, 488).
+    PictureEntry e = Entry(Fmt(".\\story\\window\\window%02d", n), 512, 512);
+    Rgba edge = n == 0 ? kSky : n == 1 ? kGold : kRed;
+    e.backdrop.push_back(InkAt({0, 0, 512, 160}, Ink::Panel, {16, 20, 40, 210}, edge));
+    for (int k = 0; k < 3; ++k) e.elements.push_back(TextAt({440 + 24 * k, 488, 24, 24}, "\xE2\x96\xBC", k == 1 ? kWhite : edge));
+    out->push_back(e);
+  }
+  const Rgba tops[6] = {{30, 20, 50, 255}, {10, 30, 60, 255}, {60, 30, 20, 255}, {20, 50, 40, 255}, {50, 50, 70, 255}, {70, 20, 40, 255}};
+  for (int n = 0; n < 6; ++n)
+    out->push_back(Backdrop(Fmt(".\\Grp\\Ending\\ed_bg\\ed_chaBG%02d_00", n), 640, 480, tops[n], {200, 170, 140, 255}, ""));
+  for (int page = 0; page < 10; ++page) {
+    // Credit pages: sixteen 512 x 32 strips each.
+    PictureEntry e = Entry(Fmt(".\\grp\\ending\\ed_staff%02d", page), 512, 512);
+    for (int k = 0; k < 16; ++k)
+      e.elements.push_back(TextAt({16, 32 * k + 4, 480, 24}, StaffLine(page, k), k % 4 == 0 ? kGold : kWhite));
+    out->push_back(e);
+  }
+  {
+    PictureEntry e = Entry(".\\grp\\ending\\ed_stafflogo", 512, 448);
+    e.elements.push_back(TextAt({176, 320, 272, 80}, "CIRCUIT VOLTAGE", kWhite));
+    e.elements.push_back(InkAt({0, 320, 176, 128}, Ink::Ring, kGold));
+    out->push_back(e);
+  }
+}
 }  // namespace
+
+
+std::string StaffLine(int page, int line) {
+  static const char* roles[] = {"DIRECTION", "CHARACTER DESIGN", "STAGE ART", "PROGRAMMING", "SOUND", "ANIMATION",
+                                "SCRIPT", "TESTING", "TOOLS", "SPECIAL THANKS"};
+  static const char* people[] = {"A. MORREL", "B. KASTEN", "C. OYELARAN", "D. VINTERS", "E. SAMPAIO", "F. LINDQVIST",
+                                 "G. HARUTYUN", "H. OKONKWO", "I. DELACROIX", "J. MBEKI", "K. TANAGRA", "L. PRZYBYL"};
+  if (line % 4 == 0) return roles[(page * 4 + line / 4) % 10];
+  return people[(page * 7 + line * 5) % 12];
+}
+
+std::string StaffRollText() {
+  // Three pages in use: a role line, then three names, 40 pixels apart; a gap between roles.
+  std::string out = "[Data]\r\nSpeed=48\r\n";
+  int n = 0;
+  for (int page = 0; page < 3; ++page) {
+    for (int k = 0; k < 16; ++k) {
+      char section[256];
+      std::snprintf(section, sizeof section, "[Line%03d]\r\nTPage=%d\r\nXShift=0\r\nTexV=%d\r\nTexH=32\r\nNextYPos=%d\r\n", n++, page,
+                    32 * k, k % 4 == 3 ? 96 : 40);
+      out += section;
+    }
+  }
+  return out;
+}
 
 Element TextAt(Box b, const std::string& text, Rgba colour) {
   Element e;
@@ -877,6 +1107,10 @@ std::vector<PictureEntry> ScreenPictureCatalogue() {
   EffectSheets(&out);
   PauseAndCommandSheets(&out);
   SelectSheets(&out);
+  RouteMapSheets(&out);
+  WinSheets(&out);
+  RankingSheets(&out);
+  StorySheets(&out);
   return out;
 }
 

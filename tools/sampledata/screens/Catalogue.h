@@ -105,6 +105,11 @@ std::vector<PictureFile> EncodeNames(const PictureEntry& entry);
 // element draws noise, whose stream follows the path).
 std::string EntryLook(const PictureEntry& entry);
 
+// The staff roll: the words of strip `line` of credit page `page`, and the roll's
+// description (staffroll.txt) of the strips in order.
+std::string StaffLine(int page, int line);
+std::string StaffRollText();
+
 // Helpers for building entries.
 Element TextAt(Box b, const std::string& text, Rgba colour = {255, 255, 255, 255});
 Element InkAt(Box b, Ink ink, Rgba colour = {255, 255, 255, 255}, Rgba colour2 = {0, 0, 0, 255});

@@ -77,9 +77,11 @@ std::vector<uint8_t> MakeBitmapFont(testsupport::TextFace* face, int cell, int b
   return testsupport::MakeFnt(spec);
 }
 
-SystemFont MakeSystemFont(testsupport::TextFace* face, int cellWidth, int cellHeight, int cellsPerRow) {
+SystemFont MakeSystemFont(testsupport::TextFace* face, int cellWidth, int cellHeight, int cellsPerRow,
+                          const std::map<int, std::string>& symbols) {
   SystemFont out;
-  const int cells = 0x80 - 0x20;
+  const int last = symbols.empty() ? 0x7F : std::max(0x7F, symbols.rbegin()->first);
+  const int cells = last + 1 - 0x20;
   const int rows = (cells + cellsPerRow - 1) / cellsPerRow;
   int texWidth = 1, texHeight = 1;
   while (texWidth < cellWidth * cellsPerRow) texWidth *= 2;
@@ -102,6 +104,14 @@ SystemFont MakeSystemFont(testsupport::TextFace* face, int cellWidth, int cellHe
     face->Draw(&cover, text, 0, baseline);
     Stamp(&out.picture, cover, cx, cy, {255, 255, 255, 255});
     spec.widths[static_cast<unsigned char>(c)] = std::min(face->Advance(static_cast<char32_t>(c)), cellWidth);
+  }
+  for (const auto& [code, utf8] : symbols) {
+    const int n = code - 0x20;
+    testsupport::GreyBitmap cover(cellWidth, cellHeight);
+    int l = 0, t = 0, r = 0, b = 0;
+    face->InkBox(utf8, &l, &t, &r, &b);
+    face->Draw(&cover, utf8, (cellWidth - (r - l)) / 2 - l, baseline);
+    Stamp(&out.picture, cover, (n % cellsPerRow) * cellWidth, (n / cellsPerRow) * cellHeight, {255, 255, 255, 255});
   }
   return out;
 }

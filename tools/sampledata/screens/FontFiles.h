@@ -1,6 +1,8 @@
 #pragma once
 // The bitmap fonts (.fnt) and the two system fonts, rendered from the installed faces.
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "formats/sysfont_writer.h"
@@ -26,6 +28,9 @@ struct SystemFont {
   testsupport::SysFontSpec spec;
   Picture picture;
 };
-SystemFont MakeSystemFont(testsupport::TextFace* face, int cellWidth, int cellHeight, int cellsPerRow);
+// `symbols` puts further glyphs in the cells of codes from 0x80 (the name entry's
+// end and back marks), without widths.
+SystemFont MakeSystemFont(testsupport::TextFace* face, int cellWidth, int cellHeight, int cellsPerRow,
+                          const std::map<int, std::string>& symbols = {});
 
 }  // namespace sampledata::screens

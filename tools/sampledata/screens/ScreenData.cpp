@@ -32,9 +32,11 @@ bool WriteFonts(const FileSink& sink, screens::Faces* faces) {
   if (!Put(sink, ".\\fonts.fnt", screens::MakeBitmapFont(faces->japanese.get(), 12, 2))) return false;
   if (!Put(sink, ".\\font.fnt", screens::MakeBitmapFont(faces->japanese.get(), 16, 2))) return false;
   std::vector<testsupport::SysFontSpec> specs;
-  const int cells[2][2] = {{16, 16}, {24, 24}};
+  // 32-texel cells, 16 to a row: the name entry also cuts letters from these
+  // pictures by cell, and its end and back marks lie in the cells of 0x84 and 0x85.
+  const std::map<int, std::string> marks = {{0x84, "\xE2\x86\xB5"}, {0x85, "\xE2\x86\x90"}};
   for (int n = 0; n < 2; ++n) {
-    screens::SystemFont font = screens::MakeSystemFont(faces->latin.get(), cells[n][0], cells[n][1], 16);
+    screens::SystemFont font = screens::MakeSystemFont(faces->latin.get(), 32, 32, 16, marks);
     char path[64];
     std::snprintf(path, sizeof path, ".\\grp\\system\\DBGFNT%02d.png", n);
     if (!Put(sink, path, testsupport::WritePng(font.picture, testsupport::PngKind::Rgba))) return false;
@@ -78,6 +80,7 @@ bool WriteScreenData(const FileSink& sink, SampleRandom rng) {
   const FigureCast cast(rng);
   screens::PaintContext context(&faces, &cast);
   if (!WritePictures(sink, &context, rng.Fork(1))) return false;
+  if (!Put(sink, ".\\grp\\ending\\staffroll.txt", Bytes(screens::StaffRollText()))) return false;
   if (!screens::WriteStages(sink, &faces, rng.Fork(2))) return false;
   return screens::WriteStoryTables(sink, rng.Fork(3));
 }

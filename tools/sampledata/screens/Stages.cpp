@@ -169,7 +169,7 @@ std::string StageNameOf(int number) {
   return StageDesigns()[static_cast<size_t>(StageDesignOf(number))].name + parts[((number - 1) / 6) % 10];
 }
 
-std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng) {
+std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) {
   const Look& look = kLooks[design];
   Palette pal;
   pal.Ramp(0, look.sky0, look.sky1);
@@ -278,6 +278,26 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng) {
     c.conditions.push_back({1, -1, 1400 * 128, 0, 0});
     L.push_back(c);
   }
+  if (view) {
+    // Far slots first; within a slot the later definition first.
+    *view = Picture(640, 480, {0, 0, 0, 255});
+    std::vector<std::pair<int, int>> order;
+    for (size_t d = 0; d < L.size(); ++d)
+      if (!L[d].switchedOff) order.push_back({L[d].drawSlot, static_cast<int>(d)});
+    std::sort(order.rbegin(), order.rend());
+    for (const auto& [slot, d] : order) {
+      const testsupport::StageFrameSpec& f = L[static_cast<size_t>(d)].frames[0];
+      const IndexCanvas& img = images[static_cast<size_t>(f.graphic - 10000)];
+      for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+          uint8_t v = img.Get(x, y);
+          if (v == 0) continue;
+          int sx = 320 + f.x + x, sy = 432 + f.y + y;
+          if (sx < 0 || sy < 0 || sx >= 640 || sy >= 480) continue;
+          view->at(sx, sy) = {pal.bytes[4 * v], pal.bytes[4 * v + 1], pal.bytes[4 * v + 2], 255};
+        }
+    }
+  }
   return testsupport::WriteStageDat(spec);
 }
 
@@ -292,9 +312,10 @@ std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s
 
 bool WriteStages(const FileSink& sink, Faces* faces, SampleRandom rng) {
   const std::vector<StageDesign>& designs = StageDesigns();
+  std::vector<Picture> views(designs.size());
   for (size_t d = 0; d < designs.size(); ++d) {
     SampleRandom local = rng.Fork(d + 1);
-    if (!Put(sink, ".\\Bg\\" + designs[d].dataFile + ".dat", MakeStageDat(static_cast<int>(d), &local))) return false;
+    if (!Put(sink, ".\\Bg\\" + designs[d].dataFile + ".dat", MakeStageDat(static_cast<int>(d), &local, &views[d]))) return false;
     testsupport::StageInfoSpec info;
     if (d == 1 || d == 3) info.lights = {{300, 220}, {724, 220}};  // lamps on both sides
     if (d == 4) {  // rain
@@ -339,6 +360,27 @@ bool WriteStages(const FileSink& sink, Faces* faces, SampleRandom rng) {
     list.push_back(e);
   }
   if (!Put(sink, ".\\Bg\\BgList.ini", Bytes(testsupport::WriteBgList(list)))) return false;
+  // The route map's stage pictures (the stage's rest view, 256 x 128) and name plates.
+  for (int n : ListedStageNumbers()) {
+    const Picture& v = views[static_cast<size_t>(StageDesignOf(n))];
+    Picture thumb(256, 128);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 256; ++x) thumb.at(x, y) = v.at(x * 5 / 2, 96 + y * 5 / 2);
+    FrameBox(&thumb, {0, 0, 256, 128}, {255, 255, 255, 255}, 2);
+    char path[96];
+    std::snprintf(path, sizeof path, ".\\grp\\nextstage_OS\\info_bg\\map_infoBG%02d.png", n);
+    if (!Put(sink, path, testsupport::WritePng(thumb, testsupport::PngKind::Rgb))) return false;
+    const int sizes[3][2] = {{512, 32}, {256, 32}, {128, 16}};
+    char stage[32];
+    std::snprintf(stage, sizeof stage, "STAGE %02d", n);
+    const std::string words[3] = {StageNameOf(n), StageDesigns()[static_cast<size_t>(StageDesignOf(n))].name, stage};
+    for (int plate = 0; plate < 3; ++plate) {
+      Picture p(sizes[plate][0], sizes[plate][1], {0, 0, 0, 0});
+      FitText(&p, faces, {0, 0, sizes[plate][0], sizes[plate][1]}, words[plate], {255, 255, 255, 255});
+      std::snprintf(path, sizeof path, ".\\grp\\nextstage_OS\\bg_name\\map_bg%02d%02d.png", plate, n);
+      if (!Put(sink, path, testsupport::WritePng(p, testsupport::PngKind::Rgba))) return false;
+    }
+  }
   // Round-call stage names for every stage number.
   for (int n = 0; n < 100; ++n) {
     Picture name(256, 16, {0, 0, 0, 0});

@@ -21,8 +21,9 @@ int StageDesignOf(int number);
 // The name picture's words for a stage number (every number 0-99 has one).
 std::string StageNameOf(int number);
 
-// The data file of design d.
-std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng);
+// The data file of design d, and (when asked) its still layers composed at the
+// camera's rest, 640 x 480.
+std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view = nullptr);
 
 bool WriteStages(const FileSink& sink, Faces* faces, SampleRandom rng);
 
