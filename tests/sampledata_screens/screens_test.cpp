@@ -466,3 +466,49 @@ TEST_F(ScreenSet, StageNumbersHaveTheirNamePicturesAndRouteMapPictures) {
   }
 }
 }  // namespace
+
+namespace {
+// The KO letters, the round-call glyph sheet and the select screen's icon and parts
+// sheets at half size over grey, against a reviewed golden.
+TEST_F(ScreenSet, BannerAndSelectSheetsMatchTheirGolden) {
+  const char* sheets[] = {".\\grp\\RoundCall_OS\\Ko\\ko_logo00", ".\\grp\\RoundCall_OS\\round\\rd_font00_00",
+                          ".\\grp\\c_sel_OS\\csel_icon00", ".\\grp\\c_sel_OS\\csel_Part00"};
+  std::vector<gfxx::Image> images;
+  int width = 0, height = 0;
+  for (const char* path : sheets) {
+    gfxx::Image image, argb;
+    ASSERT_NE(LoadTextureFileImage(0, 0, path, &image), 0) << path;
+    ASSERT_TRUE(argb.Allocate(gfxx::Format::A8R8G8B8, image.width, image.height));
+    ASSERT_TRUE(gfxx::CopySurface(image.View(), argb.View()));
+    width += argb.width / 2;
+    height = std::max(height, argb.height / 2);
+    images.push_back(std::move(argb));
+  }
+  std::vector<uint32_t> sheet(static_cast<size_t>(width) * height, 0xFF404850u);
+  int left = 0;
+  for (const gfxx::Image& im : images) {
+    for (int y = 0; y < im.height / 2; ++y)
+      for (int x = 0; x < im.width / 2; ++x) {
+        const uint8_t* px = im.Row(2 * y) + 8 * x;  // B G R A
+        uint32_t& d = sheet[static_cast<size_t>(y) * width + left + x];
+        const uint32_t a = px[3];
+        auto mix = [&](int shift, uint8_t s) { return ((s * a + ((d >> shift) & 0xFF) * (255 - a)) / 255) << shift; };
+        d = 0xFF000000u | mix(16, px[2]) | mix(8, px[1]) | mix(0, px[0]);
+      }
+    left += im.width / 2;
+  }
+  const std::string golden = testsupport::SourceDir() + "/tests/golden/sample_banners.png";
+  if (const char* w = std::getenv("CVOS_WRITE_GOLDEN"); w && *w == '1') {
+    ASSERT_TRUE(testsupport::WriteFile(golden, testsupport::GfxMakePng(width, height, sheet)));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  int gw = 0, gh = 0;
+  std::vector<uint32_t> want;
+  ASSERT_TRUE(testsupport::GfxReadPng(golden, &gw, &gh, &want)) << golden << " is missing";
+  ASSERT_EQ(gw, width);
+  ASSERT_EQ(gh, height);
+  int differ = 0;
+  for (size_t i = 0; i < sheet.size(); ++i) differ += testsupport::GfxNear(sheet[i], want[i], 3) ? 0 : 1;
+  EXPECT_EQ(differ, 0);
+}
+}  // namespace
