@@ -1,5 +1,7 @@
 #include "screens/Catalogue.h"
 
+#include "screens/SheetKit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,27 +12,7 @@
 namespace sampledata::screens {
 
 namespace {
-const Rgba kWhite{255, 255, 255, 255};
-const Rgba kGold{250, 206, 96, 255};
-const Rgba kSky{120, 200, 255, 255};
-const Rgba kRed{230, 70, 60, 255};
-const Rgba kGrey{170, 170, 180, 255};
-const Rgba kDark{30, 34, 48, 255};
-
-std::string Fmt(const char* format, int a, int b = 0) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, a, b);
-  return buffer;
-}
-
-PictureEntry Entry(const std::string& path, int w, int h, FileForm form = FileForm::Png) {
-  PictureEntry e;
-  e.path = path;
-  e.width = w;
-  e.height = h;
-  e.form = form;
-  return e;
-}
+using namespace kit;
 
 std::vector<std::string> Letters(const std::string& s) {
   std::vector<std::string> out;
@@ -117,21 +99,9 @@ void RoundCallSheets(std::vector<PictureEntry>* out) {
     e.backdrop.push_back(InkAt({64, 64, 384, 384}, Ink::Ring, {255, 255, 255, 120}));
     out->push_back(e);
   }
-  {
-    PictureEntry e = Entry(dir + "rd_noise00", 832, 160);
-    e.elements.push_back(InkAt({0, 0, 832, 160}, Ink::Noise, kWhite));
-    out->push_back(e);
-  }
-  {
-    PictureEntry e = Entry(dir + "rd_Flare00", 256, 256);
-    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Glow, {255, 240, 210, 255}));
-    out->push_back(e);
-  }
-  {
-    PictureEntry e = Entry(dir + "rd_eff01", 64, 64);
-    e.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Streak, kWhite));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(dir + "rd_noise00", 832, 160), InkAt({0, 0, 832, 160}, Ink::Noise, kWhite)));
+  out->push_back(One(Entry(dir + "rd_Flare00", 256, 256), InkAt({0, 0, 256, 256}, Ink::Glow, {255, 240, 210, 255})));
+  out->push_back(One(Entry(dir + "rd_eff01", 64, 64), InkAt({0, 0, 64, 64}, Ink::Streak, kWhite)));
   for (int n = 0; n < 2; ++n) {
     PictureEntry e = Entry(dir + Fmt("rd_program%02d", n), 512, 512);
     for (int row = 0; row < 32; ++row) {
@@ -331,11 +301,7 @@ void HudSheets(std::vector<PictureEntry>* out) {
     e.elements.push_back(InkAt({112, 80, 80, 80}, Ink::Ring, kWhite));
     out->push_back(e);
   }
-  {
-    PictureEntry e = Entry(dir + "gauge09", 64, 64);
-    e.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Ring, kGrey));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(dir + "gauge09", 64, 64), InkAt({0, 0, 64, 64}, Ink::Ring, kGrey)));
   {
     PictureEntry e = Entry(".\\Grp\\Combo\\sys_combo00", 512, 256);
     AddCells(&e, 0, 0, 32, 56, 10, 10, Digits(), kWhite);
@@ -390,16 +356,8 @@ void SystemSheets(std::vector<PictureEntry>* out) {
     e.elements.push_back(InkAt({144, 208, 144, 144}, Ink::Glow, {255, 180, 120, 255}));
     out->push_back(e);
   }
-  {
-    PictureEntry e = Entry(".\\Grp\\system\\fade_black00", 64, 64);
-    e.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Fill, {8, 8, 8, 255}));
-    out->push_back(e);
-  }
-  {
-    PictureEntry e = Entry(".\\Grp\\system\\P00dem40", 256, 64);
-    e.elements.push_back(TextAt({0, 0, 256, 64}, "DEMO PLAY", kWhite));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(".\\Grp\\system\\fade_black00", 64, 64), InkAt({0, 0, 64, 64}, Ink::Fill, {8, 8, 8, 255})));
+  out->push_back(One(Entry(".\\Grp\\system\\P00dem40", 256, 64), TextAt({0, 0, 256, 64}, "DEMO PLAY", kWhite)));
   {
     // Direction icons in numpad order (0 neutral).
     PictureEntry e = Entry(".\\grp\\system\\monitor", 256, 32);
@@ -437,11 +395,7 @@ void BootAndTitle(std::vector<PictureEntry>* out) {
 
 void VsSheets(std::vector<PictureEntry>* out) {
   const std::string dir = ".\\grp\\vsdemo_OS\\";
-  {
-    PictureEntry e = Entry(dir + "vs_ber00", 512, 8);
-    e.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kSky, {30, 60, 140, 255}));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(dir + "vs_ber00", 512, 8), InkAt({0, 0, 512, 8}, Ink::Gradient, kSky, {30, 60, 140, 255})));
   {
     PictureEntry e = Entry(dir + "vs_style00", 240, 256);
     const char* names[4] = {"CIRCUIT STYLE", "ACTIVE STYLE", "EXTRA STYLE", "SPECIAL STYLE"};
@@ -461,11 +415,7 @@ void VsSheets(std::vector<PictureEntry>* out) {
       e.elements.push_back(TextAt({(d % 4) * 16, (d / 4 + 1) * 16, 16, 16}, std::to_string(d)));
     out->push_back(e);
   }
-  {
-    PictureEntry e = Entry(dir + "vs_black00", 512, 256);
-    e.elements.push_back(InkAt({0, 0, 512, 256}, Ink::Gradient, {255, 255, 255, 60}, {255, 255, 255, 255}));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(dir + "vs_black00", 512, 256), InkAt({0, 0, 512, 256}, Ink::Gradient, {255, 255, 255, 60}, {255, 255, 255, 255})));
   out->push_back(Backdrop(dir + "vs_cutbg00", 256, 512, {20, 30, 60, 255}, {90, 30, 40, 255}, ""));
   for (int side = 0; side < 2; ++side) {
     // Alpha-only masks: the blue byte is the alpha of the cut-in window.
@@ -494,21 +444,9 @@ void ContinueAndChallenger(std::vector<PictureEntry>* out) {
     e.elements.push_back(InkAt({0, 0, 640, 480}, Ink::Stripes, {255, 255, 255, 20}));
     out->push_back(e);
   }
-  {
-    PictureEntry e = Entry(dir + "continue_line00", 512, 8);
-    e.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kRed, {120, 20, 20, 255}));
-    out->push_back(e);
-  }
-  {
-    PictureEntry e = Entry(dir + "continue_logo00", 512, 128);
-    e.elements.push_back(TextAt({0, 0, 512, 128}, "CONTINUE?", kWhite));
-    out->push_back(e);
-  }
-  {
-    PictureEntry e = Entry(dir + "continue_noise00", 512, 512);
-    e.elements.push_back(InkAt({0, 0, 512, 512}, Ink::Noise, kWhite));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(dir + "continue_line00", 512, 8), InkAt({0, 0, 512, 8}, Ink::Gradient, kRed, {120, 20, 20, 255})));
+  out->push_back(One(Entry(dir + "continue_logo00", 512, 128), TextAt({0, 0, 512, 128}, "CONTINUE?", kWhite)));
+  out->push_back(One(Entry(dir + "continue_noise00", 512, 512), InkAt({0, 0, 512, 512}, Ink::Noise, kWhite)));
   for (int n = 0; n < 10; ++n) {
     PictureEntry e = Entry(dir + Fmt("break\\continue_break%02d_0", n), 320, 240);
     int r = 30 + 14 * n;
@@ -518,15 +456,9 @@ void ContinueAndChallenger(std::vector<PictureEntry>* out) {
     out->push_back(e);
   }
   {
-    PictureEntry e = Entry(".\\grp\\gameover_OS\\gameover_blood00", 512, 128);
-    e.elements.push_back(InkAt({0, 0, 512, 128}, Ink::Streak, {170, 10, 20, 255}));
-    out->push_back(e);
-    PictureEntry l = Entry(".\\grp\\gameover_OS\\gameover_logo00", 640, 128);
-    l.elements.push_back(TextAt({0, 0, 640, 128}, "GAME OVER", kWhite));
-    out->push_back(l);
-    PictureEntry n = Entry(".\\grp\\gameover_OS\\gameover_Line00", 512, 8);
-    n.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kWhite, kGrey));
-    out->push_back(n);
+    out->push_back(One(Entry(".\\grp\\gameover_OS\\gameover_blood00", 512, 128), InkAt({0, 0, 512, 128}, Ink::Streak, {170, 10, 20, 255})));
+    out->push_back(One(Entry(".\\grp\\gameover_OS\\gameover_logo00", 640, 128), TextAt({0, 0, 640, 128}, "GAME OVER", kWhite)));
+    out->push_back(One(Entry(".\\grp\\gameover_OS\\gameover_Line00", 512, 8), InkAt({0, 0, 512, 8}, Ink::Gradient, kWhite, kGrey)));
   }
   const std::string cha = ".\\grp\\challenger_OS\\";
   for (int n = 0; n < 40; ++n) {
@@ -539,15 +471,9 @@ void ContinueAndChallenger(std::vector<PictureEntry>* out) {
     out->push_back(e);
   }
   {
-    PictureEntry e = Entry(cha + "cha_Flare00", 128, 128);
-    e.elements.push_back(InkAt({0, 0, 128, 128}, Ink::Glow, {255, 200, 160, 255}));
-    out->push_back(e);
-    PictureEntry r = Entry(cha + "cha_riple00", 256, 256);
-    r.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Ring, kWhite));
-    out->push_back(r);
-    PictureEntry z = Entry(cha + "cha_noise00", 512, 512);
-    z.elements.push_back(InkAt({0, 0, 512, 512}, Ink::Noise, kWhite));
-    out->push_back(z);
+    out->push_back(One(Entry(cha + "cha_Flare00", 128, 128), InkAt({0, 0, 128, 128}, Ink::Glow, {255, 200, 160, 255})));
+    out->push_back(One(Entry(cha + "cha_riple00", 256, 256), InkAt({0, 0, 256, 256}, Ink::Ring, kWhite)));
+    out->push_back(One(Entry(cha + "cha_noise00", 512, 512), InkAt({0, 0, 512, 512}, Ink::Noise, kWhite)));
   }
   for (int n = 0; n < 24; ++n) {
     // Anonymous figures: a head and a body leaning by number.
@@ -564,20 +490,14 @@ void ContinueAndChallenger(std::vector<PictureEntry>* out) {
                           "SECOND PLAYER ENTERED", "ALL BETS ARE OFF. THE NEXT BOUT DECIDES WHO STAYS STANDING"};
   const int fontWidths[4] = {256, 512, 256, 512};
   for (int n = 0; n < 4; ++n) {
-    PictureEntry e = Entry(cha + Fmt("cha_Font%02d", n), fontWidths[n], 16);
-    e.elements.push_back(TextAt({0, 0, fontWidths[n], 16}, fonts[n], kWhite));
-    out->push_back(e);
+    out->push_back(One(Entry(cha + Fmt("cha_Font%02d", n), fontWidths[n], 16), TextAt({0, 0, fontWidths[n], 16}, fonts[n], kWhite)));
   }
   for (int n = 0; n < 2; ++n) {
-    PictureEntry e = Entry(cha + Fmt("cha_Line%02d", n), 512, 32);
-    e.elements.push_back(InkAt({0, 0, 512, 32}, Ink::Streak, n ? kGold : kRed));
-    out->push_back(e);
+    out->push_back(One(Entry(cha + Fmt("cha_Line%02d", n), 512, 32), InkAt({0, 0, 512, 32}, Ink::Streak, n ? kGold : kRed)));
   }
   const char* titles[4] = {"CHALLENGER", "CHALLENGER", "INCOMING", "INCOMING"};
   for (int n = 0; n < 4; ++n) {
-    PictureEntry e = Entry(cha + Fmt("cha_Title%02d", n), 512, 64);
-    e.elements.push_back(TextAt({0, 0, 512, 64}, titles[n], n % 2 ? kWhite : kRed));
-    out->push_back(e);
+    out->push_back(One(Entry(cha + Fmt("cha_Title%02d", n), 512, 64), TextAt({0, 0, 512, 64}, titles[n], n % 2 ? kWhite : kRed)));
   }
 }
 
@@ -630,11 +550,7 @@ void EffectSheets(std::vector<PictureEntry>* out) {
     }
     out->push_back(e);
   }
-  {
-    PictureEntry e = Entry(".\\Grp\\_NewFx\\RingEff", 256, 256);
-    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Ring, kWhite));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(".\\Grp\\_NewFx\\RingEff", 256, 256), InkAt({0, 0, 256, 256}, Ink::Ring, kWhite)));
   for (int n = 0; n < 2; ++n) {
     // Normal maps of a water drop: the slope of a dome in red and green.
     PictureEntry e = Entry(Fmt(".\\grp\\_NewFx\\WaterDrop%02d", n), 128, 128, FileForm::PngOpaque);
@@ -643,16 +559,12 @@ void EffectSheets(std::vector<PictureEntry>* out) {
     out->push_back(e);
   }
   {
-    PictureEntry e = Entry(".\\grp\\_NewFx\\EXFADE08", 256, 256, FileForm::PngOpaque);
-    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Noise, kWhite));
-    out->push_back(e);
+    out->push_back(One(Entry(".\\grp\\_NewFx\\EXFADE08", 256, 256, FileForm::PngOpaque), InkAt({0, 0, 256, 256}, Ink::Noise, kWhite)));
     PictureEntry f = Entry(".\\grp\\EXFADE", 256, 256, FileForm::PngOpaque);
     f.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Gradient, {8, 8, 8, 255}, kWhite));
     f.backdrop.clear();
     out->push_back(f);
-    PictureEntry g = Entry(".\\grp\\_NewFx\\cha_noise00", 256, 256, FileForm::PngOpaque);
-    g.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Noise, kWhite));
-    out->push_back(g);
+    out->push_back(One(Entry(".\\grp\\_NewFx\\cha_noise00", 256, 256, FileForm::PngOpaque), InkAt({0, 0, 256, 256}, Ink::Noise, kWhite)));
   }
 }
 
@@ -762,9 +674,7 @@ void SelectSheets(std::vector<PictureEntry>* out) {
     e.elements.back().colour = {30, 30, 40, 0};
     e.elements.back().colour2 = {30, 30, 40, 230};
     out->push_back(e);
-    PictureEntry m = Entry(dir + "color_mask01", 256, 256);
-    m.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Gradient, {20, 26, 50, 230}, {40, 20, 40, 200}));
-    out->push_back(m);
+    out->push_back(One(Entry(dir + "color_mask01", 256, 256), InkAt({0, 0, 256, 256}, Ink::Gradient, {20, 26, 50, 230}, {40, 20, 40, 200})));
   }
   {
     PictureEntry e = Entry(dir + "csel_Part00", 512, 256);
@@ -797,11 +707,7 @@ void SelectSheets(std::vector<PictureEntry>* out) {
     for (int c = 0; c < 7; ++c) e.elements.push_back(InkAt({0, 32 * c, 512, 32}, Ink::Streak, {static_cast<uint8_t>(120 + 20 * c), 180, 255, 255}));
     out->push_back(e);
   }
-  {
-    PictureEntry e = Entry(dir + "csel_ef00", 128, 128);
-    e.elements.push_back(InkAt({0, 0, 128, 128}, Ink::Ring, kSky));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(dir + "csel_ef00", 128, 128), InkAt({0, 0, 128, 128}, Ink::Ring, kSky)));
   {
     PictureEntry e = Entry(dir + "csel_Cursor00", 512, 192);
     for (int f = 0; f < 24; ++f) {
@@ -863,31 +769,19 @@ void RouteMapSheets(std::vector<PictureEntry>* out) {
     out->push_back(e);
   }
   {
-    PictureEntry e = Entry(dir + "map_m02", 32, 32);
-    e.elements.push_back(InkAt({0, 0, 32, 32}, Ink::Ring, kRed));
-    out->push_back(e);
-    PictureEntry r = Entry(dir + "map_m03", 64, 64);
-    r.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Ring, kSky));
-    out->push_back(r);
-    PictureEntry b = Entry(dir + "map_m04", 32, 256);
-    b.elements.push_back(InkAt({1, 0, 30, 256}, Ink::Gradient, {255, 255, 255, 0}, {200, 230, 255, 255}));
-    out->push_back(b);
+    out->push_back(One(Entry(dir + "map_m02", 32, 32), InkAt({0, 0, 32, 32}, Ink::Ring, kRed)));
+    out->push_back(One(Entry(dir + "map_m03", 64, 64), InkAt({0, 0, 64, 64}, Ink::Ring, kSky)));
+    out->push_back(One(Entry(dir + "map_m04", 32, 256), InkAt({1, 0, 30, 256}, Ink::Gradient, {255, 255, 255, 0}, {200, 230, 255, 255})));
   }
   {
-    PictureEntry e = Entry(dir + "map_Bar00", 336, 34);
-    e.elements.push_back(InkAt({0, 0, 333, 34}, Ink::Panel, {20, 30, 60, 220}, kSky));
-    out->push_back(e);
+    out->push_back(One(Entry(dir + "map_Bar00", 336, 34), InkAt({0, 0, 333, 34}, Ink::Panel, {20, 30, 60, 220}, kSky)));
     PictureEntry n = Entry(dir + "map_Bar01", 256, 120);
     for (int row = 0; row < 16; ++row)
       n.elements.push_back(TextAt({(row / 5) * 64, (row % 5) * 24, 64, 24}, Fmt("%02d", row + 1), kGold));
     out->push_back(n);
   }
   out->push_back(Backdrop(dir + "map_BG01", 640, 480, {10, 20, 40, 255}, {40, 60, 100, 255}, ""));
-  {
-    PictureEntry e = Entry(dir + "map_ef00", 128, 128);
-    e.elements.push_back(InkAt({0, 0, 128, 128}, Ink::Glow, kWhite));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(dir + "map_ef00", 128, 128), InkAt({0, 0, 128, 128}, Ink::Glow, kWhite)));
   for (int n = 0; n < 2; ++n) {
     PictureEntry e = Entry(dir + Fmt("map_Shutter%02d", n), 512, 512, FileForm::PngOpaque);
     e.backdrop.push_back(InkAt({0, 0, 512, 512}, Ink::Gradient, {60, 64, 80, 255}, {24, 26, 34, 255}));
@@ -898,9 +792,7 @@ void RouteMapSheets(std::vector<PictureEntry>* out) {
     PictureEntry e = Entry(dir + "nextstage00", 256, 128);
     AddCells(&e, 0, 0, 64, 64, 7, 4, Letters("NEXTSAG"), kWhite);
     out->push_back(e);
-    PictureEntry l = Entry(dir + "nextstage02", 128, 16);
-    l.elements.push_back(TextAt({0, 0, 128, 16}, "NEXT STAGE", kGold));
-    out->push_back(l);
+    out->push_back(One(Entry(dir + "nextstage02", 128, 16), TextAt({0, 0, 128, 16}, "NEXT STAGE", kGold)));
     PictureEntry b = Entry(dir + "nextstage03", 512, 128);
     b.elements.push_back(TextAt({0, 0, 512, 64}, "NEXT STAGE", kGold));
     b.elements.push_back(TextAt({0, 64, 512, 64}, "NEXT STAGE", kWhite));
@@ -911,12 +803,8 @@ void RouteMapSheets(std::vector<PictureEntry>* out) {
 void WinSheets(std::vector<PictureEntry>* out) {
   const std::string dir = ".\\grp\\win_os\\";
   {
-    PictureEntry e = Entry(dir + "win_cast00", 512, 64);
-    e.elements.push_back(TextAt({0, 0, 512, 64}, "VICTORY  VICTORY  VICTORY", {255, 255, 255, 160}));
-    out->push_back(e);
-    PictureEntry sp = Entry(dir + "win_spell00", 512, 64);
-    sp.elements.push_back(TextAt({0, 0, 512, 64}, "THE CIRCUIT HOLDS", {255, 230, 160, 160}));
-    out->push_back(sp);
+    out->push_back(One(Entry(dir + "win_cast00", 512, 64), TextAt({0, 0, 512, 64}, "VICTORY  VICTORY  VICTORY", {255, 255, 255, 160})));
+    out->push_back(One(Entry(dir + "win_spell00", 512, 64), TextAt({0, 0, 512, 64}, "THE CIRCUIT HOLDS", {255, 230, 160, 160})));
   }
   for (int n = 0; n < 2; ++n) {
     // Caption letters 72 x 48: the winner's words.
@@ -930,19 +818,13 @@ void WinSheets(std::vector<PictureEntry>* out) {
     out->push_back(e);
   }
   {
-    PictureEntry e = Entry(dir + "win_light00", 256, 256);
-    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Glow, kWhite));
-    out->push_back(e);
-    PictureEntry l = Entry(dir + "win_line00", 512, 8);
-    l.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kGold, {120, 80, 20, 255}));
-    out->push_back(l);
+    out->push_back(One(Entry(dir + "win_light00", 256, 256), InkAt({0, 0, 256, 256}, Ink::Glow, kWhite)));
+    out->push_back(One(Entry(dir + "win_line00", 512, 8), InkAt({0, 0, 512, 8}, Ink::Gradient, kGold, {120, 80, 20, 255})));
     PictureEntry p = Entry(dir + "win_player00", 256, 32);
     p.elements.push_back(TextAt({0, 0, 128, 32}, "1P", kSky));
     p.elements.push_back(TextAt({128, 0, 128, 32}, "2P", kRed));
     out->push_back(p);
-    PictureEntry w = Entry(dir + "win_white00", 64, 64);
-    w.elements.push_back(InkAt({0, 0, 64, 64}, Ink::Fill, kWhite));
-    out->push_back(w);
+    out->push_back(One(Entry(dir + "win_white00", 64, 64), InkAt({0, 0, 64, 64}, Ink::Fill, kWhite)));
   }
   for (int n = 0; n < 2; ++n) {
     PictureEntry e = Entry(dir + Fmt("win_wave%02d", n), 512, 512, FileForm::PngOpaque);
@@ -957,9 +839,7 @@ void WinSheets(std::vector<PictureEntry>* out) {
 void RankingSheets(std::vector<PictureEntry>* out) {
   const std::string dir = ".\\grp\\ranking_OS\\";
   for (int n = 0; n < 2; ++n) {
-    PictureEntry e = Entry(dir + Fmt("rank_circle%02d", n), 256, 256);
-    e.elements.push_back(InkAt({0, 0, 256, 256}, Ink::Ring, n ? kGold : kSky));
-    out->push_back(e);
+    out->push_back(One(Entry(dir + Fmt("rank_circle%02d", n), 256, 256), InkAt({0, 0, 256, 256}, Ink::Ring, n ? kGold : kSky)));
   }
   {
     PictureEntry e = Entry(dir + "rank_font00", 576, 480);
@@ -982,29 +862,15 @@ void RankingSheets(std::vector<PictureEntry>* out) {
     for (int d = 0; d < 10; ++d) e.elements.push_back(TextAt({(d + 3) * 16, 448, 16, 16}, std::to_string(d)));
     out->push_back(e);
   }
-  {
-    PictureEntry e = Entry(dir + "rank_line00", 512, 8);
-    e.elements.push_back(InkAt({0, 0, 512, 8}, Ink::Gradient, kSky, {20, 40, 80, 255}));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(dir + "rank_line00", 512, 8), InkAt({0, 0, 512, 8}, Ink::Gradient, kSky, {20, 40, 80, 255})));
   for (int n = 0; n < 6; ++n) {
-    PictureEntry e = Entry(dir + Fmt("rank_noise%02d", n), 512, 256);
-    e.elements.push_back(InkAt({0, 0, 512, 256}, Ink::Noise, kWhite));
-    out->push_back(e);
+    out->push_back(One(Entry(dir + Fmt("rank_noise%02d", n), 512, 256), InkAt({0, 0, 512, 256}, Ink::Noise, kWhite)));
   }
   {
-    PictureEntry e = Entry(dir + "rank_title01_0", 640, 64);
-    e.elements.push_back(InkAt({0, 0, 640, 64}, Ink::Gradient, {40, 70, 140, 230}, {10, 20, 50, 230}));
-    out->push_back(e);
-    PictureEntry t = Entry(dir + "rank_title00", 256, 64);
-    t.elements.push_back(TextAt({0, 0, 256, 64}, "RANKING", kGold));
-    out->push_back(t);
+    out->push_back(One(Entry(dir + "rank_title01_0", 640, 64), InkAt({0, 0, 640, 64}, Ink::Gradient, {40, 70, 140, 230}, {10, 20, 50, 230})));
+    out->push_back(One(Entry(dir + "rank_title00", 256, 64), TextAt({0, 0, 256, 64}, "RANKING", kGold)));
   }
-  {
-    PictureEntry e = Entry(".\\grp\\system\\P07Nam00", 256, 32);
-    e.elements.push_back(TextAt({0, 0, 256, 32}, "ENTER YOUR NAME", kWhite));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(".\\grp\\system\\P07Nam00", 256, 32), TextAt({0, 0, 256, 32}, "ENTER YOUR NAME", kWhite)));
 }
 
 // --- Story windows, ending backgrounds and the staff roll ---------------------------

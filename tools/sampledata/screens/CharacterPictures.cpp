@@ -6,36 +6,14 @@
 #include <cstdio>
 
 #include "screens/Catalogue.h"
+#include "screens/SheetKit.h"
 
 namespace sampledata::screens {
 
 namespace {
-const Rgba kWhite{255, 255, 255, 255};
-const Rgba kGold{250, 206, 96, 255};
-const Rgba kSky{120, 200, 255, 255};
-const Rgba kGrey{170, 170, 180, 255};
+using namespace kit;
 
 constexpr int kRandom = 99;
-
-std::string Fmt(const char* format, int a, int b = 0) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, a, b);
-  return buffer;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-PictureEntry Entry(const std::string& path, int w, int h, FileForm form = FileForm::Png) {
-  PictureEntry e;
-  e.path = path;
-  e.width = w;
-  e.height = h;
-  e.form = form;
-  return e;
-}
 
 Element Shot(Box b, int fighter, FigurePose pose, int palette = 0, float phase = 0.0f) {
   Element e;
@@ -74,11 +52,7 @@ std::vector<std::string> CommandLines(const CastEntry& c, int row) {
 void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
   const int n = c.number, f = c.fighter;
   const std::string name = Upper(c.name);
-  {
-    PictureEntry e = Entry(Fmt(".\\grp\\c_sel_OS\\Chara\\csel_c%02d", n), 512, 512);
-    e.elements.push_back(Shot({0, 0, 512, 512}, f, FigurePose::Portrait));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(Fmt(".\\grp\\c_sel_OS\\Chara\\csel_c%02d", n), 512, 512), Shot({0, 0, 512, 512}, f, FigurePose::Portrait)));
   {
     // Swatches: 8 a row of 32 x 16 cells (a 28 x 10 window inside each is shown).
     PictureEntry e = Entry(Fmt(".\\grp\\c_sel_OS\\Palette\\color_c%02d", n), 256, 80);
@@ -99,22 +73,14 @@ void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
     }
     out->push_back(v);
   }
-  {
-    PictureEntry e = Entry(Fmt(".\\grp\\vsdemo_OS\\vs_flash\\vs_fl%02d", n), 512, 512);
-    e.elements.push_back(Silhouette({0, 0, 512, 512}, f, FigurePose::Portrait, kWhite));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(Fmt(".\\grp\\vsdemo_OS\\vs_flash\\vs_fl%02d", n), 512, 512), Silhouette({0, 0, 512, 512}, f, FigurePose::Portrait, kWhite)));
   for (int style = 0; style < 4; ++style) {
     PictureEntry e = Entry(Fmt(".\\grp\\vsdemo_OS\\vs_command\\vs_com%02d_%01d", n, style), 512, 80);
     std::vector<std::string> lines = CommandLines(c, style);
     for (int k = 0; k < 4; ++k) e.elements.push_back(TextAt({8, 20 * k, 400, 20}, lines[static_cast<size_t>(k)], k == 3 ? kGold : kWhite));
     out->push_back(e);
   }
-  {
-    PictureEntry e = Entry(Fmt(".\\grp\\vsdemo_OS\\vs_cut\\vs_cut%02d", n), 256, 512);
-    e.elements.push_back(Shot({0, 0, 256, 512}, f, FigurePose::Attack, 0, 0.5f));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(Fmt(".\\grp\\vsdemo_OS\\vs_cut\\vs_cut%02d", n), 256, 512), Shot({0, 0, 256, 512}, f, FigurePose::Attack, 0, 0.5f)));
   for (int p = 0; p < 36; ++p) {
     // The HUD face: head and shoulders on the left of a fading plate.
     PictureEntry e = Entry(Fmt(".\\Grp\\Gauge_OS\\Face\\face%02d_%02d", n, p), 256, 96);
@@ -131,25 +97,15 @@ void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
       out->push_back(e);
     }
   }
-  {
-    PictureEntry e = Entry(Fmt(".\\grp\\RoundCall_OS\\Ko\\ko_name\\ko_name%02d", n), 256, 24);
-    e.elements.push_back(NamePlate({0, 0, 256, 24}, name, kGold));
-    out->push_back(e);
-  }
+  out->push_back(One(Entry(Fmt(".\\grp\\RoundCall_OS\\Ko\\ko_name\\ko_name%02d", n), 256, 24), NamePlate({0, 0, 256, 24}, name, kGold)));
   {
     const std::string dir = ".\\grp\\nextstage_OS\\";
-    PictureEntry fig = Entry(dir + Fmt("Chara_s\\map_cs%02d", n), 512, 512);
-    fig.elements.push_back(Shot({128, 0, 256, 512}, f, FigurePose::Stand));
-    out->push_back(fig);
+    out->push_back(One(Entry(dir + Fmt("Chara_s\\map_cs%02d", n), 512, 512), Shot({128, 0, 256, 512}, f, FigurePose::Stand)));
     for (int plate = 0; plate < 2; ++plate) {
-      PictureEntry e = Entry(dir + Fmt("p_name\\map_pn%02d%02d", plate, n), 256, 32);
-      e.elements.push_back(plate == 0 ? NamePlate({0, 0, 256, 32}, name)
-                                      : TextAt({0, 4, 256, 24}, Upper(FigureCast::FighterName(f)) + " STYLE", kSky));
-      out->push_back(e);
+      out->push_back(One(Entry(dir + Fmt("p_name\\map_pn%02d%02d", plate, n), 256, 32), plate == 0 ? NamePlate({0, 0, 256, 32}, name)
+                                      : TextAt({0, 4, 256, 24}, Upper(FigureCast::FighterName(f)) + " STYLE", kSky)));
     }
-    PictureEntry cn = Entry(dir + Fmt("c_name\\map_cn%02d", n), 256, 32);
-    cn.elements.push_back(NamePlate({0, 0, 256, 32}, name));
-    out->push_back(cn);
+    out->push_back(One(Entry(dir + Fmt("c_name\\map_cn%02d", n), 256, 32), NamePlate({0, 0, 256, 32}, name)));
     PictureEntry face = Entry(dir + Fmt("face\\map_c%02d", n), 256, 128);
     Element crop = Shot({0, 0, 256, 128}, f, FigurePose::Portrait);
     crop.shot.crop = true;
@@ -158,9 +114,7 @@ void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
   }
   {
     const std::string dir = ".\\grp\\ranking_OS\\";
-    PictureEntry first = Entry(dir + Fmt("rank_chara\\rank_ch00%02d", n), 512, 512);
-    first.elements.push_back(Shot({0, 0, 512, 512}, f, FigurePose::Portrait));
-    out->push_back(first);
+    out->push_back(One(Entry(dir + Fmt("rank_chara\\rank_ch00%02d", n), 512, 512), Shot({0, 0, 512, 512}, f, FigurePose::Portrait)));
     PictureEntry mask = Entry(dir + Fmt("noise_mask\\rank_noise_m%02d", n), 512, 512, FileForm::PngOpaque);
     mask.backdrop.push_back(InkAt({0, 0, 512, 512}, Ink::Fill, {0, 0, 0, 255}));
     mask.elements.push_back(Silhouette({0, 0, 512, 512}, f, FigurePose::Portrait, kWhite));
@@ -175,18 +129,14 @@ void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
     const std::string dir = ".\\grp\\win_os\\";
     const FigurePose poses[3] = {FigurePose::Win, FigurePose::Stand, FigurePose::Cast};
     for (int k = 0; k < 3; ++k) {
-      PictureEntry e = Entry(dir + Fmt("win_chara\\win_chara_%02d%02d", n, k), 512, 512);
-      e.elements.push_back(Shot({128, 0, 256, 512}, f, poses[k], 0, 0.5f));
-      out->push_back(e);
+      out->push_back(One(Entry(dir + Fmt("win_chara\\win_chara_%02d%02d", n, k), 512, 512), Shot({128, 0, 256, 512}, f, poses[k], 0, 0.5f)));
       PictureEntry r = Entry(dir + Fmt("win_chara_red\\win_charaR_%02d%02d", n, k), 512, 512);
       Element red = Shot({128, 0, 256, 512}, f, poses[k], 0, 0.5f);
       red.shot.tint = {255, 70, 60, 255};
       r.elements.push_back(red);
       out->push_back(r);
     }
-    PictureEntry nm = Entry(dir + Fmt("win_name\\win_name%02d", n), 256, 32);
-    nm.elements.push_back(NamePlate({0, 0, 256, 32}, name));
-    out->push_back(nm);
+    out->push_back(One(Entry(dir + Fmt("win_name\\win_name%02d", n), 256, 32), NamePlate({0, 0, 256, 32}, name)));
   }
   {
     PictureEntry e = Entry(Fmt(".\\story\\ac_face\\ac_face%02d_00.bmp", n), 192, 192, FileForm::BmpMasked);
@@ -221,18 +171,12 @@ void RandomPictures(std::vector<PictureEntry>* out) {
   portrait.backdrop.push_back(InkAt({96, 96, 320, 320}, Ink::Glow, {120, 160, 255, 90}));
   portrait.elements.push_back(TextAt({128, 64, 256, 384}, "?", q));
   out->push_back(portrait);
-  PictureEntry big = Entry(Fmt(".\\grp\\vsdemo_OS\\vs_name00\\vs_name00_%02d", kRandom), 512, 48);
-  big.elements.push_back(TextAt({0, 0, 512, 48}, "? ? ?", q));
-  out->push_back(big);
-  PictureEntry panel = Entry(Fmt(".\\grp\\vsdemo_OS\\vs_name01\\vs_name01_%02d", kRandom), 256, 32);
-  panel.elements.push_back(TextAt({0, 0, 256, 32}, "? ? ?", q));
-  out->push_back(panel);
+  out->push_back(One(Entry(Fmt(".\\grp\\vsdemo_OS\\vs_name00\\vs_name00_%02d", kRandom), 512, 48), TextAt({0, 0, 512, 48}, "? ? ?", q)));
+  out->push_back(One(Entry(Fmt(".\\grp\\vsdemo_OS\\vs_name01\\vs_name01_%02d", kRandom), 256, 32), TextAt({0, 0, 256, 32}, "? ? ?", q)));
   PictureEntry com = Entry(".\\grp\\vsdemo_OS\\vs_command\\vs_com99_0", 512, 80);
   for (int k = 0; k < 4; ++k) com.elements.push_back(TextAt({8, 20 * k, 400, 20}, "? ? ?  ? ? ? ? ?", kGrey));
   out->push_back(com);
-  PictureEntry cn = Entry(Fmt(".\\grp\\nextstage_OS\\c_name\\map_cn%02d", kRandom), 256, 32);
-  cn.elements.push_back(TextAt({0, 0, 256, 32}, "? ? ?", q));
-  out->push_back(cn);
+  out->push_back(One(Entry(Fmt(".\\grp\\nextstage_OS\\c_name\\map_cn%02d", kRandom), 256, 32), TextAt({0, 0, 256, 32}, "? ? ?", q)));
 }
 
 // Character number to icon cell and name-plate index.

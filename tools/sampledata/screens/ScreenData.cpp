@@ -6,13 +6,13 @@
 
 #include "screens/Catalogue.h"
 #include "screens/FontFiles.h"
+#include "screens/SheetKit.h"
 #include "screens/Stages.h"
 #include "screens/StoryTables.h"
 
 namespace sampledata {
 
 namespace {
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 // FNV-1a: a salt from a path that is the same on every machine.
 uint64_t PathSalt(const std::string& path) {
@@ -21,11 +21,8 @@ uint64_t PathSalt(const std::string& path) {
   return h;
 }
 
-bool Put(const FileSink& sink, const std::string& path, std::vector<uint8_t> bytes) {
-  if (sink(path, std::move(bytes))) return true;
-  std::fprintf(stderr, "sample data: cannot write %s\n", path.c_str());
-  return false;
-}
+using screens::kit::Bytes;
+using screens::kit::Put;
 
 bool WriteFonts(const FileSink& sink, screens::Faces* faces) {
   if (!Put(sink, ".\\fontl.fnt", screens::MakeBitmapFont(faces->japanese.get(), 24, 4))) return false;

@@ -8,6 +8,7 @@
 #include "formats/bglist_writer.h"
 #include "formats/image_writer.h"
 #include "formats/tarnel_writer.h"
+#include "screens/SheetKit.h"
 
 namespace sampledata::screens {
 
@@ -301,14 +302,8 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
   return testsupport::WriteStageDat(spec);
 }
 
-namespace {
-bool Put(const FileSink& sink, const std::string& path, std::vector<uint8_t> bytes) {
-  if (sink(path, std::move(bytes))) return true;
-  std::fprintf(stderr, "sample data: cannot write %s\n", path.c_str());
-  return false;
-}
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-}  // namespace
+using kit::Bytes;
+using kit::Put;
 
 bool WriteStages(const FileSink& sink, Faces* faces, SampleRandom rng) {
   const std::vector<StageDesign>& designs = StageDesigns();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Figures.h"
+#include "screens/SheetKit.h"
 #include "screens/Stages.h"
 
 namespace sampledata::screens {
@@ -54,10 +55,7 @@ bool WriteStoryTables(const FileSink& sink, SampleRandom rng) {
       const std::string text = testsupport::WriteStoryBattleTableText(
           MakeStoryTables(e.number, ex != 0, rng.Fork(static_cast<uint64_t>(e.number) * 2 + static_cast<uint64_t>(ex))));
       const std::string path = testsupport::StoryBattleTablePath(e.name, ex != 0);
-      if (!sink(path, std::vector<uint8_t>(text.begin(), text.end()))) {
-        std::fprintf(stderr, "sample data: cannot write %s\n", path.c_str());
-        return false;
-      }
+      if (!kit::Put(sink, path, kit::Bytes(text))) return false;
     }
   }
   return true;
