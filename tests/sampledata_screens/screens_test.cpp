@@ -268,7 +268,9 @@ TEST_F(ScreenSet, StageListNamesOnlyExistingFilesAndEveryStageChecks) {
     const int32_t cutAt = Le32(b, 28), cutSize = Le32(b, 32), partsAt = Le32(b, 20), partsSize = Le32(b, 24);
     ASSERT_GT(cutSize, 0);
     ASSERT_LE(static_cast<size_t>(cutAt) + cutSize, b.size());
-    if (partsSize > 0) ASSERT_LE(static_cast<size_t>(partsAt) + partsSize, b.size());
+    if (partsSize > 0) {
+      ASSERT_LE(static_cast<size_t>(partsAt) + partsSize, b.size());
+    }
     TarnelImageSet* set = ParseTarnelImageSet(b.data() + cutAt, static_cast<size_t>(cutSize), 1);
     ASSERT_NE(set, nullptr);
     int layers = 0;
@@ -291,11 +293,15 @@ TEST_F(ScreenSet, StageListNamesOnlyExistingFilesAndEveryStageChecks) {
         EXPECT_NE(GetTarnelImage(set, graphic - 10000), nullptr) << "layer " << d << " frame " << f;
         for (int k = 0; k < 8; ++k) {
           int16_t cond = Le16(b, fr + 100 + 2 * k), act = Le16(b, fr + 116 + 2 * k);
-          if (cond >= 0) ASSERT_LE(static_cast<size_t>(condAt) + (cond + 1) * 52u, static_cast<size_t>(cutAt));
+          if (cond >= 0) {
+            ASSERT_LE(static_cast<size_t>(condAt) + (cond + 1) * 52u, static_cast<size_t>(cutAt));
+          }
           if (act >= 0) {
             const size_t rec = static_cast<size_t>(actAt) + act * 52u;
             ASSERT_LE(rec + 52, static_cast<size_t>(cutAt));
-            if (Le16(b, rec) == 1) EXPECT_NE(Le32(b, 84 + 4 * Le16(b, rec + 2)), -1) << "spawn of a missing definition";
+            if (Le16(b, rec) == 1) {
+              EXPECT_NE(Le32(b, 84 + 4 * Le16(b, rec + 2)), -1) << "spawn of a missing definition";
+            }
           }
         }
       }

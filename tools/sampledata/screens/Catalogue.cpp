@@ -1019,7 +1019,8 @@ void DrawFigure(Picture* p, const Element& el, PaintContext* context) {
   const float scale = s.crop ? std::max(fx, fy) : std::min(fx, fy);
   const int dw = std::max(1, static_cast<int>(src.width * scale)), dh = std::max(1, static_cast<int>(src.height * scale));
   const int ox = b.x + (b.w - dw) / 2;
-  const int oy = s.crop || s.pose == FigurePose::Portrait ? b.y + (b.h - dh) / 2 : b.y + b.h - dh;
+  int oy = s.pose == FigurePose::Portrait ? b.y + (b.h - dh) / 2 : b.y + b.h - dh;
+  if (s.crop) oy = std::clamp(b.y + b.h / 2 - static_cast<int>(s.cropFocus * dh), b.y + b.h - dh, b.y);
   for (int y = std::max(oy, b.y); y < std::min(oy + dh, b.y + b.h); ++y) {
     for (int x = std::max(ox, b.x); x < std::min(ox + dw, b.x + b.w); ++x) {
       int sx = static_cast<int>((x - ox + 0.5f) / scale), sy = static_cast<int>((y - oy + 0.5f) / scale);
@@ -1120,11 +1121,11 @@ std::string EntryLook(const PictureEntry& entry) {
       noise = noise || e.ink == Ink::Noise;
       const FigureShot& s = e.shot;
       char buffer[256];
-      std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d:%d:%02x%02x%02x%02x/%02x%02x%02x%02x:%d,%d,%d,%d,%d%d%d,%02x%02x%02x;",
+      std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d:%d:%02x%02x%02x%02x/%02x%02x%02x%02x:%d,%d,%d,%d,%d%d%d,%d,%02x%02x%02x;",
                     e.box.x, e.box.y, e.box.w, e.box.h, static_cast<int>(e.ink), e.colour.r, e.colour.g, e.colour.b,
                     e.colour.a, e.colour2.r, e.colour2.g, e.colour2.b, e.colour2.a, s.fighter,
                     static_cast<int>(s.pose), s.palette, static_cast<int>(s.phase * 1000), s.crop, s.mirror,
-                    s.silhouette, s.tint.r, s.tint.g, s.tint.b);
+                    s.silhouette, static_cast<int>(s.cropFocus * 1000), s.tint.r, s.tint.g, s.tint.b);
       look += buffer + e.text + ";";
     }
   }

@@ -42,6 +42,7 @@ struct FigureShot {
   int palette = 0;
   float phase = 0.0f;
   bool crop = false;
+  float cropFocus = 0.5f;  // crop: the source row (a fraction of its height) at the box's middle
   bool mirror = false;
   bool silhouette = false;  // every drawn pixel in the element's colour
   Rgba tint{255, 255, 255, 255};  // multiplies the colours

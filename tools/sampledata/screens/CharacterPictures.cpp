@@ -109,6 +109,7 @@ void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
     PictureEntry face = Entry(dir + Fmt("face\\map_c%02d", n), 256, 128);
     Element crop = Shot({0, 0, 256, 128}, f, FigurePose::Portrait);
     crop.shot.crop = true;
+    crop.shot.cropFocus = 0.4f;
     face.elements.push_back(crop);
     out->push_back(face);
   }
@@ -122,6 +123,7 @@ void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
     PictureEntry strip = Entry(dir + Fmt("rank_chara\\rank_ch01%02d", n), 512, 32);
     Element eyes = Shot({0, 0, 512, 32}, f, FigurePose::Portrait);
     eyes.shot.crop = true;
+    eyes.shot.cropFocus = 0.3f;
     strip.elements.push_back(eyes);
     out->push_back(strip);
   }
@@ -227,9 +229,11 @@ void SelectSheets(std::vector<PictureEntry>* out) {
       e.backdrop.push_back(InkAt(lit, Ink::Panel, {60, 80, 150, 255}, kGold));
       Element face = Shot({cell.x + 2, cell.y + 2, 44, 60}, c.fighter, FigurePose::Portrait);
       face.shot.crop = true;
+      face.shot.cropFocus = 0.4f;
       e.elements.push_back(face);
       Element bright = Shot({lit.x + 2, lit.y + 2, 44, 60}, c.fighter, FigurePose::Portrait);
       bright.shot.crop = true;
+      bright.shot.cropFocus = 0.4f;
       bright.shot.tint = {255, 255, 230, 255};
       e.elements.push_back(bright);
     }
