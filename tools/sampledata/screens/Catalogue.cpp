@@ -32,6 +32,16 @@ PictureEntry Backdrop(const std::string& path, int w, int h, Rgba top, Rgba bott
   return e;
 }
 
+// A line of `length` characters with blanks at the given places and the letters of
+// `words` (repeated) everywhere else.
+std::string StatusLine(size_t length, const std::vector<int>& blanks, const std::string& words) {
+  std::string line(length, ' ');
+  size_t next = 0;
+  for (size_t i = 0; i < length; ++i)
+    if (std::find(blanks.begin(), blanks.end(), static_cast<int>(i)) == blanks.end()) line[i] = words[next++ % words.size()];
+  return line;
+}
+
 // --- Round call, fight call, KO and winner banners -----------------------------
 
 void RoundCallSheets(std::vector<PictureEntry>* out) {
@@ -53,15 +63,17 @@ void RoundCallSheets(std::vector<PictureEntry>* out) {
     AddCells(&e, 0, 282, 8, 16, 10, 10, Digits(), kSky);
     AddCells(&e, 80, 282, 8, 16, 10, 10, Digits(), kGrey);
     AddCells(&e, 0, 298, 16, 16, 3, 3, Letters("123"), kGold);
-    // Status line 1 (7-pixel characters) and line 2 (5-pixel characters).
-    const std::string line1 = "M ATCHE SFIRST TO WIN TWO C IRCUIT FI NAL G ARENA";
-    for (size_t i = 0; i < line1.size() && 7 * static_cast<int>(i) + 7 <= 248; ++i)
-      if (line1[i] != ' ') e.elements.push_back(TextAt({80 + 7 * static_cast<int>(i), 298, 7, 16}, line1.substr(i, 1), kSky));
-    const std::string line2 = "SYS LINK OK--FEED:LIVE GRID 04 PHASE SYNC MODE 7 CLEAR";
-    for (int i = 0; i < 87; ++i) {
-      char c = line2[static_cast<size_t>(i) % line2.size()];
-      if (c != ' ') e.elements.push_back(TextAt({5 * i, 314, 5, 15}, std::string(1, c), kGrey));
-    }
+    // Status line 1 (7-pixel characters from its second one) and line 2 (5-pixel
+    // characters), with their blanks where the typing leaves them.
+    const std::string line1 = StatusLine(68, {1, 7, 13, 27, 34, 37, 41}, "ROUNDMATCHWINTWOBOUTSSTAGEARENA");
+    for (int i = 1; i <= 35; ++i)
+      if (line1[static_cast<size_t>(i)] != ' ')
+        e.elements.push_back(TextAt({80 + 7 * (i - 1), 298, 7, 16}, line1.substr(static_cast<size_t>(i), 1), kSky));
+    const std::string line2 = StatusLine(100, {3, 7, 13, 15, 20, 23, 31, 37, 40, 46, 52, 59, 63, 66, 71, 76, 79, 84, 88, 94},
+                                         "SYSLINKFEEDLIVEGRIDPHASESYNCMODECLEARSIGNALBANKCHECK");
+    for (int i = 0; i < 87; ++i)
+      if (line2[static_cast<size_t>(i)] != ' ')
+        e.elements.push_back(TextAt({5 * i, 314, 5, 15}, line2.substr(static_cast<size_t>(i), 1), kGrey));
     // The twelve-character caption: seven letters, a blank of width 0, four letters.
     const int widths[12] = {24, 24, 24, 24, 24, 24, 24, 0, 32, 32, 32, 32};
     const std::string caption = "VOLTAGE HIGH";
@@ -367,9 +379,17 @@ void SystemSheets(std::vector<PictureEntry>* out) {
     out->push_back(e);
   }
   {
-    // Special glyphs the typed win quotes use.
-    PictureEntry e = Entry(".\\grp\\FontEx00", 256, 32);
-    AddCells(&e, 0, 0, 32, 32, 8, 8, {"\xE2\x99\xA5", "\xE2\x99\xAA", "!", "?", "\xE2\x80\xA6", "\xE2\x98\x85", "\xE2\x80\xBC", "\xE2\x98\x86"});
+    // Special glyphs of the typed texts: the marks of the codes 0x8740-0x8743 as
+    // 64 x 32 cells and the one of 0x81DD as a 32 x 32 cell at (0, 64) for the win
+    // quotes; the story cuts 0x81DD from (64, 32), the left half of 0x8743's cell,
+    // so that cell holds both marks.
+    PictureEntry e = Entry(".\\grp\\FontEx00", 128, 96);
+    e.elements.push_back(TextAt({0, 0, 64, 32}, "\xE2\x91\xA0", kGold));
+    e.elements.push_back(TextAt({0, 32, 64, 32}, "\xE2\x91\xA1", kGold));
+    e.elements.push_back(TextAt({64, 0, 64, 32}, "\xE2\x91\xA2", kGold));
+    e.elements.push_back(TextAt({96, 32, 32, 32}, "\xE2\x91\xA3", kGold));
+    e.elements.push_back(TextAt({0, 64, 32, 32}, "\xE2\x88\x82", kWhite));
+    e.elements.push_back(TextAt({64, 32, 32, 32}, "\xE2\x88\x82", kWhite));
     out->push_back(e);
   }
 }
