@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 
 #include "screens/Catalogue.h"
 #include "screens/SheetKit.h"
@@ -248,9 +249,10 @@ void SelectSheets(std::vector<PictureEntry>* out) {
     const Rgba colour = side == 0 ? kSky : Rgba{255, 140, 130, 255};
     PictureEntry big = Entry(dir + Fmt("csel_name00_%01d", side), 336, 512);
     PictureEntry small = Entry(dir + Fmt("csel_name01_%01d", side), 336, 504);
+    std::set<int> used;  // two numbers may share a plate (the boss shares 1): the first keeps it
     for (const CastEntry& c : FigureCast::Entries()) {
       int p = PlateOf(c.number);
-      if (p < 0 || c.number == 51) continue;  // the boss shares plate 1
+      if (p < 0 || !used.insert(p).second) continue;
       big.elements.push_back(NamePlate({(p / 16) * 168, (p % 16) * 32, 168, 32}, c.name, colour));
       small.elements.push_back(TextAt({(p / 21) * 168, (p % 21) * 24, 168, 24},
                                       Upper(FigureCast::FighterName(c.fighter)) + " STYLE", kGrey));
@@ -260,13 +262,31 @@ void SelectSheets(std::vector<PictureEntry>* out) {
   }
 }
 
+// The ranking's character number to plate index.
+int RankingPlateOf(int n) {
+  if (n >= 0 && n <= 15) return n;
+  switch (n) {
+    case 17: return 16;
+    case 18: return 17;
+    case 20: return 18;
+    case 22: return 19;
+    case 23: return 20;
+    case 25: return 21;
+    default: break;
+  }
+  if (n >= 28 && n <= 35) return n - 6;
+  return -1;
+}
+
 void RankingPlates(std::vector<PictureEntry>* out) {
   const std::string dir = ".\\grp\\ranking_OS\\";
-  PictureEntry big = Entry(dir + "rank_name00", 768, 504);
-  PictureEntry small = Entry(dir + "rank_name01", 552, 504);
+  PictureEntry big = Entry(dir + "rank_name00", 512, 504);
+  PictureEntry small = Entry(dir + "rank_name01", 368, 504);
   for (const CastEntry& c : FigureCast::Entries()) {
-    big.elements.push_back(NamePlate({(c.number / 21) * 256, (c.number % 21) * 24, 256, 24}, c.name, kGold));
-    small.elements.push_back(NamePlate({(c.number / 21) * 184, (c.number % 21) * 24, 184, 24}, c.name));
+    const int p = RankingPlateOf(c.number);
+    if (p < 0) continue;
+    big.elements.push_back(NamePlate({(p / 21) * 256, (p % 21) * 24, 256, 24}, c.name, kGold));
+    small.elements.push_back(NamePlate({(p / 21) * 184, (p % 21) * 24, 184, 24}, c.name));
   }
   out->push_back(big);
   out->push_back(small);
