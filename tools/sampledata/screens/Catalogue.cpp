@@ -496,13 +496,15 @@ void ContinueAndChallenger(std::vector<PictureEntry>* out) {
     out->push_back(One(Entry(cha + "cha_noise00", 512, 512), InkAt({0, 0, 512, 512}, Ink::Noise, kWhite)));
   }
   for (int n = 0; n < 24; ++n) {
-    // Anonymous figures: a head and a body leaning by number.
+    // The cast's bodies in white, four poses each.
     PictureEntry e = Entry(cha + Fmt("silhouette\\cha_silh%02d", n), 256, 512);
-    int lean = (n % 5) * 8 - 16;
-    e.elements.push_back(InkAt({96 + lean, 60, 64, 64}, Ink::Disc, kWhite));
-    e.backdrop.push_back(InkAt({72 + lean / 2, 124, 112, 220}, Ink::Disc, kWhite));
-    e.backdrop.push_back(InkAt({80, 320, 40, 180}, Ink::Fill, kWhite));
-    e.backdrop.push_back(InkAt({136, 320, 40, 180}, Ink::Fill, kWhite));
+    const FigurePose poses[4] = {FigurePose::Stand, FigurePose::Attack, FigurePose::Win, FigurePose::Cast};
+    Element body = InkAt({0, 0, 256, 512}, Ink::Figure, kWhite);
+    body.shot.fighter = n % FigureCast::FighterCount();
+    body.shot.pose = poses[(n / FigureCast::FighterCount()) % 4];
+    body.shot.phase = 0.5f;
+    body.shot.silhouette = true;
+    e.elements.push_back(body);
     e.elements.push_back(InkAt({0, 0, 256, 512}, Ink::Glow, {255, 255, 255, 40}));
     out->push_back(e);
   }
