@@ -27,6 +27,14 @@ Element Shot(Box b, int fighter, FigurePose pose, int palette = 0, float phase =
   return e;
 }
 
+// The portrait cut to fill the box, the row at `focus` of its height in the middle.
+Element Crop(Box b, int fighter, float focus) {
+  Element e = Shot(b, fighter, FigurePose::Portrait);
+  e.shot.crop = true;
+  e.shot.cropFocus = focus;
+  return e;
+}
+
 Element Silhouette(Box b, int fighter, FigurePose pose, Rgba colour) {
   Element e = Shot(b, fighter, pose);
   e.shot.silhouette = true;
@@ -107,12 +115,7 @@ void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
                                       : TextAt({0, 4, 256, 24}, Upper(FigureCast::FighterName(f)) + " STYLE", kSky)));
     }
     out->push_back(One(Entry(dir + Fmt("c_name\\map_cn%02d", n), 256, 32), NamePlate({0, 0, 256, 32}, name)));
-    PictureEntry face = Entry(dir + Fmt("face\\map_c%02d", n), 256, 128);
-    Element crop = Shot({0, 0, 256, 128}, f, FigurePose::Portrait);
-    crop.shot.crop = true;
-    crop.shot.cropFocus = 0.4f;
-    face.elements.push_back(crop);
-    out->push_back(face);
+    out->push_back(One(Entry(dir + Fmt("face\\map_c%02d", n), 256, 128), Crop({0, 0, 256, 128}, f, 0.4f)));
   }
   {
     const std::string dir = ".\\grp\\ranking_OS\\";
@@ -121,12 +124,7 @@ void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
     mask.backdrop.push_back(InkAt({0, 0, 512, 512}, Ink::Fill, {0, 0, 0, 255}));
     mask.elements.push_back(Silhouette({0, 0, 512, 512}, f, FigurePose::Portrait, kWhite));
     out->push_back(mask);
-    PictureEntry strip = Entry(dir + Fmt("rank_chara\\rank_ch01%02d", n), 512, 32);
-    Element eyes = Shot({0, 0, 512, 32}, f, FigurePose::Portrait);
-    eyes.shot.crop = true;
-    eyes.shot.cropFocus = 0.3f;
-    strip.elements.push_back(eyes);
-    out->push_back(strip);
+    out->push_back(One(Entry(dir + Fmt("rank_chara\\rank_ch01%02d", n), 512, 32), Crop({0, 0, 512, 32}, f, 0.3f)));
   }
   {
     const std::string dir = ".\\grp\\win_os\\";
@@ -228,13 +226,8 @@ void SelectSheets(std::vector<PictureEntry>* out) {
       Box lit{cell.x, cell.y + 256, 48, 64};
       e.backdrop.push_back(InkAt(cell, Ink::Panel, {20, 26, 50, 255}, kGrey));
       e.backdrop.push_back(InkAt(lit, Ink::Panel, {60, 80, 150, 255}, kGold));
-      Element face = Shot({cell.x + 2, cell.y + 2, 44, 60}, c.fighter, FigurePose::Portrait);
-      face.shot.crop = true;
-      face.shot.cropFocus = 0.4f;
-      e.elements.push_back(face);
-      Element bright = Shot({lit.x + 2, lit.y + 2, 44, 60}, c.fighter, FigurePose::Portrait);
-      bright.shot.crop = true;
-      bright.shot.cropFocus = 0.4f;
+      e.elements.push_back(Crop({cell.x + 2, cell.y + 2, 44, 60}, c.fighter, 0.4f));
+      Element bright = Crop({lit.x + 2, lit.y + 2, 44, 60}, c.fighter, 0.4f);
       bright.shot.tint = {255, 255, 230, 255};
       e.elements.push_back(bright);
     }
