@@ -38,10 +38,12 @@ testsupport::StoryBattleFileSpec MakeStoryTables(int character, bool ex, SampleR
       // The boss's own run ends against another grid fighter.
       const bool boss = last && character != kBossCharacter;
       row.opponent = boss ? kBossCharacter : opponents[static_cast<size_t>(b) % opponents.size()];
+      // The second run meets the story event opponent before the boss.
+      if (t == 1 && b == kStoryBattles - 3 && character != kEventCharacter) row.opponent = kEventCharacter;
       row.stage = last ? 33 : places[static_cast<size_t>(b) % places.size()];
       row.flags = last ? kRouteMark | kToEnding : kRouteMark | kToRouteMap;
       // Talks before the middle battle and the boss; the Ex story talks before each.
-      row.talkScript = ex ? 0 : (b == 3 || last ? 0 : -1);
+      row.talkScript = ex || row.opponent == kEventCharacter ? 0 : (b == 3 || last ? 0 : -1);
       table.rows.push_back(row);
     }
     file.tables.push_back(table);

@@ -12,6 +12,8 @@ constexpr int kStoryBattles = 8;
 constexpr int kStoryTables = 2;
 constexpr int kBossCharacter = 51;
 constexpr int kExCharacter = 20;
+// The opponent that marks a battle as the story's event battle.
+constexpr int kEventCharacter = 32;
 
 // The tables of one character; `ex` gives its Ex variant.
 testsupport::StoryBattleFileSpec MakeStoryTables(int character, bool ex, SampleRandom rng);
