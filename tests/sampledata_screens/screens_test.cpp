@@ -412,6 +412,11 @@ TEST_F(ScreenSet, StoryBattleTablesNameListedCharactersAndListedStages) {
       std::vector<std::vector<std::array<int, 6>>> tables;
       ASSERT_TRUE(ReadStoryTables(std::string(reinterpret_cast<char*>(bytes), size), &tables));
       HeapFreeCounted(bytes);
+      // Some run holds the story event battle (opponent 32), with a talk.
+      bool event = e.number == sampledata::screens::kEventCharacter;
+      for (const auto& rows : tables)
+        for (const auto& r : rows) event = event || (r[0] == sampledata::screens::kEventCharacter && r[4] >= 0);
+      EXPECT_TRUE(event);
       for (const auto& rows : tables) {
         // The hidden challenger is decided at stage index 6, so every run reaches it.
         ASSERT_GE(rows.size(), 7u);
