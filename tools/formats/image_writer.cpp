@@ -122,17 +122,17 @@ std::vector<uint8_t> WritePng(const Picture& p, PngKind kind) {
   img.height = static_cast<png_uint_32>(p.height);
   int comp = kind == PngKind::Rgba ? 4 : kind == PngKind::Rgb ? 3 : 1;
   img.format = kind == PngKind::Rgba ? PNG_FORMAT_RGBA : kind == PngKind::Rgb ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
-  std::vector<uint8_t> raw;
+  std::vector<uint8_t> raw(p.pixels.size() * static_cast<size_t>(comp));
+  uint8_t* d = raw.data();
   for (const Rgba& c : p.pixels) {
-    if (comp == 1) {
-      raw.push_back(c.r);
-    } else {
-      raw.insert(raw.end(), {c.r, c.g, c.b});
-      if (comp == 4) raw.push_back(c.a);
-    }
+    *d++ = c.r;
+    if (comp == 1) continue;
+    *d++ = c.g;
+    *d++ = c.b;
+    if (comp == 4) *d++ = c.a;
   }
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&img, nullptr, &size, 0, raw.data(), 0, nullptr)) return {};
+  // One pass into a buffer of the largest size the image can take.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(img);
   std::vector<uint8_t> out(size);
   if (!png_image_write_to_memory(&img, out.data(), &size, 0, raw.data(), 0, nullptr)) return {};
   out.resize(size);

@@ -33,17 +33,22 @@ uint8_t Clamp8(double v) {
 }
 
 // BT.601, limited range: what a decoder assumes for an untagged MPEG-1 stream.
-void FillPicture(AVFrame* f, int number, int w, int h) {
+void FillPicture(AVFrame* f, int number, int w, int h, const std::vector<uint8_t>* painted) {
+  auto colour = [&](int x, int y) {
+    if (!painted) return PixelColour(number, x, y, w, h);
+    const uint8_t* p = painted->data() + (static_cast<size_t>(y) * w + x) * 3;
+    return Rgb{p[0], p[1], p[2]};
+  };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      Rgb c = PixelColour(number, x, y, w, h);
+      Rgb c = colour(x, y);
       f->data[0][y * f->linesize[0] + x] =
           Clamp8(16 + (65.481 * c.r + 128.553 * c.g + 24.966 * c.b) / 255.0);
     }
   }
   for (int y = 0; y < h / 2; ++y) {
     for (int x = 0; x < w / 2; ++x) {
-      Rgb c = PixelColour(number, x * 2, y * 2, w, h);
+      Rgb c = colour(x * 2, y * 2);
       f->data[1][y * f->linesize[1] + x] =
           Clamp8(128 + (-37.797 * c.r - 74.203 * c.g + 112.0 * c.b) / 255.0);
       f->data[2][y * f->linesize[2] + x] =
@@ -91,9 +96,14 @@ class Writer {
                                                        static_cast<double>(sample) / s.sampleRate);
       if (takeVideo) {
         if (av_frame_make_writable(vframe_) < 0) return Fail(error, "frame");
-        FillPicture(vframe_, s.firstNumber + frame, s.width, s.height);
+        std::vector<uint8_t> painted;
+        if (s.painter) {
+          painted.assign(static_cast<size_t>(s.width) * s.height * 3, 0);
+          s.painter(frame, &painted);
+        }
+        FillPicture(vframe_, s.firstNumber + frame, s.width, s.height, s.painter ? &painted : nullptr);
         vframe_->pts = frame;
-        vframe_->quality = FF_QP2LAMBDA * 2;
+        vframe_->quality = FF_QP2LAMBDA * s.quality;
         if (!Encode(video_, vstream_, vframe_, error)) return false;
         ++frame;
       } else {
@@ -126,7 +136,7 @@ class Writer {
     video_->gop_size = spec_.gopSize;
     video_->max_b_frames = spec_.maxBFrames;
     video_->flags |= AV_CODEC_FLAG_QSCALE;
-    video_->global_quality = FF_QP2LAMBDA * 2;
+    video_->global_quality = FF_QP2LAMBDA * spec_.quality;
     video_->rc_buffer_size = 4 * 1024 * 1024;
     video_->rc_max_rate = 20 * 1000 * 1000;
     video_->bit_rate = 8 * 1000 * 1000;

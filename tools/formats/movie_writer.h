@@ -1,6 +1,6 @@
 #pragma once
-// Test movies encoded at test time through libavcodec: MPEG-1 video whose every
-// frame shows its number as colour bars, with an optional MP2 tone.
+// Movies encoded through libavcodec: MPEG-1 video whose every frame shows its
+// number as colour bars (or what a painter draws), with an optional MP2 tone.
 //
 // Picture layout (width W, height H, rows top-down):
 //   rows [0, H/4)        solid red    (the top band)
@@ -9,7 +9,9 @@
 //   rows [3H/4, H)       solid blue   (the bottom band)
 // A picture that comes out upside down shows blue on its first row.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -28,6 +30,10 @@ struct MovieSpec {
   double toneLevel = 0.5;  // peak, full scale 1.0
   // Container: "mpeg" (MPEG-1 system stream) or "mpeg1video" (bare video stream).
   std::string container = "mpeg";
+  // The encoder's fixed quantiser (2 finest, 31 coarsest).
+  int quality = 2;
+  // When set, paints frame n (width x height RGB, rows top-down) in place of the bars.
+  std::function<void(int frame, std::vector<uint8_t>* rgb)> painter;
 };
 
 // Writes the movie; false (with a reason in *error) when encoding fails.
