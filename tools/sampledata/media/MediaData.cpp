@@ -1,0 +1,22 @@
+#include "MediaData.h"
+
+#include <cstdio>
+
+#include "Music.h"
+#include "Sounds.h"
+
+namespace sampledata {
+
+bool WriteMediaData(const FileSink& sink, SampleRandom rng) {
+  if (!media::WriteMusic(sink, rng.Fork(1))) {
+    std::fprintf(stderr, "sample data: the music could not be written\n");
+    return false;
+  }
+  if (!media::WriteSounds(sink, rng.Fork(2))) {
+    std::fprintf(stderr, "sample data: the sounds could not be written\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sampledata
