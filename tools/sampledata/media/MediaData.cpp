@@ -4,6 +4,7 @@
 
 #include "Music.h"
 #include "Sounds.h"
+#include "Story.h"
 
 namespace sampledata {
 
@@ -14,6 +15,10 @@ bool WriteMediaData(const FileSink& sink, SampleRandom rng) {
   }
   if (!media::WriteSounds(sink, rng.Fork(2))) {
     std::fprintf(stderr, "sample data: the sounds could not be written\n");
+    return false;
+  }
+  if (!media::WriteStory(sink)) {
+    std::fprintf(stderr, "sample data: the story texts could not be written\n");
     return false;
   }
   return true;
