@@ -1,7 +1,11 @@
 #pragma once
 // The sample set's media part written once per test program into a scratch folder
 // (through the generator's own tree), and the game's sound layer to play it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -15,19 +19,32 @@ namespace mediatest {
 
 constexpr uint64_t kSeed = 2026;
 
-// The folder holding the written media set (made on first use).
+// The folder holding the written media set. The set is written once per build of
+// the test program (each test runs in a process of its own): a stamp of the
+// program's own file marks the set it wrote, and a lock keeps parallel runs from
+// writing it at once.
 inline const std::string& MediaDir() {
-  static testsupport::TempDir dir;
-  static const bool written = [] {
-    sampledata::SampleTree tree;
-    bool ok = sampledata::WriteMediaData(tree.Sink(), sampledata::SampleRandom(kSeed));
-    EXPECT_TRUE(ok) << tree.error();
-    sampledata::WriteReport r = sampledata::WriteTree(tree, dir.path(), kSeed);
-    EXPECT_TRUE(r.ok) << r.error;
-    return ok && r.ok;
+  static const std::string dir = [] {
+    const std::string d = testsupport::BinaryDir() + "/sampledata_media_set";
+    struct stat self {};
+    stat("/proc/self/exe", &self);
+    const std::string stamp = std::to_string(self.st_mtime) + " " + std::to_string(self.st_size);
+    mkdir(d.c_str(), 0755);
+    const int lock = open((d + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    const std::string old = testsupport::ReadFile(d + "/stamp.txt");
+    if (old != stamp || !sampledata::ManifestMatches(d, kSeed)) {
+      sampledata::SampleTree tree;
+      bool ok = sampledata::WriteMediaData(tree.Sink(), sampledata::SampleRandom(kSeed));
+      EXPECT_TRUE(ok) << tree.error();
+      sampledata::WriteReport r = sampledata::WriteTree(tree, d, kSeed);
+      EXPECT_TRUE(r.ok) << r.error;
+      if (ok && r.ok) testsupport::WriteFile(d + "/stamp.txt", stamp);
+    }
+    if (lock >= 0) close(lock);
+    return d;
   }();
-  EXPECT_TRUE(written);
-  return dir.path();
+  return dir;
 }
 
 // Runs in the media folder with a sound device whose mix the test pulls.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Movies.h"
 #include "Music.h"
 #include "Sounds.h"
 #include "Story.h"
@@ -19,6 +20,10 @@ bool WriteMediaData(const FileSink& sink, SampleRandom rng) {
   }
   if (!media::WriteStory(sink)) {
     std::fprintf(stderr, "sample data: the story texts could not be written\n");
+    return false;
+  }
+  if (!media::WriteMovies(sink, rng.Fork(3))) {
+    std::fprintf(stderr, "sample data: the movies could not be written\n");
     return false;
   }
   return true;

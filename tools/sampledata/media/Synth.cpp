@@ -75,8 +75,7 @@ std::vector<float> RenderNote(const Instrument& ins, double hz, double held, Sam
     phase2 += f * ratio2 / kRate;
     double v = Osc(ins.wave, phase, rng) + ins.mix2 * Osc(ins.wave2, phase2, rng);
     if (ins.cutoff < 20000.0) {
-      double sweep = ins.cutoffEnv > 0 ? ins.cutoffEnv * std::exp(-t / std::max(ins.env.decay, 0.01)) : 0.0;
-      if (ins.cutoffEnv > 0 && (i & 31) == 0) lp.Set(ins.cutoff + sweep);
+      if (ins.cutoffEnv > 0 && (i & 31) == 0) lp.Set(ins.cutoff + ins.cutoffEnv * std::exp(-t / std::max(ins.env.decay, 0.01)));
       v = lp.Step(v);
     }
     double level = ins.env.Level(t, held);
