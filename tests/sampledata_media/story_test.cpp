@@ -5,7 +5,11 @@
 #include "MediaCheck.h"
 #include "Story.h"
 #include "StoryCheck.h"
+#include "CommandLists.h"
+#include "formats/fnt_writer.h"
 #include "formats/story_script_writer.h"
+
+#include <map>
 #include "media_fixture.h"
 
 namespace {
@@ -134,6 +138,39 @@ TEST(StoryWriter, TextsAreShiftJis) {
   testsupport::StoryScriptBuilder b;
   b.Message("MD", "0 0", {"あ", "い"});
   EXPECT_EQ(b.Text(), "MD 0 0\r\n\x82\xa0\r\n\x82\xa2\\\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The glyph sheet pages are drawn from a bitmap font: a character's glyph fills its
+// cell, a character the font lacks leaves it blank.
+TEST(CommandLists, WordPagesComeFromTheFont) {
+  const auto chars = sampledata::media::WordSheetCharacters(0, 0);
+  ASSERT_GE(chars.size(), 2u);
+  testsupport::FntSpec spec;
+  spec.width = 12, spec.height = 12, spec.bitsPerPixel = 1;
+  testsupport::FntGlyph full;
+  full.code = chars[0];
+  full.levels.assign(144, 1);
+  spec.glyphs.push_back(full);
+  const std::vector<uint8_t> font = testsupport::MakeFnt(spec);
+  std::map<std::string, std::vector<uint8_t>> files;
+  ASSERT_TRUE(sampledata::media::WriteCommandWordPages(
+      [&](const std::string& p, std::vector<uint8_t> b) {
+        files[p] = std::move(b);
+        return true;
+      },
+      font));
+  const auto it = files.find(sampledata::media::WordSheetPath(0, 0, ".bmp"));
+  ASSERT_NE(it, files.end());
+  // A top-down reading of the 32-bit rows, bottom-up in the file.
+  const std::vector<uint8_t>& bmp = it->second;
+  const uint32_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | bmp[13] << 24;
+  auto grey = [&](int x, int y) { return bmp[offset + (static_cast<size_t>(255 - y) * 256 + x) * 4]; };
+  EXPECT_EQ(grey(3, 3), 255);                                  // cell 0: the glyph
+  EXPECT_EQ(grey(sampledata::media::kWordCell + 3, 3), 0);     // cell 1: not in the font
 }
 
 }  // namespace

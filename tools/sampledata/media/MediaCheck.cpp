@@ -8,12 +8,14 @@
 #include <set>
 #include <sstream>
 
+#include "CommandLists.h"
 #include "Figures.h"
 #include "Music.h"
 #include "SampleTree.h"
 #include "Sounds.h"
 #include "Story.h"
 #include "StoryCheck.h"
+#include "host/sjis.h"
 
 namespace sampledata::media {
 namespace {
@@ -237,6 +239,55 @@ TreeReport CheckMediaTree(const std::string& dir) {
       for (int b : talks) c.Text(TalkScriptPath(e.name, ex, b), false);
     }
   }
+
+  // The command lists: every name's characters are in its glyph sheet, every tag
+  // text is one the list screen knows.
+  const std::set<std::string> tagTexts = {"HIT中", "掴み中", "設置後", "着地時", "BEMAX", "ガード中追",
+                                          "バックダッシュ中追", "空中可", "ホールド可", "追加入力有", "100%", "150%",
+                                          "Aに移行", "Bに移行", "空中", "MH", "BH", "MHB", "HEAT", "ガード中",
+                                          "バックダッシュ中", "LA", "LA空中", "ナイフの近くで", "空中受身可能時"};
+  std::set<std::string> tags;
+  for (const auto& t : tagTexts) {
+    std::string sj;
+    host::Utf8ToSjis(t, &sj);
+    tags.insert(sj);
+  }
+  bool wordPages = true;
+  for (const CastEntry& e : FigureCast::Entries()) {
+    for (int style : StylesOf(e.number)) {
+      const std::string path = CommandListPath(e.name, style);
+      std::string list, sheet;
+      if (!f.Read(path, &list)) {
+        c.Problem(path, "missing");
+        continue;
+      }
+      if (list.find("[CommandList]") == std::string::npos) c.Problem(path, "no CommandList section");
+      if (!f.Read(WordSheetPath(e.number, style, ".ini"), &sheet)) c.Problem(path, "no glyph sheet description");
+      if (!f.Has(WordSheetPath(e.number, style, ".bmp"))) wordPages = false;
+      const size_t at = sheet.find("Char=");
+      const std::string chars = at == std::string::npos ? "" : sheet.substr(at + 5, sheet.find('\r', at) - at - 5);
+      std::istringstream in(list);
+      std::string line;
+      while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, 5, "Name=") == 0) {
+          const std::string name = line.substr(5);
+          std::string bad;
+          for (int ch : TwoByteCharacters(name, &bad)) {
+            bool found = false;
+            for (size_t i = 0; i + 1 < chars.size() && !found; i += 2)
+              found = (static_cast<uint8_t>(chars[i]) << 8 | static_cast<uint8_t>(chars[i + 1])) == ch;
+            if (!found) c.Problem(path, "a name character is not in the glyph sheet");
+          }
+          if (!bad.empty()) c.Problem(path, "name: " + bad);
+          c.texts.push_back(name);
+        } else if (line.compare(0, 7, "CmdSub=") == 0 && !tags.count(line.substr(7))) {
+          c.Problem(path, "unknown tag text");
+        }
+      }
+    }
+  }
+  if (!wordPages) r.skipped.push_back("glyph sheet pages: drawn once the set's fonts exist");
 
   // The staff roll.
   std::string staff;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CommandLists.h"
 #include "Movies.h"
 #include "Music.h"
 #include "Sounds.h"
@@ -20,6 +21,10 @@ bool WriteMediaData(const FileSink& sink, SampleRandom rng) {
   }
   if (!media::WriteStory(sink)) {
     std::fprintf(stderr, "sample data: the story texts could not be written\n");
+    return false;
+  }
+  if (!media::WriteCommandLists(sink)) {
+    std::fprintf(stderr, "sample data: the command lists could not be written\n");
     return false;
   }
   if (!media::WriteMovies(sink, rng.Fork(3))) {
