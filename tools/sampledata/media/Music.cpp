@@ -46,51 +46,28 @@ std::vector<MusicTrack> MakeTracks() {
 }
 
 Instrument Bass(int style) {
-  Instrument i;
-  i.wave = style == 1 ? Wave::Triangle : Wave::Saw;
-  i.wave2 = Wave::Square;
-  i.mix2 = 0.3;
-  i.detuneCents = -1200;
-  i.env = {0.004, 0.12, 0.6, 0.05};
-  i.cutoff = 500;
+  Instrument i = MakeInstrument(style == 1 ? Wave::Triangle : Wave::Saw, Wave::Square, 0.3, -1200,
+                                {0.004, 0.12, 0.6, 0.05}, 500, 0.55);
   i.cutoffEnv = style == 0 ? 1500 : 400;
-  i.gain = 0.55;
   return i;
 }
 
 Instrument Pad(int style) {
-  Instrument i;
-  i.wave = style == 1 ? Wave::Triangle : Wave::Saw;
-  i.wave2 = Wave::Saw;
-  i.mix2 = 0.8;
-  i.detuneCents = 9;
-  i.env = {0.15, 0.4, 0.6, 0.25};
-  i.cutoff = style == 1 ? 1200 : 1800;
-  i.gain = 0.16;
-  return i;
+  return MakeInstrument(style == 1 ? Wave::Triangle : Wave::Saw, Wave::Saw, 0.8, 9, {0.15, 0.4, 0.6, 0.25},
+                        style == 1 ? 1200 : 1800, 0.16);
 }
 
 Instrument Lead(int style) {
-  Instrument i;
-  i.wave = style == 1 ? Wave::Sine : style == 2 ? Wave::Pulse25 : Wave::Square;
-  i.wave2 = Wave::Sine;
-  i.mix2 = 0.4;
-  i.detuneCents = 1200;
-  i.env = {0.01, 0.15, 0.55, 0.12};
-  i.cutoff = style == 1 ? 3000 : 5000;
+  Instrument i = MakeInstrument(style == 1 ? Wave::Sine : style == 2 ? Wave::Pulse25 : Wave::Square, Wave::Sine, 0.4,
+                                1200, {0.01, 0.15, 0.55, 0.12}, style == 1 ? 3000 : 5000, 0.3);
   i.vibratoHz = 5.5;
   i.vibratoCents = 12;
-  i.gain = 0.3;
   return i;
 }
 
 Instrument Arp() {
-  Instrument i;
-  i.wave = Wave::Square;
-  i.env = {0.002, 0.08, 0.2, 0.05};
-  i.cutoff = 2500;
+  Instrument i = MakeInstrument(Wave::Square, Wave::Sine, 0.0, 0, {0.002, 0.08, 0.2, 0.05}, 2500, 0.14);
   i.cutoffEnv = 3000;
-  i.gain = 0.14;
   return i;
 }
 

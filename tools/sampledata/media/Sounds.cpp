@@ -57,14 +57,8 @@ std::vector<float> Impact(double weight, double brightness, SampleRandom& rng) {
 
 // Tones of a chord struck together, as a chime.
 std::vector<float> Chime(const std::vector<int>& notes, double seconds, double spacing, SampleRandom& rng) {
-  Instrument bell;
-  bell.wave = Wave::Sine;
-  bell.wave2 = Wave::Sine;
-  bell.mix2 = 0.35;
-  bell.detuneCents = 1902;  // a twelfth above: a bell-like partial
-  bell.env = {0.002, seconds * 0.5, 0.25, seconds * 0.4};
-  bell.cutoff = 20000;
-  bell.gain = 0.5;
+  const Instrument bell = MakeInstrument(Wave::Sine, Wave::Sine, 0.35, 1902,  // a twelfth above: a bell-like partial
+                                         {0.002, seconds * 0.5, 0.25, seconds * 0.4}, 20000, 0.5);
   std::vector<float> out;
   for (size_t k = 0; k < notes.size(); ++k) {
     AddInto(out, static_cast<size_t>(k * spacing * kRate), RenderNote(bell, NoteHz(notes[k]), seconds * 0.5, rng), 1.0);

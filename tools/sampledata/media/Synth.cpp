@@ -60,6 +60,13 @@ double BandPass::Step(double x) {
   return band_;
 }
 
+Instrument MakeInstrument(Wave wave, Wave wave2, double mix2, double detuneCents, Envelope env, double cutoff, double gain) {
+  Instrument i;
+  i.wave = wave, i.wave2 = wave2, i.mix2 = mix2, i.detuneCents = detuneCents;
+  i.env = env, i.cutoff = cutoff, i.gain = gain;
+  return i;
+}
+
 std::vector<float> RenderNote(const Instrument& ins, double hz, double held, SampleRandom& rng, size_t limit) {
   size_t n = static_cast<size_t>((held + ins.env.release) * kRate) + 1;
   if (limit > 0) n = std::min(n, limit);

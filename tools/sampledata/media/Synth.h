@@ -57,6 +57,9 @@ struct Instrument {
   double gain = 0.5;
 };
 
+// An instrument of two oscillators through a low-pass.
+Instrument MakeInstrument(Wave wave, Wave wave2, double mix2, double detuneCents, Envelope env, double cutoff, double gain);
+
 // Mono samples of one note: `hz` held for `held` seconds, the release after it.
 // `limit` (samples, 0 none) cuts the note with a short fade so nothing rings on.
 std::vector<float> RenderNote(const Instrument& ins, double hz, double held, SampleRandom& rng, size_t limit = 0);
