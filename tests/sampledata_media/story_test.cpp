@@ -2,14 +2,15 @@
 // command table and to the files of the set.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "CommandLists.h"
+#include "Figures.h"
 #include "MediaCheck.h"
 #include "Story.h"
 #include "StoryCheck.h"
-#include "CommandLists.h"
 #include "formats/fnt_writer.h"
 #include "formats/story_script_writer.h"
-
-#include <map>
 #include "media_fixture.h"
 
 namespace {
@@ -171,6 +172,42 @@ TEST(CommandLists, WordPagesComeFromTheFont) {
   auto grey = [&](int x, int y) { return bmp[offset + (static_cast<size_t>(255 - y) * 256 + x) * 4]; };
   EXPECT_EQ(grey(3, 3), 255);                                  // cell 0: the glyph
   EXPECT_EQ(grey(sampledata::media::kWordCell + 3, 3), 0);     // cell 1: not in the font
+}
+
+}  // namespace
+
+namespace {
+
+bool Reports(const sampledata::media::TreeReport& r, const std::string& part) {
+  for (const auto& p : r.problems)
+    if (p.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// A list whose name uses a character its glyph sheet lacks, or a tag the list
+// screen does not know, is reported; so is a list without its section.
+TEST(CommandLists, ListFaultsAreFound) {
+  const auto& first = sampledata::FigureCast::Entries().front();
+  struct Case {
+    const char* what;
+    std::string list;
+    std::string sheetChars;
+    std::string problem;
+  } cases[] = {
+      {"a character missing from the sheet", "[CommandList]\r\n[a]\r\nName=\x82\xa0\x82\xa2\r\n", "\x82\xa0",
+       "not in the glyph sheet"},
+      {"an unknown tag", "[CommandList]\r\n[a]\r\nName=\x82\xa0\r\nCmdSub=xyz\r\n", "\x82\xa0", "unknown tag text"},
+      {"no list section", "[a]\r\nName=\x82\xa0\r\n", "\x82\xa0", "no CommandList section"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::WriteFile(dir / "grp/command/com_txt/_cl_" + first.name + "_0.txt", c.list));
+    char sheet[64];
+    std::snprintf(sheet, sizeof sheet, "grp/command/com_wordtex/_cl_%02d_0.ini", first.number);
+    ASSERT_TRUE(testsupport::WriteFile(dir / sheet, "[Data]\r\nChar=" + c.sheetChars + "\r\n"));
+    EXPECT_TRUE(Reports(sampledata::media::CheckMediaTree(dir.path()), c.problem));
+  }
 }
 
 }  // namespace
