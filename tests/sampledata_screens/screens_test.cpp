@@ -526,32 +526,3 @@ TEST_F(ScreenSet, BannerAndSelectSheetsMatchTheirGolden) {
 }
 }  // namespace
 
-namespace {
-// The movies open through the game's movie source, last as long as their screens
-// need (the title seeks to 13.5 s, the VS screen runs on the movie's clock to 9.4 s)
-// and carry sound where their screen plays it.
-TEST_F(ScreenSet, MoviesOpenAndLastAsLongAsTheirScreensNeed) {
-  struct Want {
-    const char* path;
-    double seconds;
-    bool sound;
-  };
-  const Want wants[] = {{".\\CVOS_OP.mpeg", 1.0, true},
-                        {".\\grp\\title_OS\\title_m00.mpeg", 13.5, true},
-                        {".\\grp\\vsdemo_OS\\BGmove2(640_480).mpeg", 9.4, false}};
-  for (const Want& w : wants) {
-    SCOPED_TRACE(w.path);
-    std::string native;
-    ASSERT_TRUE(host::ResolveExisting(w.path, &native));
-    movie::MediaSource source;
-    ASSERT_EQ(source.Open(native, w.sound), host::kResultOk);
-    EXPECT_GT(source.width(), 0);
-    EXPECT_EQ(source.hasAudio(), w.sound);
-    EXPECT_GE(static_cast<double>(source.duration()) / movie::kUnitsPerSecond, w.seconds);
-    movie::MediaSource::Decoded item;
-    movie::MediaSource::Item got = movie::MediaSource::Item::kSound;
-    for (int i = 0; i < 50 && got == movie::MediaSource::Item::kSound; ++i) got = source.Next(&item);
-    EXPECT_EQ(got, movie::MediaSource::Item::kPicture);
-  }
-}
-}  // namespace

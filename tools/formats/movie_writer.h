@@ -1,6 +1,6 @@
 #pragma once
-// Movies encoded through libavcodec: MPEG-1 video whose every frame shows its
-// number as colour bars (or what a painter draws), with an optional MP2 tone.
+// Test movies encoded at test time through libavcodec: MPEG-1 video whose every
+// frame shows its number as colour bars, with an optional MP2 tone.
 //
 // Picture layout (width W, height H, rows top-down):
 //   rows [0, H/4)        solid red    (the top band)
@@ -30,14 +30,32 @@ struct MovieSpec {
   double toneLevel = 0.5;  // peak, full scale 1.0
   // Container: "mpeg" (MPEG-1 system stream) or "mpeg1video" (bare video stream).
   std::string container = "mpeg";
-  // The encoder's fixed quantiser (2 finest, 31 coarsest).
-  int quality = 2;
-  // When set, paints frame n (width x height RGB, rows top-down) in place of the bars.
-  std::function<void(int frame, std::vector<uint8_t>* rgb)> painter;
 };
 
 // Writes the movie; false (with a reason in *error) when encoding fails.
 bool WriteTestMovie(const std::string& path, const MovieSpec& plan, std::string* error = nullptr);
+
+// A movie of any pictures and sound: MPEG-1 video (and MP2 sound) in an MPEG
+// program stream, encoded bit-exactly on one thread so one input gives one file.
+struct MovieStreamSpec {
+  int width = 640;
+  int height = 480;
+  int framesPerSecond = 25;
+  int frames = 25;
+  int gopSize = 12;
+  int maxBFrames = 2;
+  int videoKbps = 1200;  // average video bit rate
+  bool withSound = true;
+  int sampleRate = 44100;
+  int channels = 2;
+  int audioKbps = 128;
+};
+// Fills frame `frame` as rows top-down of 3 bytes a pixel (red, green, blue).
+using MovieFrameFill = std::function<void(int frame, uint8_t* rgb)>;
+// Fills `count` interleaved 16-bit sample frames from sample frame `first` on.
+using MovieSoundFill = std::function<void(int64_t first, int count, int16_t* samples)>;
+bool WriteMovie(const MovieStreamSpec& spec, const MovieFrameFill& pictures, const MovieSoundFill& sound,
+                std::vector<uint8_t>* bytes, std::string* error = nullptr);
 
 // The frame number the bars of a BGRA picture (bytes B, G, R, A; rows top-down)
 // show, or -1 when the bars cannot be read.

@@ -12,6 +12,11 @@
 #include "screens/ScreenData.h"
 #define SAMPLEDATA_HAS_SCREENS 1
 #endif
+#if __has_include("media/MediaData.h")
+#include "media/CommandLists.h"
+#include "media/MediaData.h"
+#define SAMPLEDATA_HAS_MEDIA 1
+#endif
 
 namespace sampledata {
 
@@ -26,7 +31,20 @@ bool WriteSampleData(const FileSink& sink, uint64_t seed, std::string* error) {
   if (!WriteBattleTables(sink, root, cast)) return fail("battle tables");
   if (!WriteSharedEffects(sink, root)) return fail("shared effects");
 #ifdef SAMPLEDATA_HAS_SCREENS
-  if (!WriteScreenData(sink, root)) return fail("screens");
+  // The command lists' word pages are drawn from the large font the screens write.
+  std::vector<uint8_t> largeFont;
+  FileSink keepFont = [&](const std::string& path, std::vector<uint8_t> bytes) {
+    std::vector<std::string> parts;
+    if (SplitGamePath(path, parts) && parts.size() == 1 && FoldCase(parts[0]) == "fontl.fnt") largeFont = bytes;
+    return sink(path, std::move(bytes));
+  };
+  if (!WriteScreenData(keepFont, root)) return fail("screens");
+#endif
+#ifdef SAMPLEDATA_HAS_MEDIA
+  if (!WriteMediaData(sink, root.Fork(0x4D45444941ull))) return fail("music, sounds, story and movies");
+#ifdef SAMPLEDATA_HAS_SCREENS
+  if (!largeFont.empty() && !media::WriteCommandWordPages(sink, largeFont)) return fail("command-list word pages");
+#endif
 #endif
   return true;
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "formats/image_writer.h"
+#include "media/Story.h"
 
 namespace sampledata::screens {
 
@@ -916,12 +917,19 @@ void StorySheets(std::vector<PictureEntry>* out) {
   const Rgba tops[6] = {{30, 20, 50, 255}, {10, 30, 60, 255}, {60, 30, 20, 255}, {20, 50, 40, 255}, {50, 50, 70, 255}, {70, 20, 40, 255}};
   for (int n = 0; n < 6; ++n)
     out->push_back(Backdrop(Fmt(".\\Grp\\Ending\\ed_bg\\ed_chaBG%02d_00", n), 640, 480, tops[n], {200, 170, 140, 255}, ""));
-  for (int page = 0; page < 10; ++page) {
-    // Credit pages: sixteen 512 x 32 strips each.
-    PictureEntry e = Entry(Fmt(".\\grp\\ending\\ed_staff%02d", page), 512, 512);
-    for (int k = 0; k < 16; ++k)
-      e.elements.push_back(TextAt({16, 32 * k + 4, 480, 24}, StaffLine(page, k), k % 4 == 0 ? kGold : kWhite));
-    out->push_back(e);
+  {
+    // Credit pages: each strip of the staff roll's table drawn where the table cuts it.
+    int pages = 1;
+    for (const media::StaffLine& l : media::StaffRollLines()) pages = std::max(pages, l.page + 1);
+    for (int page = 0; page < pages; ++page) {
+      PictureEntry e = Entry(Fmt(".\\grp\\ending\\ed_staff%02d", page), 512, 512);
+      int k = 0;
+      for (const media::StaffLine& l : media::StaffRollLines()) {
+        if (l.page != page || l.text.empty()) continue;
+        e.elements.push_back(TextAt({16, l.texV + (l.texH - 24) / 2, 480, 24}, l.text, k++ % 4 == 0 ? kGold : kWhite));
+      }
+      out->push_back(e);
+    }
   }
   {
     PictureEntry e = Entry(".\\grp\\ending\\ed_stafflogo", 512, 448);
@@ -932,30 +940,6 @@ void StorySheets(std::vector<PictureEntry>* out) {
 }
 }  // namespace
 
-
-std::string StaffLine(int page, int line) {
-  static const char* roles[] = {"DIRECTION", "CHARACTER DESIGN", "STAGE ART", "PROGRAMMING", "SOUND", "ANIMATION",
-                                "SCRIPT", "TESTING", "TOOLS", "SPECIAL THANKS"};
-  static const char* people[] = {"A. MORREL", "B. KASTEN", "C. OYELARAN", "D. VINTERS", "E. SAMPAIO", "F. LINDQVIST",
-                                 "G. HARUTYUN", "H. OKONKWO", "I. DELACROIX", "J. MBEKI", "K. TANAGRA", "L. PRZYBYL"};
-  if (line % 4 == 0) return roles[(page * 4 + line / 4) % 10];
-  return people[(page * 7 + line * 5) % 12];
-}
-
-std::string StaffRollText() {
-  // Three pages in use: a role line, then three names, 40 pixels apart; a gap between roles.
-  std::string out = "[Data]\r\nSpeed=48\r\n";
-  int n = 0;
-  for (int page = 0; page < 3; ++page) {
-    for (int k = 0; k < 16; ++k) {
-      char section[256];
-      std::snprintf(section, sizeof section, "[Line%03d]\r\nTPage=%d\r\nXShift=0\r\nTexV=%d\r\nTexH=32\r\nNextYPos=%d\r\n", n++, page,
-                    32 * k, k % 4 == 3 ? 96 : 40);
-      out += section;
-    }
-  }
-  return out;
-}
 
 Element TextAt(Box b, const std::string& text, Rgba colour) {
   Element e;

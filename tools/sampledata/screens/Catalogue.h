@@ -108,8 +108,6 @@ std::string EntryLook(const PictureEntry& entry);
 
 // The staff roll: the words of strip `line` of credit page `page`, and the roll's
 // description (staffroll.txt) of the strips in order.
-std::string StaffLine(int page, int line);
-std::string StaffRollText();
 
 // Helpers for building entries.
 Element TextAt(Box b, const std::string& text, Rgba colour = {255, 255, 255, 255});

@@ -6,7 +6,6 @@
 
 #include "screens/Catalogue.h"
 #include "screens/FontFiles.h"
-#include "screens/Movies.h"
 #include "screens/SheetKit.h"
 #include "screens/Stages.h"
 #include "screens/StoryTables.h"
@@ -78,9 +77,7 @@ bool WriteScreenData(const FileSink& sink, SampleRandom rng) {
   const FigureCast cast(rng);
   screens::PaintContext context(&faces, &cast);
   if (!WritePictures(sink, &context, rng.Fork(1))) return false;
-  if (!Put(sink, ".\\grp\\ending\\staffroll.txt", Bytes(screens::StaffRollText()))) return false;
   if (!screens::WriteStages(sink, &faces, rng.Fork(2))) return false;
-  if (!screens::WriteMovies(sink)) return false;
   return screens::WriteStoryTables(sink, rng.Fork(3));
 }
 
