@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MediaData.h"
+#include "SampleData.h"
 #include "SampleTree.h"
 #include "_SrcOld/soundproc.h"
 #include "support/test_env.h"
@@ -35,8 +36,10 @@ inline const std::string& MediaDir() {
     const std::string old = testsupport::ReadFile(d + "/stamp.txt");
     if (old != stamp || !sampledata::ManifestMatches(d, kSeed)) {
       sampledata::SampleTree tree;
-      bool ok = sampledata::WriteMediaData(tree.Sink(), sampledata::SampleRandom(kSeed));
-      EXPECT_TRUE(ok) << tree.error();
+      // The whole set: the media checks reach the pictures, fonts and lists it names.
+      std::string error;
+      bool ok = sampledata::WriteSampleData(tree.Sink(), kSeed, &error);
+      EXPECT_TRUE(ok) << error << " " << tree.error();
       sampledata::WriteReport r = sampledata::WriteTree(tree, d, kSeed);
       EXPECT_TRUE(r.ok) << r.error;
       if (ok && r.ok) testsupport::WriteFile(d + "/stamp.txt", stamp);

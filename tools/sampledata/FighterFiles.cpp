@@ -6,6 +6,7 @@
 #include "FighterFiles.h"
 #include "SampleNumbers.h"
 #include "SampleParts.h"
+#include "media/Sounds.h"
 #include "formats/battle_tables_writer.h"
 #include "formats/command_file_writer.h"
 #include "formats/cpf_writer.h"
@@ -118,13 +119,9 @@ std::vector<uint8_t> CpfFile(const StemInfo& s) {
 }
 
 std::string SeList(const StemInfo& s) {
+  // The names of the battle sounds the media part makes (the game adds the extension).
   testsupport::SeListSpec spec;
-  const char* names[] = {"light", "heavy", "special", "super", "hurt", "down"};
-  for (int n = 0; n < 6; ++n) {
-    char file[64];
-    std::snprintf(file, sizeof file, "%s_%02d_%s.wav", s.stem.c_str(), n, names[n]);
-    spec.Add(n, file);
-  }
+  for (const media::BattleSound& b : media::BattleSounds(s.stem)) spec.Add(b.number, b.name);
   return testsupport::WriteSeListText(spec);
 }
 

@@ -239,7 +239,8 @@ std::vector<StaffLine> MakeStaffLines() {
 }  // namespace
 
 const std::vector<int>& TalkBattles(bool ex) {
-  static const std::vector<int> plain = {4, 8}, all = {1, 2, 3, 4, 5, 6, 7, 8};
+  // The plain runs talk before the fourth battle, the story event (sixth) and the boss.
+  static const std::vector<int> plain = {4, 6, 8}, all = {1, 2, 3, 4, 5, 6, 7, 8};
   return ex ? all : plain;
 }
 
