@@ -173,8 +173,11 @@ uint32_t FlagNumber(const char* token) {
   return static_cast<uint32_t>(v % 100000000);
 }
 
+// The end of a move line's fields: its line end or a comment.
+bool AtFieldsEnd(const char* p) { return !*p || *p == '\r' || *p == '\n' || (p[0] == '/' && p[1] == '/'); }
+
 int FieldInt(const char*& p) {
-  if (!*p || *p == '\r' || *p == '\n') return 0;
+  if (AtFieldsEnd(p)) return 0;
   int v = IniValueInt(p);
   p = NextToken(p);
   return v;
@@ -196,18 +199,16 @@ void ParseMoveLine(const char* p, CommandData* data) {
   std::memset(m.get(), 0, sizeof *m);
   m->number = number;
   const char* commandEnd = p;
-  while (*commandEnd && *commandEnd != ' ' && *commandEnd != '\t' && *commandEnd != '\r' && *commandEnd != '\n' &&
-         !(commandEnd[0] == '/' && commandEnd[1] == '/'))
-    ++commandEnd;
+  while (!AtFieldsEnd(commandEnd) && *commandEnd != ' ' && *commandEnd != '\t') ++commandEnd;
   std::string command(p, commandEnd);
   BuildCommandString(command.c_str(), m->command);
   if (commandEnd != p) p = NextToken(p);
   uint32_t first = 0, second = 0;
-  if (*p && *p != '\r' && *p != '\n') {
+  if (!AtFieldsEnd(p)) {
     first = FlagNumber(p);
     p = NextToken(p);
   }
-  if (*p && *p != '\r' && *p != '\n') {
+  if (!AtFieldsEnd(p)) {
     second = FlagNumber(p);
     p = NextToken(p);
   }
