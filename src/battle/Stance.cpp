@@ -53,18 +53,10 @@ bool CancelByState(const BattleObject* o, uint8_t ascn, bool anyResult) {
   }
 }
 
-bool FrameHasAttackBox(const BattleObject* o) {
-  const Kvt6Frame& f = CurrentFrameOf(o);
-  for (int i = 0; f.HRAT_slots && i < f.HRAT_slotCount; ++i) {
-    if (f.HRAT_slots[i]) return true;
-  }
-  return false;
-}
-
 int ThreatOf(const BattleObject* self, const BattleObject* o) {
   if (o == self || o->side == self->side || o->down || !o->hitsLeft) return 0;
-  const FrameAttack* a = GetActiveAttack(o);
-  if (!a || (a->ATGD & 0x4000) || !FrameHasAttackBox(o)) return 0;
+  const FrameAttack* a = GetActiveAttack(o);  // an attack with a box
+  if (!a || (a->ATGD & 0x4000)) return 0;
   int64_t dx = static_cast<int64_t>(o->x) - self->x;
   if (dx < 0) dx = -dx;
   if (dx >= kThreatDistance) return 0;
