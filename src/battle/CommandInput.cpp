@@ -672,6 +672,23 @@ int CanUseMove(const MoveEntry* m, BattleObject* o, int mode, int* outFlags) {
   return 1 + free;
 }
 
+FrameBox ExComRangeBox(int32_t p0, int32_t p2, int facing) {
+  int32_t half = p0 >> 6;
+  if (facing) p2 = p2 == 1 ? 2 : p2 == 2 ? 1 : p2;
+  int32_t x1 = p2 == 1 ? 0 : -half;
+  int32_t x2 = p2 == 1 || p2 == 2 ? half : 2 * half;
+  FrameBox box = {};
+  box.x1 = static_cast<int16_t>(x1);
+  box.x2 = static_cast<int16_t>(x2);
+  return box;
+}
+
+bool ExComRectsOverlap(const HitRect& a, const HitRect& b) {
+  int32_t w = (a.x1 < b.x1 ? a.x1 : b.x1) - (a.x0 > b.x0 ? a.x0 : b.x0);
+  int32_t h = (a.y1 < b.y1 ? a.y1 : b.y1) - (a.y0 > b.y0 ? a.y0 : b.y0);
+  return w > 0 && h >= 0;
+}
+
 int CheckExComEntry(PlayerSlot* slot, const ExComCheckEntry* e) {
   BattleObject* o = &slot->object;
   if (e->Type != 0 && e->Type != 1) return 0;
@@ -683,24 +700,11 @@ int CheckExComEntry(PlayerSlot* slot, const ExComCheckEntry* e) {
   if (e->Type == 0) {
     int first = e->P0 == 0 ? 0 : 1, last = e->P0 == 0 ? 0 : 8;
     for (int b = first; b <= last; ++b) {
-      if (b < f.HRNM_slotCount && f.HRNM_slots && f.HRNM_slots[b]) own[ownCount++] = BoxToScreenRect(f.HRNM_slots[b], o);
+      if (b < f.HRNM_slotCount && f.HRNM_slots && f.HRNM_slots[b]) own[ownCount++] = BoxToScreenRect(*f.HRNM_slots[b], o);
     }
   } else {
-    int half = e->P0 >> 6;
-    int p2 = e->P2;
-    if (o->facing) p2 = p2 == 1 ? 2 : p2 == 2 ? 1 : p2;
-    FrameBox box = {};
-    if (p2 == 1) {
-      box.x1 = 0;
-      box.x2 = static_cast<int16_t>(half);
-    } else if (p2 == 2) {
-      box.x1 = static_cast<int16_t>(-half);
-      box.x2 = static_cast<int16_t>(half);
-    } else {
-      box.x1 = static_cast<int16_t>(-half);
-      box.x2 = static_cast<int16_t>(2 * half);
-    }
-    own[ownCount++] = BoxToScreenRect(&box, o);
+    FrameBox box = ExComRangeBox(e->P0, e->P2, o->facing);
+    own[ownCount++] = BoxToScreenRect(box, o);
   }
   if (ownCount == 0) return 0;
   int effectSlot = e->P1 + 8;
@@ -710,11 +714,9 @@ int CheckExComEntry(PlayerSlot* slot, const ExComCheckEntry* e) {
     if (eo->kind < kObjectChildFirst || eo->rootOwner != o) continue;
     const Kvt6Frame& ef = CurrentFrameOf(eo);
     if (effectSlot < 0 || effectSlot >= ef.HRNM_slotCount || !ef.HRNM_slots || !ef.HRNM_slots[effectSlot]) continue;
-    HitRect r = BoxToScreenRect(ef.HRNM_slots[effectSlot], eo);
+    HitRect r = BoxToScreenRect(*ef.HRNM_slots[effectSlot], eo);
     for (int i = 0; i < ownCount; ++i) {
-      int32_t w = (r.x1 < own[i].x1 ? r.x1 : own[i].x1) - (r.x0 > own[i].x0 ? r.x0 : own[i].x0);
-      int32_t h = (r.y1 < own[i].y1 ? r.y1 : own[i].y1) - (r.y0 > own[i].y0 ? r.y0 : own[i].y0);
-      if (w > 0 && h >= 0) return 1;
+      if (ExComRectsOverlap(r, own[i])) return 1;
     }
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Dxtools/Kvt6Data.h"
 #include "battle/BattleObject.h"
 
 // Move numbers a command file may use (the chain record holds one bit per number).
@@ -144,6 +145,11 @@ int IsMoveAvailable(PlayerSlot* slot, int number);
 int CanUseMove(const MoveEntry* move, BattleObject* object, int mode, int* outFlags);
 int CheckMoveExComs(PlayerSlot* slot, int number);
 int CheckExComEntry(PlayerSlot* slot, const ExComCheckEntry* entry);
+// Steps of the check, named for the tests: the range box of type 1 before the box
+// conversion (P2 swapped for a left-facing fighter), and the overlap rule (x ranges
+// share a non-zero width, y ranges meet).
+FrameBox ExComRangeBox(int32_t p0, int32_t p2, int facing);
+bool ExComRectsOverlap(const ContactRect& a, const ContactRect& b);
 int CheckCancel(BattleObject* object, int cancelClass);
 int GetCancelClassValue(int cancelClass, const BattleObject* object);
 int CompareLevels(const BattleObject* object, int pattern);

@@ -1,4 +1,4 @@
 #include "battle/HitDetection.h"
 
 // STAND-IN: replaced by the hit detection.
-HitRect BoxToScreenRect(const FrameBox* box, const BattleObject* owner) { return {}; }
+HitRect BoxToScreenRect(const FrameBox& box, const BattleObject* owner) { return {}; }

@@ -2,12 +2,12 @@
 // Hit detection: boxes placed on the screen and the contacts between them.
 #include <cstdint>
 
-struct BattleObject;
+#include "battle/BattleObject.h"
+
 struct FrameBox;
 
-struct HitRect {
-  int32_t x0, y0, x1, y1;
-};
+// x0 <= x1 and y0 <= y1, in screen pixels or world units.
+using HitRect = ContactRect;
 
 // STAND-IN: replaced by the hit detection (a box of the owner's frame in screen pixels).
-HitRect BoxToScreenRect(const FrameBox* box, const BattleObject* owner);
+HitRect BoxToScreenRect(const FrameBox& box, const BattleObject* owner);

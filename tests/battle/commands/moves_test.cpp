@@ -294,6 +294,44 @@ TEST_F(Moves, AvailabilityByPartnerModeAndExComChecks) {
   EXPECT_EQ(IsMoveAvailable(slot_, 2), 1);
 }
 
+TEST(ExComCheck, RangeBoxByP2AndFacing) {
+  struct Case {
+    int32_t p0, p2;
+    int facing;
+    int16_t x1, x2;
+  };
+  const std::vector<Case> cases = {
+      {640, 1, 0, 0, 10},  {640, 2, 0, -10, 10}, {640, 0, 0, -10, 20}, {640, 3, 0, -10, 20},
+      {640, 1, 1, -10, 10}, {640, 2, 1, 0, 10},  {640, 0, 1, -10, 20}, {-640, 1, 0, 0, -10},
+      {63, 2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FrameBox b = ExComRangeBox(c.p0, c.p2, c.facing);
+    EXPECT_EQ(b.x1, c.x1) << c.p0 << " " << c.p2 << " " << c.facing;
+    EXPECT_EQ(b.x2, c.x2) << c.p0 << " " << c.p2 << " " << c.facing;
+    EXPECT_EQ(b.y1, 0);
+    EXPECT_EQ(b.y2, 0);
+  }
+}
+
+TEST(ExComCheck, OverlapNeedsACommonWidth) {
+  struct Case {
+    ContactRect a, b;
+    bool overlap;
+  };
+  const std::vector<Case> cases = {
+      {{0, 0, 10, 10}, {5, 5, 20, 20}, true},
+      {{0, 0, 10, 10}, {10, 0, 20, 10}, false},  // touching edges
+      {{0, 10, 10, 10}, {0, 0, 10, 20}, true},   // a line at the base inside
+      {{0, 10, 10, 10}, {0, 11, 10, 20}, false},
+      {{0, 0, 10, 10}, {20, 0, 30, 10}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExComRectsOverlap(c.a, c.b), c.overlap);
+    EXPECT_EQ(ExComRectsOverlap(c.b, c.a), c.overlap);
+  }
+}
+
 TEST_F(Moves, LevelsAndCancelClasses) {
   Put(1);  // level 1 special
   EXPECT_EQ(CompareLevels(o_, 100), 1);
