@@ -5,30 +5,15 @@
 #include "formats/command_file_writer.h"
 #include "support/test_env.h"
 
-namespace {
-
 using namespace testsupport;
-
-CommandMoveSpec Move(int number, const std::string& command, const std::string& f1, const std::string& f2,
-                     int pattern) {
-  CommandMoveSpec m;
-  m.number = number;
-  m.command = command;
-  m.flags1 = f1;
-  m.flags2 = f2;
-  m.pattern = pattern;
-  return m;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   std::string dir = argv[1];
   CommandFileSpec spec;
   spec.preamble = {"// moves"};
-  spec.moves = {Move(0, "A+D", "1", "0", 50), Move(3, "236A", MoveFlagNumber(2, 0x41), MoveFlagNumber2(0x2000), 100),
-                Move(9, "2+B", "100", "1", 120), Move(12, "-<>V^|C", "11", "0", 130)};
+  spec.moves = {CommandMoveSpec::Of(0, "A+D", "1", "0", 50), CommandMoveSpec::Of(3, "236A", MoveFlagNumber(2, 0x41), MoveFlagNumber2(0x2000), 100),
+                CommandMoveSpec::Of(9, "2+B", "100", "1", 120), CommandMoveSpec::Of(12, "-<>V^|C", "11", "0", 130)};
   spec.sections = {
       {"ThrowParam", {{"Ground", "3,4"}, {"Air", "0,7"}}, {}},
       {"ShieldCounter", {{"Ground", "300"}}, {}},

@@ -139,7 +139,8 @@ const FrameStatus& StatusOf(const BattleObject* o) { return CurrentStatus(o); }
 PlayerSlot* SlotOf(BattleObject* o) { return o ? o->ownSlot : nullptr; }
 
 // The fighter whose meter a move uses: in team battles its side's current member.
-BattleObject* MeterOwner(BattleObject* o) {
+template <typename Object>
+Object* MeterOwner(Object* o) {
   if (!TeamRules()) return o;
   int32_t s = GetSideSlot(o->side, 0);
   if (s < 0 || s >= kFighterSlots || !PlayerSlots[s].active) return o;
@@ -599,8 +600,8 @@ int CheckLevelCancel(const MoveEntry* m, BattleObject* o) {
   return IsMoveUsed(m->number, o) ? 0 : 1;
 }
 
-int IsInBreak(BattleObject* object) {
-  BattleObject* o = MeterOwner(object);
+int IsInBreak(const BattleObject* object) {
+  const BattleObject* o = MeterOwner(object);
   return o->breakTimer != 0 && o->breakSuspended == 0 ? 1 : 0;
 }
 

@@ -156,7 +156,7 @@ int CompareLevels(const BattleObject* object, int pattern);
 int CheckLevelCancel(const MoveEntry* move, BattleObject* object);
 int IsFreshFreeStart(const BattleObject* object);
 int HasMeterFor(BattleObject* object, int cost);
-int IsInBreak(BattleObject* object);
+int IsInBreak(const BattleObject* object);
 void BookMeterCost(int cost, BattleObject* object);
 
 // ---- defence values ----

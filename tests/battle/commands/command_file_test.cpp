@@ -66,12 +66,7 @@ std::string ParseDump(const CommandFileSpec& spec) {
 
 CommandMoveSpec Move(int number, const std::string& command, const std::string& f1, const std::string& f2,
                      int pattern, int cost = 0, int partner = 0, int use = 0, int air = 0) {
-  CommandMoveSpec m;
-  m.number = number;
-  m.command = command;
-  m.flags1 = f1;
-  m.flags2 = f2;
-  m.pattern = pattern;
+  CommandMoveSpec m = CommandMoveSpec::Of(number, command, f1, f2, pattern);
   m.meterCost = cost;
   m.partnerMode = partner;
   m.useLimit = use;

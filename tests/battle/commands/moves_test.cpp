@@ -11,6 +11,7 @@
 #include "battle/BattleState.h"
 #include "battle/CommandInput.h"
 #include "battle/StateMachine.h"
+#include "command_fixtures.h"
 #include "formats/command_file_writer.h"
 #include "scenes/BattleServices.h"
 #include "support/battle_objects.h"
@@ -25,17 +26,7 @@ using testsupport::MakePattern;
 namespace kvt6 = testsupport::kvt6;
 
 kvt6::Frame Frame(uint8_t stance, uint8_t free, uint8_t ascn = 0, uint8_t ascs = 0, uint32_t asf1 = 0) {
-  kvt6::Frame f;
-  f.AFDL = 200;
-  f.AFFL = 2;
-  kvt6::Status s;
-  s.ASSS = stance;
-  s.ASMV = free;
-  s.ASCN = ascn;
-  s.ASCS = ascs;
-  s.ASF1 = asf1;
-  f.status = s;
-  return f;
+  return commandtests::StateFrame(stance, free, ascn, ascs, asf1);
 }
 
 // 0 free standing; 1-3 busy with ASCN 1-3; 4 busy with ASF1 bit 2; 5 busy with
@@ -53,13 +44,8 @@ kvt6::File Cast() {
 }
 
 CommandMoveSpec Move(int number, const std::string& command, uint32_t flags, int pattern, unsigned cancelClass = 0) {
-  CommandMoveSpec m;
-  m.number = number;
-  m.command = command;
-  m.flags1 = testsupport::MoveFlagNumber(cancelClass, flags & 0xFF);
-  m.flags2 = testsupport::MoveFlagNumber2(flags & 0xFF00);
-  m.pattern = pattern;
-  return m;
+  return CommandMoveSpec::Of(number, command, testsupport::MoveFlagNumber(cancelClass, flags & 0xFF),
+                             testsupport::MoveFlagNumber2(flags & 0xFF00), pattern);
 }
 
 class Moves : public ::testing::Test {

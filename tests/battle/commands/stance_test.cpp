@@ -12,6 +12,7 @@
 #include "battle/CommandInput.h"
 #include "battle/Stance.h"
 #include "battle/StateMachine.h"
+#include "command_fixtures.h"
 #include "support/battle_objects.h"
 
 namespace {
@@ -24,16 +25,7 @@ namespace kvt6 = testsupport::kvt6;
 constexpr uint8_t kStand = 0, kAir = 1, kCrouch = 2;
 
 kvt6::Frame Frame(uint8_t stance, uint8_t free, uint8_t ascn = 0, uint32_t asf1 = 0) {
-  kvt6::Frame f;
-  f.AFDL = 200;
-  f.AFFL = 2;
-  kvt6::Status s;
-  s.ASSS = stance;
-  s.ASMV = free;
-  s.ASCN = ascn;
-  s.ASF1 = asf1;
-  f.status = s;
-  return f;
+  return commandtests::StateFrame(stance, free, ascn, 0, asf1);
 }
 
 // The fixed patterns: normals 1-9 cancellable (ASCN 2) at levels 1-3 by button;
@@ -98,6 +90,24 @@ class Stance : public ::testing::Test {
     other_->x = x;
     BattleTestWorld::Show(other_, 50);
     other_->hitsLeft = 1;
+  }
+  // In an air reaction the landing recovery may end.
+  void LandingReaction(int16_t noRecovery, int16_t stun) {
+    Put(90);
+    o_->reactionRow = 5;
+    o_->groundRecoveryOk = 1;
+    o_->noRecoveryTime = noRecovery;
+    o_->stunCount = stun;
+    o_->recoveryState = 0;
+  }
+  // Early in an air reaction, where the air recovery taps count.
+  void AirReaction(int16_t stun) {
+    Put(90);
+    o_->reactionRow = 5;
+    o_->reactionStep = 1;
+    o_->reactionTimer = -1;
+    o_->airRecoveryOk = 1;
+    o_->stunCount = stun;
   }
   void Tap(int first, int second, uint32_t buttons = 0) {
     for (int i = 0; i < 3; ++i) PushInputHistory(slot_->inputHistory, 0, 0);
@@ -298,11 +308,7 @@ TEST_F(Stance, GroundJumpCancelNeedsAnUnblockedContact) {
 
 TEST_F(Stance, LandingRecoveryNeedsAPressInTheLastThreeFrames) {
   for (int pressAt = 4; pressAt <= 10; ++pressAt) {
-    Put(90);
-    o_->reactionRow = 5;
-    o_->groundRecoveryOk = 1;
-    o_->noRecoveryTime = 10;
-    o_->recoveryState = 0;
+    LandingReaction(10, 0);
     bool recovered = false;
     for (int stun = 4; stun <= 10 && !recovered; ++stun) {
       o_->stunCount = static_cast<int16_t>(stun);
@@ -316,12 +322,7 @@ TEST_F(Stance, LandingRecoveryNeedsAPressInTheLastThreeFrames) {
     }
   }
   // Hit-stop clears a buffered press.
-  Put(90);
-  o_->reactionRow = 5;
-  o_->groundRecoveryOk = 1;
-  o_->noRecoveryTime = 10;
-  o_->stunCount = 9;
-  o_->recoveryState = 0;
+  LandingReaction(10, 9);
   TryRecovery(o_, 1, 0);
   o_->hitStop = 2;
   o_->stunCount = 10;
@@ -338,14 +339,9 @@ TEST_F(Stance, LandingRecoveryKindByDirectionAndFacing) {
   };
   const std::vector<Case> cases = {{0, 0, 90}, {0, 1, 94}, {6, 0, 94}, {6, 1, 93}, {4, 0, 95}, {7, 1, 95}};
   for (const Case& c : cases) {
-    Put(90);
-    o_->reactionRow = 5;
-    o_->groundRecoveryOk = 1;
-    o_->noRecoveryTime = 0;
-    o_->stunCount = 0;
+    LandingReaction(0, 0);
     o_->facing = 0;
     o_->wantedFacing = static_cast<uint8_t>(c.wantedFacing);
-    o_->recoveryState = 0;
     EXPECT_EQ(TryRecovery(o_, 1, c.direction), 1);
     EXPECT_EQ(o_->reactionRow, c.row) << c.direction << " " << c.wantedFacing;
   }
@@ -358,12 +354,7 @@ TEST_F(Stance, AirRecoveryTaps) {
   };
   const std::vector<Case> cases = {{8, 90}, {6, 92}, {4, 91}, {2, -1}, {9, -1}};
   for (const Case& c : cases) {
-    Put(90);
-    o_->reactionRow = 5;
-    o_->reactionStep = 1;
-    o_->reactionTimer = -1;
-    o_->airRecoveryOk = 1;
-    o_->stunCount = 4;
+    AirReaction(4);
     o_->unhittable = 0;
     Tap(0, c.direction);
     int acted = TryRecovery(o_, 0, c.direction);
@@ -383,12 +374,7 @@ TEST_F(Stance, AirRecoveryTaps) {
     EXPECT_EQ(MatchCommand(slot_, again), 0);  // the history is stale
   }
   // Too late in the reaction, or not allowed by the hit.
-  Put(90);
-  o_->reactionRow = 5;
-  o_->reactionStep = 1;
-  o_->reactionTimer = -1;
-  o_->airRecoveryOk = 1;
-  o_->stunCount = 5;
+  AirReaction(5);
   Tap(0, 8);
   EXPECT_EQ(TryRecovery(o_, 0, 8), 0);
   o_->stunCount = 0;
