@@ -600,6 +600,8 @@ int CheckLevelCancel(const MoveEntry* m, BattleObject* o) {
   return IsMoveUsed(m->number, o) ? 0 : 1;
 }
 
+BattleObject* GetMeterHolder(BattleObject* object) { return MeterOwner(object); }
+
 int IsInBreak(const BattleObject* object) {
   const BattleObject* o = MeterOwner(object);
   return o->breakTimer != 0 && o->breakSuspended == 0 ? 1 : 0;

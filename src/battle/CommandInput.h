@@ -157,6 +157,9 @@ int CheckLevelCancel(const MoveEntry* move, BattleObject* object);
 int IsFreshFreeStart(const BattleObject* object);
 int HasMeterFor(BattleObject* object, int cost);
 int IsInBreak(const BattleObject* object);
+// The fighter whose meter a fighter uses: itself, or with team rules its side's
+// current member when that slot is active.
+BattleObject* GetMeterHolder(BattleObject* object);
 void BookMeterCost(int cost, BattleObject* object);
 
 // ---- defence values ----
