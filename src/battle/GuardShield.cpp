@@ -18,3 +18,5 @@ int TickShield(BattleObject* object) {
 
 // STAND-IN: replaced by the guard gauge, shield and charge.
 void AddGuardQuality(BattleObject* object, float amount) {}
+// STAND-IN: replaced by the guard gauge, shield and charge.
+void StartCharge(BattleObject* object) {}

@@ -14,3 +14,5 @@ int TickShield(BattleObject* object);
 
 // STAND-IN: replaced by the guard gauge, shield and charge (guard quality change).
 void AddGuardQuality(BattleObject* object, float amount);
+// STAND-IN: replaced by the guard gauge, shield and charge (starts a charge).
+void StartCharge(BattleObject* object);
