@@ -449,6 +449,26 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       if (TestContact(m, P(c, 4), P(c, 2))) TryMoveList(m, moves, 1, P(c, 3), P(c, 8));
       return;
     }
+    case 12: {
+      int32_t flags = P(c, 3);
+      if ((flags & 8) && (!o->ownSlot || o->ownSlot->chainLength >= 2)) return;
+      if (P(c, 4) && !DirectionFits(P(c, 4), ScreenDirection(o, o->lastDirection))) return;
+      if (flags & 4) {
+        if (-static_cast<int64_t>(o->y) / 256 >= P(c, 2)) return;
+      } else {
+        BattleObject* t = FindOpponentForCondition(o);
+        if (!t) return;
+        int64_t p = static_cast<int64_t>(t->x) + static_cast<int64_t>(P(c, 5)) * 256 * (t->facing ? -1 : 1);
+        if (std::llabs(p - o->x) / 256 >= P(c, 2)) return;
+        if ((flags & 1) && GetWallContact(t)) return;
+      }
+      if (flags & 2) {
+        if (P(c, 1) != o->pattern) RequestAt(o, P(c, 1), 1000);
+      } else {
+        RequestFrame(o, P(c, 1), 255);
+      }
+      return;
+    }
     case 13: {
       int d = ScreenDirection(o, o->lastDirection);
       if (P(c, 3) != 255 && !DirectionFits(P(c, 3), d)) return;
@@ -650,8 +670,8 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       o->actionLocked = 0;
       return;
     default:
-      // STAND-IN: types 12, 14, 15, 19, 20, 32, 33, 50 and 100 are replaced when the
-      // box search, the stage edges, the sound requests and the arcade flags land.
+      // STAND-IN: types 14, 15, 19, 20, 32, 33, 50 and 100 are replaced when the box
+      // search, the sound requests and the battle-cycle counter land.
       return;
   }
 }
