@@ -33,3 +33,5 @@ void ReleaseBattle() {}
 int32_t SparkFreeze = 0;
 int32_t SparkFlag = 0;
 int32_t ThrowMade = 0;
+// STAND-IN: replaced by the battle scene.
+int32_t BattleCycleCounter = 0;

@@ -17,3 +17,5 @@ void ReleaseBattle();
 extern int32_t SparkFreeze;
 extern int32_t SparkFlag;
 extern int32_t ThrowMade;
+// STAND-IN: replaced by the battle scene (the battle-cycle counter).
+extern int32_t BattleCycleCounter;

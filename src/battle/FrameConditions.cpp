@@ -8,11 +8,14 @@
 #include "battle/BattleCamera.h"
 #include "battle/BattleObject.h"
 #include "battle/BattlePools.h"
+#include "battle/BattleScene.h"
 #include "battle/BattleState.h"
+#include "battle/CharaList.h"
 #include "battle/CommandInput.h"
 #include "battle/CpuPlayer.h"
 #include "battle/EffectObjects.h"
 #include "battle/GuardShield.h"
+#include "battle/HitDetection.h"
 #include "battle/PartnerControl.h"
 #include "battle/StateMachine.h"
 #include "battle/UniversalButtons.h"
@@ -101,6 +104,25 @@ bool OtherMember(BattleObject* o, BattleObject** out) {
 }
 
 void EndObject(BattleObject* o) { FreeEffectObject(o); }
+
+constexpr int kOwnSpecialBox = kBoxesSpecialFirst;  // "box kind 3": the first special box
+
+// The box-search contact of types 14 and 20: the target used up and hit-stop for both.
+void TakeContact(BattleObject* o, BattleObject* t, bool useUp, int32_t hitStop) {
+  if (useUp && t->hitsLeft) --t->hitsLeft;
+  ++t->attackContacts;
+  if (hitStop) {
+    SetHitStop(hitStop, o, 0);
+    SetHitStop(hitStop, t, 0);
+  }
+}
+
+void FaceRelative(BattleObject* o, const BattleObject* t, bool toward) {
+  if (t->x == o->x) return;
+  uint8_t facing = t->x < o->x ? 1 : 0;
+  if (!toward) facing ^= 1;
+  o->facing = o->wantedFacing = facing;
+}
 
 void ChargeCondition(BattleObject* o, const FrameCondition* c) {
   if (InReaction(o)) return;
@@ -223,6 +245,12 @@ BattleObject* FindOpponentForCondition(BattleObject* o) {
     if (s.active && f->side != o->side && (!f->partner || IsActiveMember(f))) return f;
   }
   return nullptr;
+}
+
+int TouchesTeammateSpecialBox(BattleObject* o) {
+  if (o->hitStop) return 0;
+  BattleObject* t = FindTouchingObject(0, o, kBoxesSpecialFirst, 1, 1, 10);
+  return t && t != o && t->kind == kObjectFighter && t->side == o->side ? 1 : 0;
 }
 
 int TestContact(BattleObject* o, int flags, int kind) {
@@ -487,6 +515,36 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       else if (!RequestPending(o) && P(c, 1) != o->pattern) RequestAt(o, P(c, 1), 1000);
       return;
     }
+    case 14: {
+      if (InReaction(o)) return;
+      int32_t p2 = P(c, 2), p3 = P(c, 3), p5 = P(c, 5);
+      int passes = p2 >= 10000 ? 1 : 2;
+      int filter = (p3 / 10000) % 10 + ((p3 / 1000) % 10 ? 10 : 0);
+      BattleObject* t = FindTouchingObject(kOwnSpecialBox, o, p3 % 1000, p2 % 1000, passes, filter);
+      if (t && ((p2 % 10000) / 1000) && GetWallContact(t)) t = nullptr;
+      if (p5 & 1) {
+        if (!t) RunCode(o, P(c, 1), 500);
+        return;
+      }
+      if (!t) return;
+      TakeContact(o, t, p3 % 10000 == 0, P(c, 4));
+      if (p5 & 2) FaceRelative(o, t, true);
+      if (p5 & 4) FaceRelative(o, t, false);
+      RunCode(o, P(c, 1), 500);
+      return;
+    }
+    case 20: {
+      if (InReaction(o)) return;
+      BattleObject* t = FindTouchingObject(P(c, 2), o, P(c, 3), 0, 1, 0);
+      if (!t) return;
+      if (P(c, 4) == 1) {
+        int32_t column = (t->x - CameraX + 32768) / 256;
+        if (column < 9 || column > 311) return;
+      }
+      JumpTo(o, P(c, 1));
+      TakeContact(o, t, P(c, 3) == 0, P(c, 4));
+      return;
+    }
     case 16:
       if (P(c, 1) == 0) o->x += CameraDeltaX;
       if (P(c, 2) == 0) o->y += CameraDeltaY;
@@ -589,6 +647,17 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       AgeInputHistory(o->ownSlot->inputHistory);
       return;
     }
+    case 32: {
+      if (GameMode != GameMode::Arcade) return;
+      if (P(c, 2) == 0 && o->controller != 1) return;
+      if (P(c, 2) == 1 && o->controller != 0) return;
+      if (P(c, 3) == 1) {
+        if (SpecialArcade) return;
+        if (BattleCycleCounter != 0 || BattlePhase != 0 || GetCharaGiantFlag(o)) return;
+      }
+      JumpTo(o, P(c, 1));
+      return;
+    }
     case 34:
       HomeTowardTarget(o, c);
       return;
@@ -632,6 +701,9 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
     case 42:
       if (!SideAtMatchPoint(o->side)) RunCode(o, P(c, 1), 100);
       return;
+    case 50:
+      if (TouchesTeammateSpecialBox(o)) JumpTo(o, P(c, 1));
+      return;
     case 52: {
       const CommandData* d = o->ownSlot ? o->ownSlot->commandData : nullptr;
       const ThrowParamRecord* t = d ? (P(c, 2) ? &d->throwAir : &d->throwGround) : nullptr;
@@ -657,6 +729,20 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
     case 70:
       EdgeCondition(o, c);
       return;
+    case 100: {
+      BattleObject* partner = o->partner;
+      if (!partner) return;
+      if (o->down) {
+        o->hitStop = partner->hitStop;
+        return;
+      }
+      o->frameTimer = 0;
+      if (!SpecialBoxesTouch(o, partner)) return;
+      JumpTo(o, P(c, 1));
+      JumpTo(partner, P(c, 1));
+      ++SideRecords[o->side & 1].memberChangeState;
+      return;
+    }
     case 150: {
       const CommandData* d = o->ownSlot ? o->ownSlot->commandData : nullptr;
       if (o->finishKind && d && o->reviveCount < d->DestroyNum) JumpTo(o, P(c, 1));
@@ -670,8 +756,8 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       o->actionLocked = 0;
       return;
     default:
-      // STAND-IN: types 14, 15, 19, 20, 32, 33, 50 and 100 are replaced when the box
-      // search, the sound requests and the battle-cycle counter land.
+      // Types 15 and 19 (the grab and the reflection) and 33 (the sound test) wait for
+      // the hit application, the effect objects and the sound requests.
       return;
   }
 }

@@ -31,6 +31,7 @@ int TestContact(BattleObject* object, int flags, int kind);
 int TryMoveList(BattleObject* object, const int32_t* moveNumbers, int count, int frame, int priority);
 void HomeTowardTarget(BattleObject* object, const FrameCondition* condition);
 BattleObject* FindOpponentForCondition(BattleObject* object);
+int TouchesTeammateSpecialBox(BattleObject* object);
 int IsCharacterOnOtherSide(const BattleObject* object, int character);
 // 1 when the point passed the edge (0 left, 1 right, 2 top, 3 bottom); the step back.
 int GetScreenEdgeCorrection(int edge, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t* outDx,

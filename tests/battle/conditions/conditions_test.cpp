@@ -183,6 +183,10 @@ TEST_F(Conditions, OneRowPerType) {
       {"13 the edge behind only", 13, {4, 0, 255, 10, 2, 0},
        [](BattleObject* o, BattleObject*) { o->x = ScreenRight() - 2560; }, 0, -1, -1,
        [](BattleObject* o) { return o->requestedFrame == -1; }},
+      {"14 inverted: fires while nothing touches", 14, {10005, 0, 0, 0, 1}, none, 0, 5, 500, nullptr},
+      {"14 not in a reaction", 14, {10005, 0, 0, 0, 1}, [](BattleObject* o, BattleObject*) { o->reactionTimer = 3; },
+       0, -1, -1, nullptr},
+      {"14 nothing found", 14, {10005, 0, 0, 0, 0}, none, 0, -1, -1, nullptr},
       {"16 follows the camera", 16, {0, 1}, [](BattleObject*, BattleObject*) { CameraDeltaX = 70, CameraDeltaY = 9; },
        0, -1, -1, [](BattleObject* o) { return o->x == 70 && o->y == 0; }},
       {"17 contacts reached", 17, {5, 2, 21},
@@ -217,6 +221,13 @@ TEST_F(Conditions, OneRowPerType) {
       {"29 column not reached", 29, {4, 331, 1}, [](BattleObject* o, BattleObject*) { o->x = 10 * 128 + 5; }, 0, -1,
        -1, nullptr},
       {"30 facing", 30, {3, 1}, [](BattleObject* o, BattleObject*) { o->facing = 1; }, 3, -1, -1, nullptr},
+      {"32 arcade, computer fighters", 32, {4, 0, 0}, [](BattleObject* o, BattleObject*) {
+         GameMode = GameMode::Arcade, o->controller = 1;
+       }, 4, -1, -1, [](BattleObject*) { return (GameMode = 0) == 0; }},
+      {"32 arcade, a human refused", 32, {4, 0, 0}, [](BattleObject* o, BattleObject*) {
+         GameMode = GameMode::Arcade, o->controller = 0;
+       }, 0, -1, -1, [](BattleObject*) { return (GameMode = 0) == 0; }},
+      {"32 not arcade", 32, {4, 2, 0}, none, 0, -1, -1, nullptr},
       {"36 circuit mode differs", 36, {3, 0, 1}, [](BattleObject* o, BattleObject*) { o->circuitMode = 1; }, 3, -1, -1,
        nullptr},
       {"37 requests at 300", 37, {120}, none, 0, 120, 300, nullptr},
@@ -228,6 +239,7 @@ TEST_F(Conditions, OneRowPerType) {
        -1, nullptr},
       {"42 at match point", 42, {3}, [](BattleObject*, BattleObject*) { RoundsToWin = 2, RoundWins[0] = 1; }, 0, -1,
        -1, [](BattleObject*) { return (RoundWins[0] = 0) == 0; }},
+      {"100 without a partner", 100, {4}, none, 0, -1, -1, nullptr},
       {"54 in a reaction", 54, {5}, [](BattleObject* o, BattleObject*) { o->reactionTimer = 4; }, 5, -1, -1, nullptr},
       {"55 even slot", 55, {2, 3}, none, 2, -1, -1, nullptr},
       {"150 revive possible", 150, {4}, [](BattleObject* o, BattleObject*) { o->finishKind = 1; }, 4, -1, -1, nullptr},
