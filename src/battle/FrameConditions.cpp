@@ -15,6 +15,7 @@
 #include "battle/CpuPlayer.h"
 #include "battle/EffectObjects.h"
 #include "battle/GuardShield.h"
+#include "battle/HitApplication.h"
 #include "battle/HitDetection.h"
 #include "battle/PartnerControl.h"
 #include "battle/StateMachine.h"
@@ -33,11 +34,11 @@ int32_t P(const FrameCondition* c, int n) { return n >= 1 && n <= kConditionPara
 bool InReaction(const BattleObject* o) { return o->reactionTimer != 0; }
 bool RequestPending(const BattleObject* o) { return o->requestPriority >= 0; }
 
-BattleObject* RootFighter(BattleObject* o) {
+BattleObject* ConditionRoot(BattleObject* o) {
   return o->kind >= kObjectChildFirst && o->rootOwner ? o->rootOwner : o;
 }
 
-BattleObject* MemberOfRoot(BattleObject* o) { return ResolveActiveMember(RootFighter(o)); }
+BattleObject* MemberOfRoot(BattleObject* o) { return ResolveActiveMember(ConditionRoot(o)); }
 
 BattleObject* ActingFighter(BattleObject* o) {
   if (!TeamRules()) return o;
@@ -98,7 +99,7 @@ bool SideAtMatchPoint(int side) {
 }
 
 bool OtherMember(BattleObject* o, BattleObject** out) {
-  BattleObject* root = RootFighter(o);
+  BattleObject* root = ConditionRoot(o);
   *out = IsActiveMember(root) ? root->partner : root;
   return *out != nullptr;
 }
@@ -128,7 +129,7 @@ void ChargeCondition(BattleObject* o, const FrameCondition* c) {
   if (InReaction(o)) return;
   int32_t frame = P(c, 1);
   if (o->kind >= kObjectChildFirst) {
-    if (frame >= 0 && RootFighter(o)->chargeMark == 0) JumpTo(o, frame);
+    if (frame >= 0 && ConditionRoot(o)->chargeMark == 0) JumpTo(o, frame);
     return;
   }
   if (o->chargeMark == 0) {
@@ -339,7 +340,7 @@ int TryMoveList(BattleObject* o, const int32_t* numbers, int count, int frame, i
 
 void HomeTowardTarget(BattleObject* o, const FrameCondition* c) {
   int32_t mode = P(c, 8);
-  BattleObject* t = mode == 2 ? RootFighter(o) : FindOpponentForCondition(o);
+  BattleObject* t = mode == 2 ? ConditionRoot(o) : FindOpponentForCondition(o);
   if (!t) return;
   if (mode == 0) {
     double angle = std::atan2(static_cast<double>(t->y - 4096 - o->y), static_cast<double>(t->x - o->x));
@@ -533,6 +534,51 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       RunCode(o, P(c, 1), 500);
       return;
     }
+    case 15: {
+      if (InReaction(o)) return;
+      int32_t p3 = P(c, 3);
+      BattleObject* t = FindTouchingObject(kOwnSpecialBox, o, p3 % 1000, P(c, 2) % 1000, 1, (p3 / 10000) % 10);
+      if (!t || !StartGrab(t, o)) return;
+      JumpTo(o, P(c, 1));
+      t->throwEscapeWindow = 0;
+      t->airRecoveryOk = 0;
+      TakeContact(o, t, p3 == 0, P(c, 4));
+      return;
+    }
+    case 19: {
+      if (InReaction(o)) return;
+      BattleObject* root = ConditionRoot(o);
+      if (P(c, 8)) {
+        BattleObject* last = o->lastOpponent;
+        if (o->hitsLeft != 0 || !(r & 4) || !last) return;
+        o->side = last->side;
+        o->facing = last->facing;
+        last->hitOwner = root;
+        JumpTo(o, P(c, 1));
+        if (P(c, 3)) ApplyUseCounterChange((P(c, 4) % 100) / 10, P(c, 4) % 10, 0, o);
+        return;
+      }
+      BattleObject* found = FindTouchingObject(kOwnSpecialBox, o, kBoxesSpecialFirst + 3, 0, 2, 10);
+      if (!found) return;
+      auto reflect = [&](BattleObject* t) {
+        t->side = o->side;
+        t->facing ^= 1;
+        int64_t scaled = (static_cast<int64_t>(P(c, 1)) * t->vx) >> 8;
+        t->vx = P(c, 1) ? static_cast<int32_t>(-scaled) : -t->vx;
+        t->ax = static_cast<int16_t>(-t->ax);
+      };
+      int32_t pivot = found->x;
+      reflect(found);
+      for (EffectObjectSlot& e : EffectObjects) {
+        BattleObject* child = &e.object;
+        if (!e.inUse || child->spawner != found || !(child->effectFlags1 & 4)) continue;
+        reflect(child);
+        child->x = 2 * pivot - child->x;
+      }
+      found->hitOwner = root;
+      ++found->attackContacts;
+      return;
+    }
     case 20: {
       if (InReaction(o)) return;
       BattleObject* t = FindTouchingObject(P(c, 2), o, P(c, 3), 0, 1, 0);
@@ -579,11 +625,11 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
     case 24: {
       int32_t code = P(c, 2);
       if (code < 0 || code / 10 >= kUseCounters) return;
-      if (RootFighter(o)->useCounters[code / 10] >= code % 10) JumpTo(o, P(c, 1));
+      if (ConditionRoot(o)->useCounters[code / 10] >= code % 10) JumpTo(o, P(c, 1));
       return;
     }
     case 25: {
-      BattleObject* x = ResolveActiveMember(P(c, 4) / 10 == 0 ? RootFighter(o) : o);
+      BattleObject* x = ResolveActiveMember(P(c, 4) / 10 == 0 ? ConditionRoot(o) : o);
       int16_t* v = Variable(x, P(c, 2));
       if (!v) return;
       int mode = P(c, 4) % 10;
@@ -711,12 +757,12 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       return;
     }
     case 53: {
-      BattleObject* root = RootFighter(o);
+      BattleObject* root = ConditionRoot(o);
       if (!HasCondition51(root) || root->cancelOverride) EndObject(o);
       return;
     }
     case 54: {
-      BattleObject* root = RootFighter(o);
+      BattleObject* root = ConditionRoot(o);
       if ((root->heldByThrow && !root->hitStop) || InReaction(root)) JumpTo(o, P(c, 1));
       return;
     }
@@ -756,8 +802,7 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       o->actionLocked = 0;
       return;
     default:
-      // Types 15 and 19 (the grab and the reflection) and 33 (the sound test) wait for
-      // the hit application, the effect objects and the sound requests.
+      // Type 33 (whether a sound plays) waits for the sound requests.
       return;
   }
 }

@@ -187,6 +187,14 @@ TEST_F(Conditions, OneRowPerType) {
       {"14 not in a reaction", 14, {10005, 0, 0, 0, 1}, [](BattleObject* o, BattleObject*) { o->reactionTimer = 3; },
        0, -1, -1, nullptr},
       {"14 nothing found", 14, {10005, 0, 0, 0, 0}, none, 0, -1, -1, nullptr},
+      {"19 clash follow-up takes the opponent's side", 19, {6, 0, 1, 23, 0, 0, 0, 1},
+       [](BattleObject* o, BattleObject* t) {
+         o->hitsLeft = 0, o->attackResult = 4, o->lastOpponent = t, o->useCounters[2] = 5;
+       },
+       6, -1, -1, [](BattleObject* o) { return o->side == 1 && o->facing == 1 && o->useCounters[2] == 2; }},
+      {"19 no clash", 19, {6, 0, 1, 23, 0, 0, 0, 1},
+       [](BattleObject* o, BattleObject* t) { o->hitsLeft = 0, o->attackResult = 2, o->lastOpponent = t; }, 0, -1,
+       -1, nullptr},
       {"16 follows the camera", 16, {0, 1}, [](BattleObject*, BattleObject*) { CameraDeltaX = 70, CameraDeltaY = 9; },
        0, -1, -1, [](BattleObject* o) { return o->x == 70 && o->y == 0; }},
       {"17 contacts reached", 17, {5, 2, 21},
