@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Dxtools/AppUtil.h"
+#include "_SrcOld/soundproc.h"
 #include "Dxtools/Kvt6Data.h"
 #include "battle/BattleCamera.h"
 #include "battle/BattleObject.h"
@@ -704,6 +705,18 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       JumpTo(o, P(c, 1));
       return;
     }
+    case 33: {
+      constexpr int kSlotSounds = 250;
+      int first = 400 + kSlotSounds * o->slot;
+      bool playing = false;
+      if (P(c, 2) == 255) {
+        for (int i = 0; i < kSlotSounds && !playing; ++i) playing = IsSePlaying(first + i) != 0;
+      } else {
+        playing = IsSePlaying(first + P(c, 2)) != 0;
+      }
+      if (!playing) JumpTo(o, P(c, 1));
+      return;
+    }
     case 34:
       HomeTowardTarget(o, c);
       return;
@@ -802,7 +815,6 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       o->actionLocked = 0;
       return;
     default:
-      // Type 33 (whether a sound plays) waits for the sound requests.
       return;
   }
 }
