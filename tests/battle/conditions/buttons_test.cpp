@@ -9,9 +9,11 @@
 #include "battle/BattleScene.h"
 #include "battle/BattleState.h"
 #include "battle/BattleTables.h"
+#include "battle/CharaList.h"
 #include "battle/CommandInput.h"
 #include "battle/StateMachine.h"
 #include "battle/UniversalButtons.h"
+#include "formats/battle_tables_writer.h"
 #include "support/battle_objects.h"
 
 namespace {
@@ -78,7 +80,7 @@ class Buttons : public ::testing::Test {
   }
   // Frames of (direction, held buttons), after a few neutral frames.
   void Input(const std::vector<std::pair<int, uint32_t>>& frames) {
-    for (int i = 0; i < 4; ++i) PushInputHistory(slot_->inputHistory, 0, 0);
+    for (int i = 0; i < 12; ++i) PushInputHistory(slot_->inputHistory, 0, 0);
     for (const auto& f : frames) PushInputHistory(slot_->inputHistory, f.first, f.second);
   }
   void SparkType(int type) { TypeRows[0].SparkType = type; }
@@ -324,6 +326,42 @@ TEST_F(Buttons, ShieldCounter) {
   Input({{0, 0}});
   RunUniversalButtons(slot_, o_);
   EXPECT_EQ(o_->requestedPattern, -1);
+}
+
+TEST_F(Buttons, TagCallAndTheSwallowedLongerCall) {
+  testsupport::CharaSelectSpec list;
+  testsupport::CharaSelectEntrySpec tagger = testsupport::CharaSelectEntrySpec::Of(0, "Wren", "wren");
+  tagger.tagType = "1";
+  list.entries = {tagger, testsupport::CharaSelectEntrySpec::Of(1, "Ibis", "ibis")};
+  LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());
+  o_->chara = 0;
+  o_->partner = target_;  // any partner; without a second member the call is taken at once
+  SideRecords[0].hasSecondMember = 0;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, uint32_t>> input;
+    int32_t meter;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"0202D tags", {{2, 0}, {0, 0}, {2, D}}, 0, 1},
+      {"020202D with meter is swallowed", {{2, 0}, {0, 0}, {2, 0}, {0, 0}, {2, D}}, 10000, 0},
+      {"020202D without meter tags", {{2, 0}, {0, 0}, {2, 0}, {0, 0}, {2, D}}, 9999, 1},
+      {"no call", {{2, D}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Put(0);
+    o_->circuitMode = CircuitMode::Normal;
+    o_->circuitMeter = c.meter;
+    Input(c.input);
+    EXPECT_EQ(RunUniversalButtons(slot_, o_), c.expected) << c.name;
+  }
+  o_->chara = 1;  // not a tag character
+  Put(0);
+  Input({{2, 0}, {0, 0}, {2, D}});
+  EXPECT_EQ(RunUniversalButtons(slot_, o_), 0);
+  o_->partner = nullptr;
+  FreeCharaList();
 }
 
 TEST_F(Buttons, NothingWhileLockedOrBeforeTheFight) {
