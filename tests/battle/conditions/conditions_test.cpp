@@ -124,6 +124,15 @@ TEST_F(Conditions, OneRowPerType) {
       {"2 below the view", 2, {2, 0, 0, 101},
        [](BattleObject* o, BattleObject*) { o->y = ScreenBottom() + 12801, GlobalUseCounters[0] = 3; }, 0, -1, -1,
        [](BattleObject*) { return GlobalUseCounters[0] == 1; }},
+      {"2 outside the right edge", 2, {3, 0, 0, 11},
+       [](BattleObject* o, BattleObject*) { o->x = ScreenRight() + 12801, o->useCounters[1] = 5; }, 0, -1, -1,
+       [](BattleObject* o) { return o->useCounters[1] == 4; }},
+      {"2 above the view", 2, {3, 0, 0, 11},
+       [](BattleObject* o, BattleObject*) { o->y = ScreenTop() - 12801, o->useCounters[1] = 5; }, 0, -1, -1,
+       [](BattleObject* o) { return o->useCounters[1] == 4; }},
+      {"2 above the view, only the side bit", 2, {1, 0, 0, 11},
+       [](BattleObject* o, BattleObject*) { o->y = ScreenTop() - 12801, o->useCounters[1] = 5; }, 0, -1, -1,
+       [](BattleObject* o) { return o->useCounters[1] == 5; }},
       {"2 landed", 2, {0, 1, 0, 11},
        [](BattleObject* o, BattleObject*) { o->landedThisFrame = 1, o->useCounters[1] = 5; }, 0, -1, -1,
        [](BattleObject* o) { return o->useCounters[1] == 4; }},
@@ -314,6 +323,49 @@ TEST_F(Conditions, PassTableAndWalk) {
   EXPECT_EQ(o_->frame, 1);
   SlowMotion = 0;
   BattleFrame = 0;
+}
+
+TEST_F(Conditions, TypesSkippedWhileARequestIsPending) {
+  const std::vector<int32_t> blocked = {8, 10, 21, 22, 24, 25, 27, 28, 29, 30, 33, 36, 39, 40, 41, 50, 70};
+  for (int32_t type = 0; type <= 160; ++type) {
+    FrameCondition c = Make(type, {});
+    o_->requestPriority = -1;
+    EXPECT_FALSE(IsBlockedByRequest(&c, o_)) << type;
+    o_->requestPriority = 0;
+    bool listed = std::find(blocked.begin(), blocked.end(), type) != blocked.end();
+    EXPECT_EQ(IsBlockedByRequest(&c, o_), listed) << type;
+  }
+  // A pending request keeps type 40 from jumping, not type 9 from counting.
+  o_->requestPriority = 2;
+  FrameCondition time = Make(40, {5, 0});
+  EvalFrameCondition(o_, &time);
+  EXPECT_EQ(o_->frame, 0);
+  FrameCondition loops = Make(9, {4});
+  EvalFrameCondition(o_, &loops);
+  EXPECT_EQ(o_->loopsLeft, 4);
+}
+
+TEST_F(Conditions, ContactTest) {
+  struct Case {
+    int flags, kind;
+    uint16_t result;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0, 1},  {0, 1, 0, 0},  {0, 1, 4, 1},      {0, 2, 1, 0},       {0, 2, 2, 1},  {0, 3, 2, 0},
+      {0, 3, 4, 1},  {1, 2, 2, 0},  {1, 2, 2 | 16, 1}, {2, 2, 2 | 16, 0}, {2, 0, 32, 1}, {3, 0, 48, 1},
+  };
+  for (const Case& c : cases) {
+    o_->attackResult = c.result;
+    EXPECT_EQ(TestContact(o_, c.flags, c.kind), c.expected) << c.flags << " " << c.kind << " " << c.result;
+  }
+  o_->attackResult = 2;
+  o_->reactionTimer = 1;
+  EXPECT_EQ(TestContact(o_, 0, 2), 0);
+  o_->reactionTimer = 0;
+  o_->actionLocked = 1;
+  EXPECT_EQ(TestContact(o_, 0, 2), 0);
+  o_->actionLocked = 0;
 }
 
 TEST_F(Conditions, EndOnPatternJumpTakesTheJumpEndingCondition) {
