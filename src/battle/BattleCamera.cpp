@@ -9,3 +9,10 @@ void SetDrawPriority(int mode, BattleObject* object) {
 }
 
 void FollowSpawnerPriority(BattleObject* object) {}
+
+// STAND-IN: replaced by the camera and draw order.
+int32_t CameraX = 0;
+int32_t CameraY = 0;
+float CameraZoom = 1.0f;
+int32_t CameraDeltaX = 0;
+int32_t CameraDeltaY = 0;

@@ -28,3 +28,10 @@ int RunBattleScene() {
 }
 
 void ReleaseBattle() {}
+
+// STAND-IN: replaced by the battle scene.
+int32_t SparkFreeze = 0;
+int32_t SparkFlag = 0;
+int32_t ThrowMade = 0;
+// STAND-IN: replaced by the battle scene.
+int32_t BattleCycleCounter = 0;

@@ -10,3 +10,12 @@ int RunBattleScene();
 // Frees what the battle scene loaded; run once by the scene manager the frame after
 // the battle was left.
 void ReleaseBattle();
+
+#include <cstdint>
+// STAND-IN: replaced by the battle scene (the spark freeze and spark flag of the
+// circuit spark, the throw-made flag of a caught throw).
+extern int32_t SparkFreeze;
+extern int32_t SparkFlag;
+extern int32_t ThrowMade;
+// STAND-IN: replaced by the battle scene (the battle-cycle counter).
+extern int32_t BattleCycleCounter;

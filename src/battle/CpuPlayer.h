@@ -4,3 +4,9 @@
 
 // Loads the computer-player patterns of the slot's character; 1 (nothing loads yet).
 int LoadCpuPatterns(int slot);
+
+struct BattleObject;
+// STAND-IN: replaced by the computer player (its input step writes no input yet).
+void CpuInputStep(BattleObject* object);
+// STAND-IN: replaced by the computer player (it escapes no throw yet); 1 to escape.
+int CpuThrowEscape(BattleObject* object);

@@ -13,3 +13,8 @@ void AddStrain(BattleObject* object, int delay, int amount) {
   object->strainGauge = static_cast<int16_t>(value < 0 ? 0 : value > 10000 ? 10000 : value);
   if (delay > object->strainDelay) object->strainDelay = static_cast<int16_t>(delay);
 }
+
+// STAND-IN: replaced by the damage and gauge rules.
+bool CanEnterCircuitMode(const BattleObject* fighter, int mode) { return false; }
+void SetCircuitMode(BattleObject* fighter, int mode, int32_t timer, int32_t minDelay) {}
+int32_t CircuitDuration(const BattleObject* fighter, int mode) { return 0; }

@@ -13,3 +13,8 @@ void RecoverStrain(BattleObject* object);
 // Adds to the strain gauge (kept within 0-10000) and raises its hold to `delay`;
 // nothing while the hold is frozen at 30000.
 void AddStrain(BattleObject* object, int delay, int amount);
+
+// STAND-IN: replaced by the damage and gauge rules (circuit modes: enter, set, length).
+bool CanEnterCircuitMode(const BattleObject* fighter, int mode);
+void SetCircuitMode(BattleObject* fighter, int mode, int32_t timer, int32_t minDelay);
+int32_t CircuitDuration(const BattleObject* fighter, int mode);

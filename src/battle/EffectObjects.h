@@ -11,3 +11,6 @@ void KillChildrenOnChange(BattleObject* object);
 void FreeChildrenMarked(BattleObject* object);
 // A system effect of the shared effect data at the owner; null when none was made.
 BattleObject* SpawnSystemEffect(BattleObject* owner, int type, const int32_t values[4]);
+
+// STAND-IN: replaced by the effect objects (ends an effect object).
+void FreeEffectObject(BattleObject* object);

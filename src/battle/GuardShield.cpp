@@ -15,3 +15,8 @@ void TickCharge(BattleObject* object) {}
 int TickShield(BattleObject* object) {
   return 0;
 }
+
+// STAND-IN: replaced by the guard gauge, shield and charge.
+void AddGuardQuality(BattleObject* object, float amount) {}
+// STAND-IN: replaced by the guard gauge, shield and charge.
+void StartCharge(BattleObject* object) {}

@@ -11,3 +11,8 @@ void TickGuardQuality(BattleObject* object);
 void TickCharge(BattleObject* object);
 // 1 while the shield holds the frame.
 int TickShield(BattleObject* object);
+
+// STAND-IN: replaced by the guard gauge, shield and charge (guard quality change).
+void AddGuardQuality(BattleObject* object, float amount);
+// STAND-IN: replaced by the guard gauge, shield and charge (starts a charge).
+void StartCharge(BattleObject* object);

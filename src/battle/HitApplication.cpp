@@ -13,3 +13,6 @@ int32_t ReactionStepParam(int step, int row) {
 BattleObject* RootFighter(BattleObject* object) {
   return nullptr;
 }
+
+// STAND-IN: replaced by the hit application.
+int StartGrab(BattleObject* grabbed, BattleObject* grabber) { return 0; }

@@ -11,3 +11,6 @@ void SetHitReaction(int row, BattleObject* object, int step, int direction, int 
 int32_t ReactionStepParam(int step, int row);
 // The fighter credited with an object's hits.
 BattleObject* RootFighter(BattleObject* object);
+
+// STAND-IN: replaced by the hit application (the grab: 2, or 0 when refused).
+int StartGrab(BattleObject* grabbed, BattleObject* grabber);

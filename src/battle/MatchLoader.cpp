@@ -71,7 +71,7 @@ void LoadFighterSlot(int s, const MatchSlotSetup& setup, int members[2]) {
   int n = old ? std::snprintf(path, sizeof path, "%s\\old\\%s_%01d_c.txt", kCharacterDataFolder, stem,
                               setup.dataNumber)
               : std::snprintf(path, sizeof path, "%s\\%s_%01d_c.txt", kCharacterDataFolder, stem, setup.dataNumber);
-  if (n >= 0 && static_cast<size_t>(n) < sizeof path) LoadCommandFile(&slot, path);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof path) LoadCommandFile(path, &slot);
 
   PlaceFighterForRound(&slot, side, kProvisionalX[side], side);
   slot.object.slot = static_cast<uint8_t>(s);
@@ -131,7 +131,8 @@ void LoadMatchFighters(const MatchSlotSetup setups[4]) {
 void ReleaseFighters() {
   for (int s = 0; s < kFighterSlots; ++s) {
     FreeCharacterDataSet(&FighterDataSets[s]);
-    FreeCommandData(&PlayerSlots[s]);
+    FreeCommandData(PlayerSlots[s].commandData);
+    PlayerSlots[s].commandData = nullptr;
     PlayerSlots[s].object.charaData = nullptr;
     PlayerSlots[s].active = 0;
   }

@@ -199,7 +199,7 @@ void ChangePattern(BattleObject* o) {
   if (o->reactionTimer == 0) o->hitStopShareMark = 0;
   if (o->resetInputOnPattern) {
     o->resetInputOnPattern = 0;
-    if (o->ownSlot) AgeInputHistory(o->ownSlot);
+    if (o->ownSlot) AgeInputHistory(o->ownSlot->inputHistory);
   }
   if (CheckFrameIndex(o) != 0) o->pattern = o->frame = 0;
   SetCurrentFrame(o);
@@ -676,7 +676,7 @@ int TickSystemState(BattleObject* o) {
       if (entered) {
         EndReaction(o);
         RequestForced(o, param, kRecoveryPriority);
-        if (o->ownSlot) AgeInputHistory(o->ownSlot);
+        if (o->ownSlot) AgeInputHistory(o->ownSlot->inputHistory);
         o->circuitBreak = 1;
         o->invulnTimer = 2;
         o->throwInvulnTimer = 2;

@@ -81,6 +81,10 @@ void WriteTestFighter(const std::string& root, const TestFighterSpec& spec) {
     WriteGameFile(root, folder + stem + "_" + std::to_string(spec.dataNumber) + ".txt",
                   WriteProjectText(ProjectSpec::Of(stem, {stem + ".dat"}, {stem + ".tnl"})));
   }
+  if (spec.commands) {
+    WriteGameFile(root, folder + stem + "_" + std::to_string(spec.dataNumber) + "_c.txt",
+                  WriteCommandFileText(*spec.commands));
+  }
   if (!spec.palettes.empty()) {
     std::vector<std::vector<uint8_t>> palettes;
     for (const auto& c : spec.palettes) palettes.push_back(FlatPalette(c[0], c[1], c[2]));

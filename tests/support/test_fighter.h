@@ -4,9 +4,12 @@
 // finds them (".\data", ".\se\battle_se").
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "formats/command_file_writer.h"
 
 namespace testsupport {
 
@@ -22,6 +25,8 @@ struct TestFighterSpec {
   std::vector<std::pair<std::string, std::string>> sounds;
   bool soundFiles = true;
   int pages = 2;  // sprite-cut pages: image i on page i, drawn by pattern i
+  // The command file ("<stem>_<n>_c.txt" beside the project); none when empty.
+  std::optional<CommandFileSpec> commands;
 };
 
 // The colour index every cell pixel of the fighter holds.

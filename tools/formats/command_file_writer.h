@@ -21,6 +21,17 @@ struct CommandMoveSpec {
   int useLimit = 0;
   int airLimit = 0;
   std::string comment;  // written as "// comment" above the line when not empty
+
+  static CommandMoveSpec Of(int number, const std::string& command, const std::string& flags1,
+                            const std::string& flags2, int pattern) {
+    CommandMoveSpec m;
+    m.number = number;
+    m.command = command;
+    m.flags1 = flags1;
+    m.flags2 = flags2;
+    m.pattern = pattern;
+    return m;
+  }
 };
 
 struct CommandFileSpec {

@@ -1,0 +1,382 @@
+// The universal button actions over scripted input histories.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battle/BattlePools.h"
+#include "battle/BattleScene.h"
+#include "battle/BattleState.h"
+#include "battle/BattleTables.h"
+#include "battle/CharaList.h"
+#include "battle/CommandInput.h"
+#include "battle/StateMachine.h"
+#include "battle/UniversalButtons.h"
+#include "formats/battle_tables_writer.h"
+#include "support/battle_objects.h"
+
+namespace {
+
+using testsupport::BattleTestWorld;
+using testsupport::FileOf;
+using testsupport::MakePattern;
+namespace kvt6 = testsupport::kvt6;
+
+constexpr uint32_t A = 1, B = 2, C = 4, D = 8;
+
+kvt6::Frame Frame(uint8_t stance, uint8_t free, uint8_t ascs = 0, bool hurt = false, bool shieldMarker = false) {
+  kvt6::Frame f;
+  f.AFDL = 200;
+  f.AFFL = 2;
+  kvt6::Status s;
+  s.ASSS = stance;
+  s.ASMV = free;
+  s.ASCS = ascs;
+  f.status = s;
+  if (hurt) f.hrnm[1] = {-20, -100, 20, 0};
+  if (shieldMarker) f.conditions[0].type = 51;
+  return f;
+}
+
+// 0 free standing with a hurt box; 1 free air; 2 busy standing (dash cancel by
+// ASCS 2); 3 busy standing; 4 busy air; 5 free standing with a shield marker.
+kvt6::File Cast() {
+  return FileOf({MakePattern(0, {Frame(0, 1, 0, true)}), MakePattern(1, {Frame(1, 1)}),
+                 MakePattern(2, {Frame(0, 0, 2)}), MakePattern(3, {Frame(0, 0)}), MakePattern(4, {Frame(1, 0)}),
+                 MakePattern(5, {Frame(0, 1, 0, true, true)})});
+}
+
+class Buttons : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    o_ = world_.AddFighter(0, Cast(), 0, 0, 0, 0);
+    target_ = world_.AddFighter(1, Cast(), 1, 48 * 256, 1, 0);
+    ASSERT_TRUE(o_ && target_);
+    for (int s = 0; s < 2; ++s) {
+      PlayerSlots[s].active = 1;
+      PlayerSlots[s].object.ownSlot = &PlayerSlots[s];
+    }
+    slot_ = &PlayerSlots[0];
+    data_ = new CommandData();
+    data_->throwGround = {1, 150, 0};
+    data_->CancelDash_Ground = 300;
+    data_->CancelDash_Air = 301;
+    data_->ShieldCounterGround = 310;
+    data_->ShieldCounterAir = 311;
+    data_->ShieldCounterCrouch = 312;
+    slot_->commandData = data_;
+    Put(0);
+  }
+  void TearDown() override {
+    FreeCommandData(slot_->commandData);
+    slot_->commandData = nullptr;
+    TypeRows[0] = {};
+  }
+  void Put(int pattern) {
+    BattleTestWorld::Show(o_, pattern);
+    o_->requestPriority = -1;
+    o_->requestedPattern = -1;
+  }
+  // Frames of (direction, held buttons), after a few neutral frames.
+  void Input(const std::vector<std::pair<int, uint32_t>>& frames) {
+    for (int i = 0; i < 12; ++i) PushInputHistory(slot_->inputHistory, 0, 0);
+    for (const auto& f : frames) PushInputHistory(slot_->inputHistory, f.first, f.second);
+  }
+  void SparkType(int type) { TypeRows[0].SparkType = type; }
+  BattleTestWorld world_;
+  BattleObject* o_ = nullptr;
+  BattleObject* target_ = nullptr;
+  PlayerSlot* slot_ = nullptr;
+  CommandData* data_ = nullptr;
+};
+
+TEST_F(Buttons, ThrowOnForwardOrBackWithAAndD) {
+  struct Case {
+    const char* name;
+    int direction;
+    uint32_t buttons;
+    int pattern;
+  };
+  const std::vector<Case> cases = {
+      {"forward", 6, A | D, 150}, {"back", 4, A | D, 150}, {"neutral", 0, A | D, -1},
+      {"down", 2, A | D, -1},     {"A alone", 6, A, -1},
+  };
+  for (const Case& c : cases) {
+    Put(0);
+    o_->throwEscapeWindow = 0;
+    Input({{c.direction, c.buttons}});
+    EXPECT_EQ(RunUniversalButtons(slot_, o_), 0) << c.name;
+    EXPECT_EQ(o_->requestedPattern, c.pattern) << c.name;
+    if (c.pattern < 0) continue;
+    EXPECT_EQ(o_->requestPriority, kButtonActionPriority);
+    EXPECT_EQ(o_->throwEscapeWindow, 5);
+    EXPECT_EQ(slot_->pendingMoveId, 150);
+    EXPECT_EQ(IsSparkEntered(slot_), 0);
+    uint8_t again[kCommandSymbols + 1];
+    BuildCommandString("6+A+D", again);
+    EXPECT_EQ(MatchCommand(slot_, again), 0);  // stale
+  }
+  // No throw while guarding, without throw parameters, or from a busy frame.
+  Put(0);
+  o_->guarding = 1;
+  Input({{6, A | D}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+  o_->guarding = 0;
+  Put(3);
+  Input({{6, A | D}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+  data_->throwGround = {};
+  Put(0);
+  Input({{6, A | D}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+  // The computer's throw mark counts as the input and is cleared.
+  data_->throwGround = {1, 150, 0};
+  Put(0);
+  o_->cpuWantsThrow = 1;
+  o_->cpuWantsSpark = 1;
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, 150);
+  EXPECT_EQ(o_->cpuWantsThrow, 0);
+  EXPECT_EQ(o_->cpuWantsSpark, 0);
+}
+
+TEST_F(Buttons, ThrowTargetRange) {
+  struct Case {
+    const char* name;
+    int32_t targetX;
+    int range;
+    int pattern;  // the target's pattern
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"48 units in front", 48 * 256, 48, 0, true},
+      {"one unit further", 48 * 256 + 1, 48, 0, false},
+      {"behind", -256, 48, 0, false},
+      {"at the same x", 0, 48, 0, true},
+      {"a shield marker widens the range by 8", 56 * 256, 48, 5, true},
+      {"beyond the widened range", 56 * 256 + 1, 48, 5, false},
+      {"airborne target, ground mode", 10 * 256, 48, 1, false},
+  };
+  for (const Case& c : cases) {
+    BattleTestWorld::Show(target_, c.pattern);
+    target_->x = c.targetX;
+    EXPECT_EQ(FindThrowTarget(c.range, o_, 1, 0, 0) == target_, c.found) << c.name;
+  }
+  BattleTestWorld::Show(target_, 0);
+  target_->x = 256;
+  target_->throwInvulnTimer = 1;
+  EXPECT_EQ(FindThrowTarget(48, o_, 1, 0, 0), nullptr);
+  target_->throwInvulnTimer = 0;
+  target_->reactionTimer = 3;
+  EXPECT_EQ(FindThrowTarget(48, o_, 1, 0, 0), nullptr);
+  target_->reactionTimer = 0;
+  o_->attachedObject = target_;
+  EXPECT_EQ(FindThrowTarget(48, o_, 1, 0, 0), nullptr);
+  o_->attachedObject = nullptr;
+  // In the air: the height window.
+  BattleTestWorld::Show(target_, 1);
+  target_->y = -50 * 256;
+  EXPECT_EQ(FindThrowTarget(60, o_, 0, -60, 90), target_);
+  target_->y = -61 * 256;
+  EXPECT_EQ(FindThrowTarget(60, o_, 0, -60, 90), nullptr);
+}
+
+TEST_F(Buttons, SparksByType) {
+  struct Case {
+    const char* name;
+    int sparkType;
+    uint8_t mode;
+    int pattern;  // requested, -1 none
+  };
+  const std::vector<Case> cases = {
+      {"type 1 in normal mode: the type-1 spark", 1, CircuitMode::Normal, kPatType1Spark},
+      {"type 1 in max mode: the circuit pose", 1, CircuitMode::Max, kPatCircuitPose},
+      {"type 1 disabled: the circuit pose", 1, CircuitMode::Disabled, kPatCircuitPose},
+      {"type 9 in max mode: the circuit pose", 9, CircuitMode::Max, kPatCircuitPose},
+      {"type 9 unable to enter heat: taken, no pose", 9, CircuitMode::Normal, -1},
+      {"type 0 unable to enter a mode", 0, CircuitMode::Normal, -1},
+      {"type 2 unable to enter max", 2, CircuitMode::Normal, -1},
+  };
+  for (const Case& c : cases) {
+    Put(0);
+    SparkType(c.sparkType);
+    o_->circuitMode = c.mode;
+    o_->circuitBreak = 7;
+    Input({{0, A | B | C}});
+    ASSERT_EQ(IsSparkEntered(slot_), 1);
+    RunUniversalButtons(slot_, o_);
+    EXPECT_EQ(o_->requestedPattern, c.pattern) << c.name;
+    if (c.pattern >= 0) {
+      EXPECT_EQ(o_->requestPriority, kButtonActionPriority) << c.name;
+      EXPECT_EQ(o_->circuitBreak, 0) << c.name;
+    }
+  }
+  // Nothing without the buttons, in the air, or in break.
+  Put(0);
+  SparkType(1);
+  o_->circuitMode = CircuitMode::Normal;
+  Input({{0, A | B}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+  Put(0);
+  o_->breakTimer = 5;
+  Input({{0, A | B | C}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+  o_->breakTimer = 0;
+  Put(1);
+  o_->circuitMode = CircuitMode::Max;
+  Input({{0, A | B | C}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+}
+
+TEST_F(Buttons, ReactionSpark) {
+  struct Case {
+    const char* name;
+    int pattern;
+    int32_t reactionTimer;
+    int16_t stun;
+    int32_t posted;  // parameter of system state 9, -1 none
+  };
+  const std::vector<Case> cases = {
+      {"on the ground", 3, 5, 0, kPatReactionSparkGround},
+      {"in the air", 4, -1, 9, kPatReactionSparkAir},
+      {"in the air, too late", 4, -1, 10, -1},
+      {"ground, airborne reaction timer", 3, -1, 0, -1},
+      {"not in a reaction", 3, 0, 0, -1},
+      {"free frame", 0, 5, 0, -1},
+  };
+  for (const Case& c : cases) {
+    Put(c.pattern);
+    SparkType(9);
+    o_->reactionTimer = c.reactionTimer;
+    o_->stunCount = c.stun;
+    o_->reactionStep = 0;
+    o_->pendingSysState = o_->pendingSysPriority = -1;
+    Input({{0, A | B | C}});
+    RunUniversalButtons(slot_, o_);
+    if (c.posted < 0) {
+      EXPECT_NE(o_->pendingSysState, 9) << c.name;
+      continue;
+    }
+    EXPECT_EQ(o_->pendingSysState, 9) << c.name;
+    EXPECT_EQ(o_->pendingSysParams[0], c.posted) << c.name;
+  }
+}
+
+TEST_F(Buttons, DashCancel) {
+  Put(2);
+  Input({{6, A | B}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, 300);
+  EXPECT_EQ(o_->requestPriority, kButtonActionPriority);
+  Put(3);  // nothing to cancel
+  Input({{6, A | B}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+  Put(2);
+  Input({{4, A | B}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+  Put(4);
+  o_->cancelOverride = 1;  // any class-1 cancel, also in the air
+  Input({{6, A | B}});
+  SparkType(0);
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, 301);
+  o_->cancelOverride = 0;
+}
+
+TEST_F(Buttons, ShieldCounter) {
+  struct Case {
+    const char* name;
+    int sparkType;
+    uint8_t shieldKind;
+    bool input;
+    int pattern;
+  };
+  const std::vector<Case> cases = {
+      {"type 1 with 236D", 1, 0, true, 310},    {"type 1 without input", 1, 0, false, -1},
+      {"type 2 without input", 2, 0, false, 310}, {"type 8 without input", 8, 3, false, 310},
+      {"type 2, kind 5, no input", 2, 5, false, -1}, {"type 2, kind 5, 236D", 2, 5, true, 310},
+      {"type 9, kind 5, 236D", 9, 5, true, 310}, {"type 0 never", 0, 0, true, -1},
+  };
+  for (const Case& c : cases) {
+    Put(3);
+    SparkType(c.sparkType);
+    o_->cancelOverride = 1;
+    o_->shieldKind = c.shieldKind;
+    if (c.input) {
+      Input({{2, 0}, {3, 0}, {6, D}});
+    } else {
+      Input({{0, 0}});
+    }
+    RunUniversalButtons(slot_, o_);
+    EXPECT_EQ(o_->requestedPattern, c.pattern) << c.name;
+  }
+  // Not outside the shield state.
+  Put(3);
+  SparkType(2);
+  o_->cancelOverride = 0;
+  Input({{0, 0}});
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+}
+
+TEST_F(Buttons, TagCallAndTheSwallowedLongerCall) {
+  testsupport::CharaSelectSpec list;
+  testsupport::CharaSelectEntrySpec tagger = testsupport::CharaSelectEntrySpec::Of(0, "Wren", "wren");
+  tagger.tagType = "1";
+  list.entries = {tagger, testsupport::CharaSelectEntrySpec::Of(1, "Ibis", "ibis")};
+  LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());
+  o_->chara = 0;
+  o_->partner = target_;  // any partner; without a second member the call is taken at once
+  SideRecords[0].hasSecondMember = 0;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, uint32_t>> input;
+    int32_t meter;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"0202D tags", {{2, 0}, {0, 0}, {2, D}}, 0, 1},
+      {"020202D with meter is swallowed", {{2, 0}, {0, 0}, {2, 0}, {0, 0}, {2, D}}, 10000, 0},
+      {"020202D without meter tags", {{2, 0}, {0, 0}, {2, 0}, {0, 0}, {2, D}}, 9999, 1},
+      {"no call", {{2, D}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Put(0);
+    o_->circuitMode = CircuitMode::Normal;
+    o_->circuitMeter = c.meter;
+    Input(c.input);
+    EXPECT_EQ(RunUniversalButtons(slot_, o_), c.expected) << c.name;
+  }
+  o_->chara = 1;  // not a tag character
+  Put(0);
+  Input({{2, 0}, {0, 0}, {2, D}});
+  EXPECT_EQ(RunUniversalButtons(slot_, o_), 0);
+  o_->partner = nullptr;
+  FreeCharaList();
+}
+
+TEST_F(Buttons, NothingWhileLockedOrBeforeTheFight) {
+  Put(0);
+  o_->actionLocked = 1;
+  o_->cpuWantsThrow = 1;
+  Input({{6, A | D}});
+  EXPECT_EQ(RunUniversalButtons(slot_, o_), 0);
+  EXPECT_EQ(o_->requestedPattern, -1);
+  EXPECT_EQ(o_->cpuWantsThrow, 1);  // left for the next frame
+  o_->actionLocked = 0;
+  PreFightLock = 1;
+  RunUniversalButtons(slot_, o_);
+  EXPECT_EQ(o_->requestedPattern, -1);
+  PreFightLock = 0;
+}
+
+}  // namespace
