@@ -9,3 +9,9 @@ void SetDrawPriority(int mode, BattleObject* object) {
 }
 
 void FollowSpawnerPriority(BattleObject* object) {}
+
+// STAND-IN: replaced by the camera and draw order.
+int32_t CameraX = 0;
+int32_t CameraY = 0;
+
+void ScreenToObjectOffset(const BattleObject* object, int32_t* x, int32_t* y) {}

@@ -9,3 +9,10 @@ struct BattleObject;
 void SetDrawPriority(int mode, BattleObject* object);
 // An effect that keeps its spawner's draw priority plus or minus one.
 void FollowSpawnerPriority(BattleObject* object);
+
+// STAND-IN: replaced by the camera and draw order.
+// The shown camera point in world units.
+extern int32_t CameraX;
+extern int32_t CameraY;
+// A battle-screen pixel as an offset in the object's own frame units.
+void ScreenToObjectOffset(const BattleObject* object, int32_t* x, int32_t* y);

@@ -27,3 +27,10 @@ int CheckCancel(BattleObject* object, int cancelClass);
 // without one).
 int32_t GetCharaGravityMaxX(const BattleObject* object);
 int32_t GetCharaGravityAddY(const BattleObject* object);
+
+// STAND-IN: replaced by the command input.
+// Books a move's meter cost for PayPendingMeterCost.
+void BookMeterCost(int32_t cost, BattleObject* object);
+// The fighter (with team rules its side's current member) is in break: its break
+// timer runs and is not suspended.
+bool IsInBreak(const BattleObject* object);

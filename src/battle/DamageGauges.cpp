@@ -13,3 +13,10 @@ void AddStrain(BattleObject* object, int delay, int amount) {
   object->strainGauge = static_cast<int16_t>(value < 0 ? 0 : value > 10000 ? 10000 : value);
   if (delay > object->strainDelay) object->strainDelay = static_cast<int16_t>(delay);
 }
+
+// STAND-IN: replaced by the damage and gauge rules.
+void AddMeter(BattleObject* object, int32_t amount, int kind, int scaled) {}
+
+void SetCircuitMode(BattleObject* fighter, int mode, int32_t timer, int minDelay) {}
+
+float CircuitRatio(const BattleObject* fighter) { return 0.0f; }

@@ -10,6 +10,9 @@ int32_t ReactionStepParam(int step, int row) {
   return 0;
 }
 
+int DecideFinishKind(BattleObject* attacker) { return 0; }
+
 BattleObject* RootFighter(BattleObject* object) {
-  return nullptr;
+  if (object && object->kind >= kObjectChildFirst && object->rootOwner) return object->rootOwner;
+  return object;
 }

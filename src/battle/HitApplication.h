@@ -9,5 +9,9 @@ struct BattleObject;
 void SetHitReaction(int row, BattleObject* object, int step, int direction, int mirror, int extra);
 // The param of a reaction row's step.
 int32_t ReactionStepParam(int step, int row);
-// The fighter credited with an object's hits.
+// The fighter credited with an object's hits: an effect's root owner, else the
+// object itself.
 BattleObject* RootFighter(BattleObject* object);
+// STAND-IN: replaced by the hit application.
+// The finish kind a knock-out by the attacker's pattern would have.
+int DecideFinishKind(BattleObject* attacker);
