@@ -47,6 +47,14 @@ FrameSpec Attacking(uint8_t stance = 0, kvt6::Attack attack = AttackOf(1)) {
   return s;
 }
 
+// The shieldFrames value of the round in which the shield ends; 0 when it lasts.
+int EndingRound(BattleObject* f) {
+  for (int i = 0; i < 12; ++i) {
+    if (TickShield(f)) return f->shieldFrames;
+  }
+  return 0;
+}
+
 struct ShieldWorld : World {
   TypeRow& row = TypeRows[0];
   ShieldWorld() {
@@ -104,10 +112,7 @@ TEST(Shield, KeepTimeWhileDAloneIsHeld) {
     f->buttonState = c.buttons;
     f->actionLocked = c.locked;
     f->throwInvulnTimer = 5;
-    int endsAt = 0;
-    for (int i = 0; i < 12 && !endsAt; ++i) {
-      if (TickShield(f)) endsAt = f->shieldFrames;
-    }
+    int endsAt = EndingRound(f);
     EXPECT_EQ(endsAt, c.endsAt) << c.what;
     EXPECT_EQ(f->circuitMeter, c.meterAfter) << c.what;
     EXPECT_EQ(f->requestedFrame, kEndFrame) << c.what;
@@ -121,10 +126,7 @@ TEST(Shield, TheWindowFollowsTheStance) {
     ShieldWorld w;
     BattleObject* f = w.Fighter(0, Shielding(stance), 0, 0);
     ASSERT_NE(f, nullptr);
-    int endsAt = 0;
-    for (int i = 0; i < 12 && !endsAt; ++i) {
-      if (TickShield(f)) endsAt = f->shieldFrames;
-    }
+    int endsAt = EndingRound(f);
     EXPECT_EQ(endsAt, (std::vector<int>{4, 2, 3})[stance]) << int(stance);
   }
 }
