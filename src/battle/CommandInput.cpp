@@ -24,3 +24,5 @@ bool IsInBreak(const BattleObject* object) {
   const BattleObject* f = GetControllingFighter(const_cast<BattleObject*>(object));
   return f && f->breakTimer != 0 && f->breakSuspended == 0;
 }
+
+float GetCommandGuard(const PlayerSlot* slot, int index) { return 1.0f; }

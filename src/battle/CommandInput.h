@@ -34,3 +34,5 @@ void BookMeterCost(int32_t cost, BattleObject* object);
 // The fighter (with team rules its side's current member) is in break: its break
 // timer runs and is not suspended.
 bool IsInBreak(const BattleObject* object);
+// The command file's Guard factor `index` (0-3) of the slot; 1.0 without command data.
+float GetCommandGuard(const PlayerSlot* slot, int index);

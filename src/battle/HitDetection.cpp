@@ -36,7 +36,6 @@ BattleObject* LiveEffect(int slot) {
   return e.inUse ? &e.object : nullptr;
 }
 
-bool IsEffect(const BattleObject* o) { return o->kind >= kObjectChildFirst; }
 bool IsThrow(const FrameAttack* a) { return a->ATNG != 0; }
 bool Guardable(const FrameAttack* a) { return (a->ATGD & kGuardableMask) != 0; }
 
