@@ -26,3 +26,6 @@ bool IsInBreak(const BattleObject* object) {
 }
 
 float GetCommandGuard(const PlayerSlot* slot, int index) { return 1.0f; }
+int32_t GetCommandSPCritical(const PlayerSlot* slot) { return 0; }
+int32_t GetCommandKoRareVoice(const PlayerSlot* slot) { return 0; }
+void ReduceDamageScale(BattleObject* object, float amount) {}

@@ -36,3 +36,8 @@ void BookMeterCost(int32_t cost, BattleObject* object);
 bool IsInBreak(const BattleObject* object);
 // The command file's Guard factor `index` (0-3) of the slot; 1.0 without command data.
 float GetCommandGuard(const PlayerSlot* slot, int index);
+// The command file's SPCritical and KoRareVoice of the slot; 0 without command data.
+int32_t GetCommandSPCritical(const PlayerSlot* slot);
+int32_t GetCommandKoRareVoice(const PlayerSlot* slot);
+// Lowers the fighter's damage scale by `amount` (not below 0.05).
+void ReduceDamageScale(BattleObject* object, float amount);

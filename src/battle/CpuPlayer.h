@@ -4,3 +4,8 @@
 
 // Loads the computer-player patterns of the slot's character; 1 (nothing loads yet).
 int LoadCpuPatterns(int slot);
+
+struct BattleObject;
+// STAND-IN: replaced by the computer player.
+// The computer fighter guards this contact by itself.
+bool CanAutoGuard(const BattleObject* object);
