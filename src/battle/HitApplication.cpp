@@ -695,7 +695,7 @@ void ApplyHits(BattleObject* d) {
       MarkAttackResult(d, 0x02, m, stance);
     } else {
       if (c.reaction < 0) {
-        if (chosen == kReactionNone) chosen = c.reaction;
+        if (chosen == kReactionNone) applied = chosen = c.reaction;
         if (c.reaction == kReactionStatusHit) {
           d->lastAttacker = m;
           d->flashKind = 7;
