@@ -54,32 +54,28 @@ bool Timed(uint8_t mode) {
   return mode == CircuitMode::Heat || mode == CircuitMode::Max || mode == CircuitMode::BloodHeat;
 }
 
-float AttackRatio(const BattleObject* o) {
-  const TypeRow& t = RowOf(o);
+// The factor of the object's own circuit mode.
+float ModeRatio(const BattleObject* o, float heat, float max, float bloodHeat) {
   switch (o->circuitMode) {
     case CircuitMode::Heat:
-      return t.AttackRatio_Heat;
+      return heat;
     case CircuitMode::Max:
-      return t.AttackRatio_Max;
+      return max;
     case CircuitMode::BloodHeat:
-      return t.AttackRatio_BloodHeat;
+      return bloodHeat;
     default:
       return 1.0f;
   }
 }
 
+float AttackRatio(const BattleObject* o) {
+  const TypeRow& t = RowOf(o);
+  return ModeRatio(o, t.AttackRatio_Heat, t.AttackRatio_Max, t.AttackRatio_BloodHeat);
+}
+
 float DefenceRatio(const BattleObject* o) {
   const TypeRow& t = RowOf(o);
-  switch (o->circuitMode) {
-    case CircuitMode::Heat:
-      return t.DefenceRatio_Heat;
-    case CircuitMode::Max:
-      return t.DefenceRatio_Max;
-    case CircuitMode::BloodHeat:
-      return t.DefenceRatio_BloodHeat;
-    default:
-      return 1.0f;
-  }
+  return ModeRatio(o, t.DefenceRatio_Heat, t.DefenceRatio_Max, t.DefenceRatio_BloodHeat);
 }
 
 // The damage factor of the defender's stance; a stance above 2 counts as standing.
