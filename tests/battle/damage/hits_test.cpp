@@ -356,3 +356,60 @@ TEST(HitApplication, ScaledDefenderMeterAndRecoveryTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HitApplication, Breaks) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    uint32_t flags;
+    int16_t timer, suspended;
+    int time;
+    int32_t meter;
+    uint8_t modeAfter;
+    int16_t timerAfter, maxAfter;
+    bool message;
+  };
+  const std::vector<Case> cases = {
+      {"a break takes 10000 meter", CircuitMode::Normal, 0, 0, 0, 120, 5000, CircuitMode::Normal, 120, 120, true},
+      {"flag 20 keeps the meter", CircuitMode::Normal, 1u << 20, 0, 0, 120, 15000, CircuitMode::Normal, 120, 120,
+       true},
+      {"a mode ends", CircuitMode::Heat, 0, 0, 0, 120, 0, CircuitMode::Normal, 120, 120, true},
+      {"in break: half the time, longer left", CircuitMode::Normal, 0, 100, 0, 120, 5000, CircuitMode::Normal, 100,
+       100, false},
+      {"in break: half the time", CircuitMode::Normal, 0, 30, 0, 120, 5000, CircuitMode::Normal, 60, 60, false},
+      {"a suspended break is no break", CircuitMode::Normal, 0, 300, 110, 120, 5000, CircuitMode::Normal, 120, 120,
+       true},
+  };
+  for (const Case& c : cases) {
+    HitWorld w(BaseAttack());
+    w.d->circuitMode = c.mode;
+    w.d->circuitMeter = 15000;
+    w.d->breakTimer = c.timer;
+    w.d->breakTimerMax = c.timer;
+    w.d->breakSuspended = c.suspended;
+    ApplyBreak(w.d, c.time, c.flags);
+    EXPECT_EQ(w.d->circuitMeter, c.meter) << c.what;
+    EXPECT_EQ(w.d->circuitMode, c.modeAfter) << c.what;
+    EXPECT_EQ(w.d->breakTimer, c.timerAfter) << c.what;
+    EXPECT_EQ(w.d->breakTimerMax, c.maxAfter) << c.what;
+    EXPECT_EQ(HitMessageQueue[1].entries[0].id == 9, c.message) << c.what;
+  }
+}
+
+TEST(HitApplication, KnockOutEndsTheMatch) {
+  HitWorld w(BaseAttack());
+  RoundsToWin = 2;
+  RoundWins[0] = 1;
+  RoundWins[1] = 0;
+  FinalRound = 0;
+  EXPECT_TRUE(KoEndsMatchFor(w.d)) << "side 0 wins its second round";
+  EXPECT_FALSE(KoEndsMatchForOther(w.d));
+  FinalRound = 255;
+  EXPECT_TRUE(KoEndsMatchForOther(w.d));
+  FinalRound = 0;
+  RoundWins[0] = 0;
+}
+
+}  // namespace

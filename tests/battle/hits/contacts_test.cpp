@@ -380,6 +380,8 @@ TEST(Clashes, BothSidesStopAndNoContactIsRecorded) {
   BattleObject* a = world.Fighter(0, Clasher(), 0, 0);
   BattleObject* b = world.Fighter(1, Clasher(), 1, kNear, 1);
   ASSERT_TRUE(a && b);
+  TypeRows[0].MC_PlusVal = 1.0f;
+  TypeRows[0].MagicCircuitMax = 30000;
   int before = RandomDrawCount;
   EXPECT_EQ(DetectClashBoxes(a), 1);
   EXPECT_EQ(RandomDrawCount - before, 2) << "the spark's point";
@@ -391,6 +393,7 @@ TEST(Clashes, BothSidesStopAndNoContactIsRecorded) {
     EXPECT_EQ(o->invulnTimer, 18);
     EXPECT_EQ(o->throwInvulnTimer, 18);
     EXPECT_EQ(o->contactCount, 0);
+    EXPECT_EQ(o->circuitMeter, kClashMeter);
   }
   EXPECT_EQ(a->lastOpponent, b);
   EXPECT_EQ(b->lastOpponent, a);
