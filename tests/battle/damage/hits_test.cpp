@@ -413,3 +413,42 @@ TEST(HitApplication, KnockOutEndsTheMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HitApplication, TheStateMachinePlaysTheReaction) {
+  HitWorld w(BaseAttack());
+  // The defender's data gains the hit pattern: one long frame that is not free.
+  FrameSpec standing;
+  standing.hrnm = hits::Body();
+  kvt6::Frame stun = testsupport::StatusFrame(200, 1, 0, 0);
+  kvt6::Vector motion;
+  motion.mode = 0x11;  // the knock-back is taken at its entry
+  stun.status->vector = motion;
+  kvt6::File file = testsupport::FileOf(
+      {testsupport::MakePattern(0, {hits::MakeFrame(standing)}), testsupport::MakePattern(kHitPattern, {stun})});
+  w.d = w.AddFighter(1, file, 1, 40 * 128, 1);
+  ASSERT_NE(w.d, nullptr);
+  PlayerSlots[1].active = 1;
+  PlayerSlots[1].damageScale = 1.0f;
+  w.d->life = w.d->redLife = kLifeMax;
+  w.Exchange();
+  ASSERT_EQ(w.d->reactionRow, kHitRow);
+  int32_t start = w.d->x;
+  int frames = 0;
+  bool sawPattern = false;
+  while (w.d->reactionTimer != 0 && frames < 60) {
+    w.d->hitStop = w.d->hitStop + w.d->pendingHitStop;
+    w.d->pendingHitStop = 0;
+    testsupport::BattleTestWorld::Step(w.d);
+    sawPattern = sawPattern || w.d->pattern == kHitPattern;
+    ++frames;
+  }
+  EXPECT_TRUE(sawPattern);
+  EXPECT_EQ(w.d->reactionTimer, 0);
+  EXPECT_GT(w.d->x, start) << "knocked back away from the attacker";
+  EXPECT_GE(frames, 15) << "the hit-stop and the step's time";
+  EXPECT_LT(frames, 40);
+}
+
+}  // namespace
