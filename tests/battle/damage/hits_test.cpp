@@ -14,7 +14,9 @@
 #include "battle/HitApplication.h"
 #include "battle/HitDetection.h"
 #include "battle/VectorTable.h"
+#include "battle/CharaList.h"
 #include "battle/hits/hits_world.h"
+#include "formats/battle_tables_writer.h"
 
 namespace {
 
@@ -449,6 +451,78 @@ TEST(HitApplication, TheStateMachinePlaysTheReaction) {
   EXPECT_GT(w.d->x, start) << "knocked back away from the attacker";
   EXPECT_GE(frames, 15) << "the hit-stop and the step's time";
   EXPECT_LT(frames, 40);
+}
+
+}  // namespace
+
+namespace {
+
+class CastHits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::CharaSelectSpec list;
+    auto entry = [](int number, const char* name, const char* giant, const char* tag) {
+      testsupport::CharaSelectEntrySpec e = testsupport::CharaSelectEntrySpec::Of(number, name, name);
+      e.giantFlag = giant;
+      e.tagType = tag;
+      return e;
+    };
+    list.entries = {entry(0, "plain", "0", "0"), entry(1, "towering", "1", "0"), entry(2, "looming", "2", "0"),
+                    entry(3, "paired", "0", "1")};
+    LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());
+    RoundsToWin = 2;
+    RoundWins[0] = RoundWins[1] = 0;
+  }
+  void TearDown() override { FreeCharaList(); }
+};
+
+TEST_F(CastHits, GiantRules) {
+  struct Case {
+    const char* what;
+    uint8_t chara;
+    int32_t life;
+    int32_t stepTime;
+    uint8_t wins;
+    int reactionRow;
+    int16_t requested;
+  };
+  const std::vector<Case> cases = {
+      {"plain knock-out", 0, 500, 15, 0, kHitRow, kHitPattern},
+      {"giant 1 knocked out", 1, 500, 15, 0, 255, 44},
+      {"giant 1 knocked out, match over", 1, 500, 15, 1, 255, 45},
+      {"giant 2 knocked out", 2, 500, 15, 0, 255, 44},
+      {"giant 2 keeps a ground reaction", 2, kLifeMax, 15, 0, kHitRow, kHitPattern},
+      {"giant 2 turns an airborne reaction into 2", 2, kLifeMax, -5, 0, kGuardRow, kGuardPattern},
+      {"giant 1 alive", 1, kLifeMax, -5, 0, kHitRow, kHitPattern},
+  };
+  for (const Case& c : cases) {
+    HitWorld w(BaseAttack());
+    LoadedVectorTables.reactions[kHitRow].steps[0].time = c.stepTime;
+    RoundWins[0] = c.wins;
+    w.d->chara = c.chara;
+    w.d->life = c.life;
+    w.Exchange();
+    EXPECT_EQ(w.d->reactionRow, c.reactionRow) << c.what;
+    EXPECT_EQ(w.d->requestedPattern, c.requested) << c.what;
+  }
+}
+
+TEST_F(CastHits, TagTypeOneTakesMore) {
+  HitWorld w(BaseAttack());
+  w.d->chara = 3;
+  EXPECT_EQ(ComputeDamage(w.d, w.m, 1000, 1), 1035);
+  w.d->chara = 0;
+  EXPECT_EQ(ComputeDamage(w.d, w.m, 1000, 1), 1000);
+}
+
+TEST_F(CastHits, GiantsAreNotThrown) {
+  kvt6::Attack a = BaseAttack();
+  a.ATNG = 1;
+  a.ATGD = 0;
+  HitWorld w(a);
+  w.d->chara = 1;
+  DetectThrowHits(w.m);
+  EXPECT_EQ(w.d->contactCount, 0);
 }
 
 }  // namespace

@@ -419,3 +419,28 @@ TEST(BreakTimer, SetInAndOutOfBreak) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeterCost, TheWholeCostEndsTheMode) {
+  struct Case {
+    int32_t sparkType;
+    int32_t booked;
+    uint8_t mode;
+    int32_t meter;
+  };
+  for (Case c : {Case{0, 1, 1, 0}, Case{0, 2, 2, 10000}, Case{1, 2, 2, 0}, Case{0, 3, 3, 0}}) {
+    GuardWorld w;
+    w.row.SparkType = c.sparkType;
+    w.f->circuitMode = c.mode;
+    w.f->circuitMeter = 500;
+    w.f->circuitTimer = 300;
+    w.f->pendingMeterCost = kCostEndsMode;
+    w.f->pendingMeterMode = c.booked;
+    PayPendingMeterCost(w.f);
+    EXPECT_EQ(w.f->circuitMode, CircuitMode::Normal) << c.sparkType << " " << c.booked;
+    EXPECT_EQ(w.f->circuitMeter, c.meter) << c.sparkType << " " << c.booked;
+  }
+}
+
+}  // namespace
