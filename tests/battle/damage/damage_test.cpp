@@ -343,6 +343,8 @@ TEST(Circuit, MeterGainsByKindAndScale) {
        },
        1000, 0},
       {"judged", 500, 1, 1, [](DamageWorld&) { JudgeState = 1; }, 1000, 0},
+      {"a type without a meter maximum stays empty", 500, 0, 1, [](DamageWorld& w) { w.row.MagicCircuitMax = 0; }, 0,
+       0},
   };
   for (const Case& c : cases) {
     DamageWorld w;
@@ -350,6 +352,7 @@ TEST(Circuit, MeterGainsByKindAndScale) {
     c.setUp(w);
     AddMeter(w.m, c.amount, c.kind, c.scaled);
     EXPECT_EQ(w.m->circuitMeter, c.meter) << c.what;
+    EXPECT_NE(w.m->circuitMode, CircuitMode::Max) << c.what;
     EXPECT_EQ(w.m->gainPause, c.gainPause) << c.what;
   }
 }
