@@ -16,3 +16,5 @@ int32_t CameraY = 0;
 float CameraZoom = 1.0f;
 int32_t CameraDeltaX = 0;
 int32_t CameraDeltaY = 0;
+
+void ScreenToObjectOffset(const BattleObject* object, int32_t* x, int32_t* y) {}

@@ -17,3 +17,5 @@ extern int32_t CameraY;
 extern float CameraZoom;
 extern int32_t CameraDeltaX;
 extern int32_t CameraDeltaY;
+// A battle-screen pixel as an offset in the object's own frame units.
+void ScreenToObjectOffset(const BattleObject* object, int32_t* x, int32_t* y);

@@ -254,6 +254,9 @@ struct BattleObject {
   int32_t patternTime;
   uint8_t updatedThisFrame;
   uint8_t reviveCount;
+  uint8_t instantGuardState;  // 0, 1, 10 (instant guard open), 255
+  int32_t instantGuardFrames;
+  uint8_t shieldMade;
 };
 
 constexpr int kInputChannels = 7;

@@ -13,3 +13,7 @@ void FreeBattleEffectTextures();
 
 // Spawns the particles of a built-in effect; the number made.
 int SpawnParticleEffect(int type, int32_t x, int32_t y, int facing);
+
+// STAND-IN: replaced by the built-in effect spawners.
+// Built-in effect `number` for the owner with a block of twelve parameters.
+int SpawnBuiltinEffect(BattleObject* owner, int number, const int32_t* block, int facing);

@@ -896,3 +896,16 @@ int IsAnyButtonPressed() {
 }
 
 int IsPadButtonPressed(int pad, uint32_t mask) { return ButtonsPressed(pad, mask) ? 1 : 0; }
+
+float GetCommandGuard(const PlayerSlot* slot, int index) {
+  if (!slot || !slot->commandData || index < 0 || index > 3) return 1.0f;
+  return slot->commandData->Guard[index];
+}
+
+int32_t GetCommandSPCritical(const PlayerSlot* slot) {
+  return slot && slot->commandData ? slot->commandData->SPCritical : 0;
+}
+
+int32_t GetCommandKoRareVoice(const PlayerSlot* slot) {
+  return slot && slot->commandData ? slot->commandData->KoRareVoice : 0;
+}

@@ -165,6 +165,11 @@ void BookMeterCost(int cost, BattleObject* object);
 // ---- defence values ----
 
 void ReduceDamageScale(BattleObject* object, float fraction);
+// The command file's Guard factor `index` (0-3) of the slot; 1.0 without command data.
+float GetCommandGuard(const PlayerSlot* slot, int index);
+// The command file's SPCritical and KoRareVoice of the slot; 0 without command data.
+int32_t GetCommandSPCritical(const PlayerSlot* slot);
+int32_t GetCommandKoRareVoice(const PlayerSlot* slot);
 void TickDamageScale(BattleObject* object);
 void TickBraceState(PlayerSlot* slot, int pressed);
 

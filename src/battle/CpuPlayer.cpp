@@ -7,3 +7,5 @@ int LoadCpuPatterns(int slot) { return 1; }
 void CpuInputStep(BattleObject* object) {}
 // STAND-IN: replaced by the computer player's throw escape.
 int CpuThrowEscape(BattleObject* object) { return 0; }
+// STAND-IN: replaced by the computer player.
+bool CanAutoGuard(const BattleObject* object) { return false; }

@@ -10,3 +10,6 @@ struct BattleObject;
 void CpuInputStep(BattleObject* object);
 // STAND-IN: replaced by the computer player (it escapes no throw yet); 1 to escape.
 int CpuThrowEscape(BattleObject* object);
+// STAND-IN: replaced by the computer player.
+// The computer fighter guards this contact by itself.
+bool CanAutoGuard(const BattleObject* object);

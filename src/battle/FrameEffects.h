@@ -7,3 +7,7 @@ struct BattleObject;
 
 // Runs the effect list of the object's current frame.
 void RunFrameEffects(BattleObject* object);
+
+// STAND-IN: replaced by the frame-effect commands.
+// The sound command (effect type 9) of number `number` with the sound given.
+void RunSoundCommand(BattleObject* object, int number, int sound);
