@@ -1,6 +1,8 @@
 #include "battle/BattleScene.h"
 
 #include "arcade/Credits.h"
+#include "battle/BattleCamera.h"
+#include "battle/BattleState.h"
 #include "scenes/SceneManager.h"
 
 namespace {
@@ -28,3 +30,25 @@ int RunBattleScene() {
 }
 
 void ReleaseBattle() {}
+
+uint8_t BattleFrameAdvanced = 0;
+
+// STAND-IN: replaced by the battle scene's camera operations (the clamps keep the view inside the stage).
+void ClampCameraX(int32_t x) { CameraTargetX = x; }
+
+int32_t ClampCameraY(int32_t y) {
+  CameraTargetY = y;
+  return y;
+}
+
+// STAND-IN: replaced by the battle scene's camera operations.
+void ResetCameraEffects() {
+  CameraZoom = CameraZoomTarget = 1.0f;
+  CameraX = CameraY = CameraBaseX = CameraBaseY = CameraTargetX = CameraTargetY = 0;
+  CameraDeltaX = CameraDeltaY = 0;
+  ZoomSettleFrames = 0;
+  CameraSnap = CameraHold = 0;
+  CameraFocusSlot = 255;
+  for (uint8_t& b : CameraTrackMask) b = 1;
+  ScreenShake = ScreenShakeKind = 0;
+}

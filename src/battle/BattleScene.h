@@ -10,3 +10,17 @@ int RunBattleScene();
 // Frees what the battle scene loaded; run once by the scene manager the frame after
 // the battle was left.
 void ReleaseBattle();
+
+#include <cstdint>
+
+// Set by the battle timer step when the objects advance in this frame.
+extern uint8_t BattleFrameAdvanced;
+
+// STAND-IN: replaced by the battle scene's camera operations (the clamps keep the view inside the stage).
+// Sets the camera's horizontal target.
+void ClampCameraX(int32_t x);
+// Sets the camera's vertical target; the target.
+int32_t ClampCameraY(int32_t y);
+// STAND-IN: replaced by the battle scene's camera operations.
+// Zoom 1, the camera point, target and quake cleared, every fighter tracked.
+void ResetCameraEffects();

@@ -8,3 +8,6 @@ int LoadBattleEffectTextures() { return 1; }
 void FreeBattleEffectTextures() {}
 
 int SpawnParticleEffect(int type, int32_t x, int32_t y, int facing) { return 0; }
+
+// STAND-IN: replaced by the built-in effect spawners and effect textures (the texture loads with them).
+TextureHandle EFF00 = nullptr;

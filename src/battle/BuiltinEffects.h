@@ -13,3 +13,9 @@ void FreeBattleEffectTextures();
 
 // Spawns the particles of a built-in effect; the number made.
 int SpawnParticleEffect(int type, int32_t x, int32_t y, int facing);
+
+#include "Dxtools/D3D_Tools.h"
+
+// STAND-IN: replaced by the built-in effect spawners and effect textures (the texture loads with them).
+// The effect texture of rings, glow quads and the confusion marks; null until loaded.
+extern TextureHandle EFF00;

@@ -11,3 +11,6 @@ void FreeChildrenMarked(BattleObject* object) {}
 BattleObject* SpawnSystemEffect(BattleObject* owner, int type, const int32_t values[4]) {
   return nullptr;
 }
+
+// STAND-IN: replaced by the effect objects (a fading copy of the owner's frame).
+int SpawnSystemObject(int k, BattleObject* owner, int growX, int growY, int life, int flags) { return 0; }

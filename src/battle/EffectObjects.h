@@ -11,3 +11,7 @@ void KillChildrenOnChange(BattleObject* object);
 void FreeChildrenMarked(BattleObject* object);
 // A system effect of the shared effect data at the owner; null when none was made.
 BattleObject* SpawnSystemEffect(BattleObject* owner, int type, const int32_t values[4]);
+
+// STAND-IN: replaced by the effect objects (a fading copy of the owner's frame).
+// A system object of colour kind k + 1 showing the owner's frame; 1 or 0.
+int SpawnSystemObject(int k, BattleObject* owner, int growX, int growY, int life, int flags);
