@@ -20,6 +20,7 @@
 #include "battle/BattleState.h"
 #include "battle/CharaList.h"
 #include "battle/ObjectDrawing.h"
+#include "battle/OverlaySprite.h"
 #include "battle/Stage.h"
 #include "battle/StageDraw.h"
 #include "formats/battle_tables_writer.h"
@@ -472,6 +473,41 @@ TEST_F(Drawing, AddedEffectTimersAndCursorBlend) {
     EXPECT_FLOAT_EQ(cur.fraction, c.fraction) << int(c.endMode) << "/" << int(c.flags);
     if (c.easingAfter) EXPECT_EQ(cur.nextPattern, 2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Overlay, EachFunctionSubmitsAboveTheBattleLayers) {
+  testsupport::GfxRecordingGraphics g;
+  Matrix4 m;
+  MatrixIdentity(&m);
+  MultiplyTranslation(&m, 100, 50, 0);
+  EXPECT_EQ(DrawOverlayRect(10, 20, 30, 40, 0x80112233u, 1), 1);
+  EXPECT_EQ(DrawOverlaySprite(nullptr, 10, 20, 30, 40, 0, 0, 30, 40, 0xFF445566u, 0x00010203u, 2), 1);
+  EXPECT_EQ(DrawOverlayShadedSprite(nullptr, 0, 0, 8, 8, 0, 0, 8, 8, 0xFF0000FFu, 0xFF00FF00u, 3), 1);
+  EXPECT_EQ(DrawOverlayTransformedSprite(nullptr, 0, 0, 8, 8, 4, 4, 0, 0, 8, 8, 0, 0, 90, 0xFFFFFFFFu, 4), 1);
+  EXPECT_EQ(DrawOverlayMatrixSprite(nullptr, &m, 8, 8, 0, 0, 0, 0, 8, 8, 0xFFFFFFFFu, 5), 1);
+  std::vector<DrawCommand*> rect = Layer(257);
+  ASSERT_EQ(rect.size(), 1u);
+  for (const ScreenVertex& v : rect[0]->vertices) EXPECT_EQ(v.diffuse, 0x80112233u);
+  std::vector<DrawCommand*> sprite = Layer(258);
+  ASSERT_EQ(sprite.size(), 1u);
+  EXPECT_EQ(sprite[0]->vertices[0].diffuse, 0xFF445566u);
+  EXPECT_EQ(sprite[0]->vertices[0].specular, 0x00010203u);
+  std::vector<DrawCommand*> shaded = Layer(259);
+  ASSERT_EQ(shaded.size(), 1u);
+  const uint32_t corners[4] = {0xFF000000u, 0xFF000000u, 0xFF0000FFu, 0xFF00FF00u};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(shaded[0]->vertices[i].diffuse, corners[i]) << i;
+  std::vector<DrawCommand*> turned = Layer(260);
+  ASSERT_EQ(turned.size(), 1u);
+  EXPECT_EQ(turned[0]->vertices[0].specular, 0u);
+  std::vector<DrawCommand*> placed = Layer(261);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_FLOAT_EQ(placed[0]->vertices[0].x, 100.0f);
+  EXPECT_FLOAT_EQ(placed[0]->vertices[0].y, 50.0f);
+  ClearDrawList(nullptr);
 }
 
 }  // namespace
