@@ -39,12 +39,6 @@ constexpr int32_t kFocusReach = 23040;   // a fighter this far from the centre d
 constexpr int32_t kHeightLift = 10240;
 constexpr int32_t kCameraGlobalCounter = 10;
 
-Matrix4 Identity() {
-  Matrix4 m;
-  MatrixIdentity(&m);
-  return m;
-}
-
 void Normalise(float v[3]) {
   float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   if (n == 0.0f) return;
@@ -82,6 +76,12 @@ bool CameraStandsStill() { return Paused || Freeze != 0 || (SlowMotion != 0 && B
 
 }  // namespace
 
+Matrix4 IdentityMatrix() {
+  Matrix4 m;
+  MatrixIdentity(&m);
+  return m;
+}
+
 void MatrixPerspectiveFovLH(Matrix4* out, float fovY, float aspect, float nearZ, float farZ) {
   *out = Matrix4{};
   float ys = 1.0f / std::tan(fovY / 2.0f);
@@ -99,7 +99,7 @@ void MatrixLookAtLH(Matrix4* out, const float eye[3], const float at[3], const f
   Cross(x, up, z);
   Normalise(x);
   Cross(y, z, x);
-  *out = Identity();
+  *out = IdentityMatrix();
   for (int i = 0; i < 3; ++i) {
     out->m[i][0] = x[i];
     out->m[i][1] = y[i];
@@ -273,11 +273,11 @@ void ApplyQuake() {
 }
 
 void BuildViewMatrices() {
-  BattleCameraMatrix = Identity();
+  BattleCameraMatrix = IdentityMatrix();
   MultiplyTranslation(&BattleCameraMatrix, -static_cast<float>(CameraX) / 128.0f, -static_cast<float>(CameraY) / 128.0f,
                       0.0f);
   MultiplyScaling(&BattleCameraMatrix, CameraZoom, CameraZoom, 1.0f);
-  BattleScreenMatrix = Identity();
+  BattleScreenMatrix = IdentityMatrix();
   MultiplyTranslation(&BattleScreenMatrix, 320.0f, 432.0f, 0.0f);
   MatrixMultiply(&BattleViewMatrix, BattleCameraMatrix, BattleScreenMatrix);
 
@@ -290,7 +290,7 @@ void BuildViewMatrices() {
   MatrixPerspectiveFovLH(&tiltProj, 1.3089969f, 1.0f, 0.02f, 2000.0f);
   const float tiltEye[3] = {0.0f, 0.0f, tiltProj.m[1][1]};
   MatrixLookAtLH(&tiltLook, tiltEye, origin, up);
-  BattleTiltMatrix = Identity();
+  BattleTiltMatrix = IdentityMatrix();
   MultiplyScaling(&BattleTiltMatrix, 1.0f / 256.0f, 1.0f / 256.0f, 1.0f / 1024.0f);
   MatrixMultiply(&BattleTiltMatrix, BattleTiltMatrix, tiltLook);
   MatrixMultiply(&BattleTiltMatrix, BattleTiltMatrix, tiltProj);
@@ -300,7 +300,7 @@ void BuildViewMatrices() {
 const Matrix4& BuildObjectMatrix(const float point[2]) {
   const float px = point[0], py = point[1];
   Matrix4& m = ObjectShadowMatrix;
-  m = Identity();
+  m = IdentityMatrix();
   MultiplyRotationX(&m, 1.5707964f);
   MultiplyTranslation(&m, -px, -py, 0.0f);
   MultiplyScaling(&m, 0.0015625f, 0.0015625f, 0.0015625f);

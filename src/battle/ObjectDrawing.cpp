@@ -30,12 +30,6 @@ constexpr int32_t kShadowHeight = -650;  // pixels: higher fighters cast no shad
 constexpr int kGiantPartsFrontLayer = 269;
 constexpr int kSilhouetteEffect = 5;
 
-Matrix4 Identity() {
-  Matrix4 m;
-  MatrixIdentity(&m);
-  return m;
-}
-
 uint32_t Argb(int a, int r, int g, int b) {
   return (static_cast<uint32_t>(a & 0xFF) << 24) | (static_cast<uint32_t>(r & 0xFF) << 16) |
          (static_cast<uint32_t>(g & 0xFF) << 8) | static_cast<uint32_t>(b & 0xFF);
@@ -190,7 +184,7 @@ int DrawObjectFrame(const ObjectDrawArgs* a) {
   FrameCursor cursor;
   const Kvt6Frame* f = CursorOf(o, &cursor);
   if (!f) return 0;
-  Matrix4 m = Identity();
+  Matrix4 m = IdentityMatrix();
   const int mirrored = ApplyObjectTransform(o, &m, f->AFGP_kind);
   int32_t x = a->x, y = a->y;
   if (o->heldByThrow) {
@@ -412,7 +406,7 @@ void DrawConfusionMarks(BattleObject* F) {
     const float x = std::trunc(static_cast<float>(F->x >> 7) - std::sin(static_cast<float>(a) * kDegrees) * 64.0f);
     const float y =
         std::trunc(static_cast<float>(F->y >> 7) - std::sin(static_cast<float>(b) * kDegrees) * 16.0f) - 192.0f;
-    Matrix4 m = Identity();
+    Matrix4 m = IdentityMatrix();
     MultiplyTranslation(&m, x, y, 0.0f);
     MatrixMultiply(&m, m, BattleViewMatrix);
     const int layer = (b < 180 ? F->drawPriority - 1 : F->drawPriority + 1) + 256;
@@ -503,9 +497,9 @@ int GetPartsPoint(const BattleObject* o, int index, int32_t* x, int32_t* y) {
   if (y) *y = 0;
   PartsPlacement p;
   if (!FindPlacement(o, index, &p)) return 0;
-  Matrix4 objectMatrix = Identity();
+  Matrix4 objectMatrix = IdentityMatrix();
   ApplyObjectTransform(o, &objectMatrix, 1);
-  Matrix4 m = Identity();
+  Matrix4 m = IdentityMatrix();
   BuildFrameTransform(&p.cursor, &m, DataOf(o));
   MatrixMultiply(&m, m, objectMatrix);
   ApplyPAniPlacementTransform(p.placement, p.other, &m, p.eased);
