@@ -3,6 +3,7 @@
 // points worked out by hand, and the draw priority rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -27,6 +28,7 @@ class Camera : public ::testing::Test {
     ResetBattleGlobals();
     ResetCameraEffects();
     std::memset(GlobalUseCounters, 0, sizeof GlobalUseCounters);
+    for (uint8_t& b : CameraTrackMask) b = 1;
     EventZoomActive = 0;
     Paused = 0;
     Freeze = 0;
@@ -75,12 +77,13 @@ TEST_F(Camera, WantedHeightLiftsOnlyOnceAFighterIsHigh) {
   struct Case {
     int32_t y0, y1, wanted;
   } cases[] = {
-      {0, 0, 10240},
-      {-5000, 0, 5240},
+      {0, 0, 0},  // 10,240 below the ground: held at 0
       {-10240, 0, 0},
-      {-20000, 0, 240},  // top + 10,240 is negative: the midpoint + 10,240
+      {-20000, 0, 0},  // top + 10,240 is negative: the midpoint + 10,240 = 240, held at 0
       {-30000, -20000, -14760},
-      {500, 800, 10241},  // the first fighter's y counts only up to 1
+      {-40000, 0, -9760},
+      {-60000, -50000, -44760 + 1240},  // the top limit at zoom 1 is -43,520
+      {500, -30000, -4510},  // (-30,000 + 500) / 2 + 10,240
   };
   for (const Case& c : cases) {
     SetUp();
@@ -93,16 +96,49 @@ TEST_F(Camera, WantedHeightLiftsOnlyOnceAFighterIsHigh) {
   SetUp();
   Fighter(0, 0, 0);
   Fighter(1, 0, -30000);
+  UpdateCameraHeight();
+  EXPECT_EQ(CameraTargetY, -4760);
   CameraTrackMask[1] = 0;
   UpdateCameraHeight();
-  EXPECT_EQ(CameraTargetY, 10240);
+  EXPECT_EQ(CameraTargetY, 0);
   CameraTrackMask[1] = 1;
   CameraFocusSlot = 0;
   UpdateCameraHeight();
-  EXPECT_EQ(CameraTargetY, 10240);
+  EXPECT_EQ(CameraTargetY, 0);
   CameraFocusSlot = 1;
   UpdateCameraHeight();
   EXPECT_EQ(CameraTargetY, -19760);
+}
+
+TEST_F(Camera, ClampsKeepTheViewInsideTheStage) {
+  struct Case {
+    float zoom;
+    int32_t x, targetX;
+    uint8_t edge;
+    int32_t y, targetY;
+  } cases[] = {
+      {1.0f, 0, 0, 0, 500, 0},
+      {1.0f, 30000, 26624, 2, -43519, -43519},
+      {1.0f, -30000, -26624, 1, -50000, -43520},
+      {kCameraZoomMin, 20000, static_cast<int32_t>(67584 - static_cast<int32_t>(1.0f / kCameraZoomMin * 40960)), 2,
+       -40000, -31808},  // (1 / 0.839895 - 1) x 61,440 - 43,520 = -31,808.4
+  };
+  for (const Case& c : cases) {
+    CameraZoom = c.zoom;
+    ClampCameraX(c.x);
+    EXPECT_EQ(CameraTargetX, c.targetX) << c.x << " at " << c.zoom;
+    EXPECT_EQ(CameraEdgeReached, c.edge) << c.x << " at " << c.zoom;
+    EXPECT_EQ(ClampCameraY(c.y), std::min(c.targetY, 0)) << c.y << " at " << c.zoom;
+    EXPECT_EQ(CameraTargetY, std::min(c.targetY, 0));
+  }
+  // Zoom steps: 0 and 1 jump to a zoom, others jump without automatic zoom.
+  EXPECT_EQ(SetCameraZoomStep(1), 0);
+  EXPECT_FLOAT_EQ(CameraZoom, kCameraZoomMin);
+  EXPECT_EQ(CameraSnap, 1);
+  EXPECT_EQ(SetCameraZoomStep(0), 0);
+  EXPECT_FLOAT_EQ(CameraZoom, 1.0f);
+  EXPECT_EQ(SetCameraZoomStep(5), 4);
+  EXPECT_EQ(CameraSnap, 2);
 }
 
 TEST_F(Camera, ZoomWidensInStepsOfThreeHundredthsNeverBelowTheWidest) {
@@ -222,7 +258,7 @@ TEST_F(Camera, SnapTwoJumpsWithoutZoomOnceThenTheCameraIsSmoothAgain) {
   EXPECT_EQ(CameraSnap, 0);
   UpdateCamera();
   EXPECT_NEAR(CameraZoom, 0.97f, 1e-6);
-  EXPECT_EQ(CameraTargetX, 32500);
+  EXPECT_EQ(CameraTargetX, 25358);  // 32,500 held inside the stage at zoom 0.97
   EXPECT_EQ(CameraX, 1234 + 4096);  // a quarter of the way, at most 4,096
   SmoothApproach(4096, 256, 100, &CameraX);
   EXPECT_EQ(CameraX, 5330 - 1307);
