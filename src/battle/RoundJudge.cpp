@@ -1,0 +1,82 @@
+#include "battle/RoundJudge.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "battle/BattlePools.h"
+#include "battle/BattleState.h"
+#include "battle/BuiltinEffects.h"
+#include "scenes/ArcadeProgress.h"
+
+int32_t RoundFinishKind = 0;
+int32_t LifeBonus = 0;
+int32_t TimeBonusPoints = 0;
+int32_t ComboBonusPoints = 0;
+int32_t PerfectBonus = 0;
+int32_t TotalBonus = 0;
+
+namespace {
+
+constexpr int32_t kTimeBonusFrames = 6000;
+constexpr int32_t kBonusMax = 9999;
+constexpr int kWinMarkEffect = 300;
+constexpr uint8_t kDraw = 255;
+
+struct ComboBand {
+  int32_t firstHit, base;
+};
+constexpr ComboBand kComboBands[] = {{1, 666}, {2, 100},  {3, 200},  {5, 300},  {7, 400},  {10, 500},
+                                     {14, 550}, {18, 580}, {20, 600}, {24, 620}, {28, 650}, {32, 680},
+                                     {40, 700}, {50, 720}, {70, 750}, {90, 780}};
+
+void GiveMark(int side, uint8_t mark) {
+  const int b = RoundWins[side];
+  SpawnParticleEffect(kWinMarkEffect, side, b, 0);
+  RoundWins[side] = static_cast<uint8_t>(RoundWins[side] + 1);
+  if (b < kWinMarkSlots) WinMarks[side][b] = mark;
+}
+
+}  // namespace
+
+int32_t TimeBonus() {
+  // Past the frames of the bonus the square would rise again: it stays at 1.
+  if (RoundFrames >= kTimeBonusFrames) return 1;
+  const float x = static_cast<float>(kTimeBonusFrames - RoundFrames) * 0.1f / 600.0f;
+  return std::max(static_cast<int32_t>(x * x * 1000.0f), 1);
+}
+
+int32_t ComboBonus(int32_t hits) {
+  if (hits <= 0) return 0;
+  const ComboBand* band = kComboBands;
+  for (const ComboBand& b : kComboBands)
+    if (hits >= b.firstHit) band = &b;
+  return std::min(hits + band->base - band->firstHit, kBonusMax);
+}
+
+bool ComputeBonuses() {
+  LifeBonus = TimeBonusPoints = ComboBonusPoints = PerfectBonus = TotalBonus = 0;
+  const bool arcade = GameMode == GameMode::Arcade || GameMode == GameMode::OneRoundArcade;
+  if (!arcade || Winner != HumanSide || FinalRound == 255 || HumanSide > 1) return false;
+  const BattleObject* f = GetSideFighter(0, Winner);
+  if (!f) return false;
+  LifeBonus = static_cast<int32_t>(600.0 * f->life / kLifeMax);
+  const int32_t stage = SideArcadeProgress[HumanSide].stageIndex;
+  PerfectBonus = f->life == kLifeMax ? 50 * std::min(stage / 2 + 3, 13) : 0;
+  TimeBonusPoints = TimeBonus();
+  ComboBonusPoints = ComboBonus(SideRecords[Winner].roundMaxCombo);
+  TotalBonus = PerfectBonus + ComboBonusPoints + LifeBonus + TimeBonusPoints;
+  return true;
+}
+
+void AwardWinMarks() {
+  if (Winner != kDraw) {
+    if (Winner > 1) return;
+    GiveMark(Winner, static_cast<uint8_t>(RoundFinishKind + kWinMarkPending));
+    return;
+  }
+  if (RoundWins[0] == RoundsToWin - 1 && RoundWins[1] == RoundsToWin - 1 && FinalRound != 255) FinalRound = 1;
+  const int32_t below = FinalRound == 255 ? RoundsToWin : RoundsToWin - 1;
+  const uint8_t mark = RoundFinishKind == 2 ? 102 : 100;
+  for (int side = 0; side < 2; ++side)
+    if (RoundWins[side] < below) GiveMark(side, mark);
+}

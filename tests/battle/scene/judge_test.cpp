@@ -1,0 +1,130 @@
+// The round judge's bonuses and win marks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "battle/BattlePools.h"
+#include "battle/BattleState.h"
+#include "battle/RoundJudge.h"
+#include "scenes/ArcadeProgress.h"
+
+namespace {
+
+TEST(JudgeBonus, ComboBonusByBand) {
+  struct Case {
+    int32_t hits, bonus;
+  } cases[] = {{0, 0},    {-3, 0},   {1, 666},  {2, 100},  {3, 200},  {4, 201},   {5, 300},  {9, 402},
+               {10, 500}, {13, 503}, {14, 550}, {18, 580}, {19, 581}, {20, 600},  {27, 623}, {28, 650},
+               {32, 680}, {39, 687}, {40, 700}, {50, 720}, {69, 739}, {70, 750},  {89, 769},
+               {90, 780},  // the row of 90 hits serves from 90 on
+               {100, 790}, {9300, 9990}, {9500, 9999}};
+  for (const Case& c : cases) EXPECT_EQ(ComboBonus(c.hits), c.bonus) << c.hits;
+}
+
+TEST(JudgeBonus, TimeBonusFallsWithTheRoundFrames) {
+  struct Case {
+    int32_t frames, bonus;
+  } cases[] = {{0, 1000}, {600, 809} /* 0.9 in single precision lies just below */, {3000, 250}, {5999, 1}, {6000, 1}, {12000, 1}, {20000, 1}};
+  for (const Case& c : cases) {
+    RoundFrames = c.frames;
+    EXPECT_EQ(TimeBonus(), c.bonus) << c.frames;
+  }
+  RoundFrames = 0;
+}
+
+class Judge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(PlayerSlots, 0, sizeof PlayerSlots);
+    std::memset(SideRecords, 0, sizeof SideRecords);
+    ResetBattleGlobals();
+    ResetMatchState();
+    InitArcadeProgress();
+    SideRecords[0].currentMember = 0;
+    SideRecords[1].currentMember = 1;
+    PlayerSlots[0].active = PlayerSlots[1].active = 1;
+    PlayerSlots[1].object.side = 1;
+    GameMode = GameMode::Arcade;
+    HumanSide = 0;
+    RoundsToWin = 2;
+    RoundFinishKind = 0;
+  }
+  void TearDown() override {
+    SetUp();
+    GameMode = 0;
+  }
+};
+
+TEST_F(Judge, BonusesOfAHumanArcadeWin) {
+  Winner = 0;
+  PlayerSlots[0].object.life = kLifeMax;
+  SideRecords[0].roundMaxCombo = 2;
+  SideArcadeProgress[0].stageIndex = 5;
+  RoundFrames = 3000;
+  EXPECT_TRUE(ComputeBonuses());
+  EXPECT_EQ(LifeBonus, 600);
+  EXPECT_EQ(PerfectBonus, 250);  // 50 x (5 / 2 + 3)
+  EXPECT_EQ(TimeBonusPoints, 250);
+  EXPECT_EQ(ComboBonusPoints, 100);
+  EXPECT_EQ(TotalBonus, 1200);
+  PlayerSlots[0].object.life = kLifeMax / 2;
+  SideArcadeProgress[0].stageIndex = 30;
+  EXPECT_TRUE(ComputeBonuses());
+  EXPECT_EQ(LifeBonus, 300);
+  EXPECT_EQ(PerfectBonus, 0);
+  // A loss, another mode or the sudden decision: nothing.
+  struct Case {
+    uint32_t mode;
+    uint8_t winner;
+    int32_t finalRound;
+  } none[] = {{GameMode::Arcade, 1, 0}, {GameMode::VsPlayer, 0, 0}, {GameMode::Arcade, 0, 255}};
+  for (const Case& c : none) {
+    GameMode = c.mode;
+    Winner = c.winner;
+    FinalRound = c.finalRound;
+    EXPECT_FALSE(ComputeBonuses());
+    EXPECT_EQ(TotalBonus, 0);
+    EXPECT_EQ(LifeBonus, 0);
+  }
+  RoundFrames = 0;
+}
+
+TEST_F(Judge, WinMarksForTheWinnerAndForDraws) {
+  Winner = 1;
+  RoundFinishKind = 1;
+  AwardWinMarks();
+  EXPECT_EQ(RoundWins[1], 1);
+  EXPECT_EQ(WinMarks[1][0], 101);
+  // A row holds ten marks; the win still counts.
+  RoundWins[1] = 10;
+  AwardWinMarks();
+  EXPECT_EQ(RoundWins[1], 11);
+
+  struct Case {
+    uint8_t wins0, wins1;
+    int32_t finalRound, finishKind;
+    uint8_t after0, after1, mark0;
+    int32_t finalAfter;
+  } draws[] = {
+      {0, 0, 0, 2, 1, 1, 102, 0},    // time over: both get a mark and a win
+      {0, 0, 0, 0, 1, 1, 100, 0},    // double knock-out
+      {1, 1, 0, 0, 1, 1, 0, 1},      // both one win short: the next round decides
+      {1, 0, 0, 0, 1, 1, 0, 0},      // only the side behind gets one
+      {1, 1, 255, 2, 2, 2, 102, 255},  // the sudden decision round marks both
+  };
+  for (const Case& c : draws) {
+    SetUp();
+    Winner = 255;
+    RoundWins[0] = c.wins0;
+    RoundWins[1] = c.wins1;
+    FinalRound = c.finalRound;
+    RoundFinishKind = c.finishKind;
+    AwardWinMarks();
+    EXPECT_EQ(RoundWins[0], c.after0) << int(c.wins0) << "-" << int(c.wins1) << " final " << c.finalRound;
+    EXPECT_EQ(RoundWins[1], c.after1) << int(c.wins0) << "-" << int(c.wins1) << " final " << c.finalRound;
+    EXPECT_EQ(WinMarks[0][c.wins0], c.mark0) << int(c.wins0) << "-" << int(c.wins1);
+    EXPECT_EQ(FinalRound, c.finalAfter);
+  }
+}
+
+}  // namespace
