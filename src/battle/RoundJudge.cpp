@@ -1,12 +1,14 @@
 #include "battle/RoundJudge.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
 #include "battle/BuiltinEffects.h"
 #include "scenes/ArcadeProgress.h"
+#include "scenes/BattleServices.h"
 
 int32_t RoundFinishKind = 0;
 int32_t LifeBonus = 0;
@@ -79,4 +81,93 @@ void AwardWinMarks() {
   const uint8_t mark = RoundFinishKind == 2 ? 102 : 100;
   for (int side = 0; side < 2; ++side)
     if (RoundWins[side] < below) GiveMark(side, mark);
+}
+
+namespace {
+
+bool OnPoint(const PlayerSlot& s) {
+  const BattleObject& f = s.object;
+  return s.active && f.side < 2 && (!f.partner || SideRecords[f.side].currentMember == f.slot);
+}
+
+// Tag and team battles end a side when all its fighters are out, unless practice rules say otherwise.
+bool AllMustFall() { return (TagRules() || TeamRules()) && !(PracticeFlags & 1); }
+
+void AddRemainingLife() {
+  for (const PlayerSlot& s : PlayerSlots)
+    if (OnPoint(s)) SideRecords[s.object.side].lifeSum += s.object.life;
+}
+
+}  // namespace
+
+int TickRoundTimer() {
+  if (StopActive || Freeze || PreFightLock || JudgeState) return 0;
+  if (RoundTimer > 0 && TimeSpeed != 0 && !IsHeatActive(1)) --RoundTimer;
+  return 1;
+}
+
+int CheckRoundEnd() {
+  int counted[2] = {0, 0}, out[2] = {0, 0};
+  for (PlayerSlot& s : PlayerSlots) {
+    BattleObject& f = s.object;
+    if (!s.active || f.side > 1) continue;
+    const bool isOut = f.finishKind != 0;
+    ++counted[f.side];
+    out[f.side] += isOut;
+    if (OnPoint(s) && isOut) {
+      f.roundEndFlags |= 1;
+      f.actionLocked = 1;
+    }
+  }
+  bool sideOut[2];
+  for (int side = 0; side < 2; ++side)
+    sideOut[side] = AllMustFall() ? counted[side] > 0 && out[side] == counted[side] : out[side] > 0;
+  if (sideOut[0] && sideOut[1]) return 2;
+  if (sideOut[0] || sideOut[1]) return 1;
+  return RoundTimer == 0 ? 99 : 0;
+}
+
+uint8_t GetKoWinner() {
+  AddRemainingLife();
+  bool lost[2];
+  for (int side = 0; side < 2; ++side) {
+    bool all = true, any = false, seen = false;
+    for (const PlayerSlot& s : PlayerSlots) {
+      if (!OnPoint(s) || s.object.side != side) continue;
+      seen = true;
+      const bool marked = (s.object.roundEndFlags & 1) != 0;
+      all = all && marked;
+      any = any || marked;
+    }
+    lost[side] = AllMustFall() ? seen && all : any;
+  }
+  if (lost[0] && lost[1]) return kDraw;
+  return lost[1] ? 0 : 1;
+}
+
+uint8_t GetTimeOverWinner() {
+  AddRemainingLife();
+  int32_t best = INT32_MIN;
+  uint8_t winner = kDraw;
+  for (const PlayerSlot& s : PlayerSlots) {
+    if (!OnPoint(s) || s.object.finishKind != 0) continue;
+    if (s.object.life > best) {
+      best = s.object.life;
+      winner = s.object.side;
+    } else if (s.object.life == best && s.object.side != winner) {
+      winner = kDraw;
+    }
+  }
+  return winner;
+}
+
+bool IsPerfect(int side) {
+  const bool team = TagRules() || TeamRules();
+  int count = 0;
+  for (const PlayerSlot& s : PlayerSlots) {
+    if (!s.active || s.object.side != side) continue;
+    if (!team && !OnPoint(s)) continue;
+    count += s.object.life == kLifeMax;
+  }
+  return team ? count > 1 : count > 0;
 }

@@ -19,3 +19,13 @@ int32_t ComboBonus(int32_t hits);
 bool ComputeBonuses();
 // The winner's mark and win, or on a draw the marks that keep the match going.
 void AwardWinMarks();
+
+// The round clock's step; 0 when it did not run.
+int TickRoundTimer();
+// 0 none, 1 one side is out, 2 both sides are out, 99 time over.
+int CheckRoundEnd();
+// The side that won by knock-out, or 255 when both lost.
+uint8_t GetKoWinner();
+// The side whose standing on-point fighter has the most life, or 255 on a tie.
+uint8_t GetTimeOverWinner();
+bool IsPerfect(int side);

@@ -127,4 +127,97 @@ TEST_F(Judge, WinMarksForTheWinnerAndForDraws) {
   }
 }
 
+TEST_F(Judge, RoundEndsByKnockOutOrTime) {
+  struct Case {
+    uint32_t mode;
+    uint8_t out0, out1;
+    int32_t timer;
+    int result;
+    uint8_t koWinner;
+  } cases[] = {
+      {GameMode::Arcade, 0, 0, 500, 0, 1},
+      {GameMode::Arcade, 0, 0, 0, 99, 1},
+      {GameMode::Arcade, 0, 1, 500, 1, 0},
+      {GameMode::Arcade, 1, 0, 500, 1, 1},
+      {GameMode::Arcade, 1, 1, 0, 2, 255},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    GameMode = c.mode;
+    RoundTimer = c.timer;
+    PlayerSlots[0].object.finishKind = c.out0;
+    PlayerSlots[1].object.finishKind = c.out1;
+    EXPECT_EQ(CheckRoundEnd(), c.result) << int(c.out0) << int(c.out1) << " " << c.timer;
+    EXPECT_EQ(PlayerSlots[0].object.roundEndFlags & 1, c.out0);
+    EXPECT_EQ(PlayerSlots[0].object.actionLocked, c.out0);
+    if (c.result == 1 || c.result == 2) EXPECT_EQ(GetKoWinner(), c.koWinner);
+  }
+  // Tag rules: a side is out only when both its fighters are.
+  SetUp();
+  GameMode = GameMode::TagBattle;
+  RoundTimer = 500;
+  PlayerSlots[2].active = 1;
+  PlayerSlots[2].object.slot = 2;
+  PlayerSlots[0].object.finishKind = 1;
+  EXPECT_EQ(CheckRoundEnd(), 0);
+  PlayerSlots[2].object.finishKind = 1;
+  EXPECT_EQ(CheckRoundEnd(), 1);
+}
+
+TEST_F(Judge, TimeOverGoesToTheMostLifeAndPerfectCountsFullLife) {
+  struct Case {
+    int32_t life0, life1;
+    uint8_t out1;
+    uint8_t winner;
+  } cases[] = {{5000, 4000, 0, 0}, {4000, 5000, 0, 1}, {4000, 4000, 0, 255}, {100, 9000, 1, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    PlayerSlots[0].object.life = c.life0;
+    PlayerSlots[1].object.life = c.life1;
+    PlayerSlots[1].object.finishKind = c.out1;
+    EXPECT_EQ(GetTimeOverWinner(), c.winner) << c.life0 << "/" << c.life1;
+    EXPECT_EQ(SideRecords[0].lifeSum, c.life0);
+  }
+  SetUp();
+  PlayerSlots[0].object.life = kLifeMax;
+  EXPECT_TRUE(IsPerfect(0));
+  EXPECT_FALSE(IsPerfect(1));
+  GameMode = GameMode::TagBattle;  // both members must be unhurt
+  EXPECT_FALSE(IsPerfect(0));
+  PlayerSlots[2].active = 1;
+  PlayerSlots[2].object.life = kLifeMax;
+  EXPECT_TRUE(IsPerfect(0));
+}
+
+TEST_F(Judge, TheRoundClockRunsOnlyInTheFight) {
+  struct Case {
+    int32_t stop, freeze;
+    uint8_t lock, judge;
+    int32_t speed;
+    int ran;
+    int32_t after;
+  } cases[] = {
+      {0, 0, 0, 0, 1, 1, 99}, {1, 0, 0, 0, 1, 0, 100}, {0, 1, 0, 0, 1, 0, 100},
+      {0, 0, 1, 0, 1, 0, 100}, {0, 0, 0, 1, 1, 0, 100}, {0, 0, 0, 0, 0, 1, 100},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    RoundTimer = 100;
+    StopActive = c.stop;
+    Freeze = c.freeze;
+    PreFightLock = c.lock;
+    JudgeState = c.judge;
+    TimeSpeed = c.speed;
+    EXPECT_EQ(TickRoundTimer(), c.ran);
+    EXPECT_EQ(RoundTimer, c.after);
+  }
+  SetUp();
+  TimeSpeed = 1;
+  RoundTimer = 0;
+  EXPECT_EQ(TickRoundTimer(), 1);
+  EXPECT_EQ(RoundTimer, 0);
+  StopActive = 0;
+  Freeze = 0;
+}
+
 }  // namespace
