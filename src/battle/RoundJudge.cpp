@@ -7,6 +7,9 @@
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
 #include "battle/BuiltinEffects.h"
+#include "battle/StateMachine.h"
+#include "app/PlayerInput.h"
+#include "Dxtools/Kvt6Data.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleServices.h"
 
@@ -170,4 +173,55 @@ bool IsPerfect(int side) {
     count += s.object.life == kLifeMax;
   }
   return team ? count > 1 : count > 0;
+}
+
+int32_t FadeAlpha = 0;
+int32_t FadeWhite = 0;
+int32_t SkipRequested = 0;
+
+bool AreKnockedOutSettled() {
+  bool any = false;
+  for (const PlayerSlot& s : PlayerSlots) {
+    if (!OnPoint(s) || !(s.object.roundEndFlags & 1)) continue;
+    any = true;
+    if (!(s.object.roundEndFlags & 0x10) && CurrentStatus(&s.object).ASMV != 1) return false;
+  }
+  return any;
+}
+
+int StepJudgeFade() {
+  FadeWhite = 0;
+  if (Winner != kDraw) {
+    const bool matchWon = Winner < 2 && RoundWins[Winner] >= RoundsToWin;
+    if (GameMode == GameMode::OneRoundArcade) {
+      if (matchWon && Winner != HumanSide) return 0;
+    } else if (GameMode == GameMode::Arcade && !AttractBattle && HumanSide < 2) {
+      const ArcadeProgress& run = SideArcadeProgress[HumanSide];
+      const int32_t row = std::clamp(run.stageIndex, 0, kStoryBattleRows - 1);
+      const int32_t flags = run.battleTable[row].flags;
+      if (!(matchWon && Winner == HumanSide && (flags & 6))) return 0;
+      FadeWhite = (flags & 4) ? 1 : 0;
+    } else {
+      return 0;
+    }
+  }
+  FadeAlpha += 2;
+  if (FadeAlpha >= 248) {
+    FadeAlpha = 255;
+    return 0;
+  }
+  return 1;
+}
+
+bool IsSkipRequested(int always) {
+  if (!always && (GameMode == GameMode::VsPlayer || GameMode == GameMode::VsCpu)) {
+    if (RoundFinishKind == 2) return true;
+    if (Winner < 2 && RoundWins[Winner] >= RoundsToWin) return false;
+  }
+  if (SkipRequested) return true;
+  uint8_t direction = 0;
+  uint32_t pressed = 0, held = 0;
+  ReadAllowedMenuInput(&direction, &pressed, &held);
+  if (pressed != 0) SkipRequested = 1;
+  return SkipRequested != 0;
 }

@@ -29,3 +29,15 @@ uint8_t GetKoWinner();
 // The side whose standing on-point fighter has the most life, or 255 on a tie.
 uint8_t GetTimeOverWinner();
 bool IsPerfect(int side);
+
+extern int32_t FadeAlpha;  // the judge's full-screen fade, 0-255
+extern int32_t FadeWhite;  // 1: the fade goes to white
+extern int32_t SkipRequested;
+
+// Among the knocked-out fighters on point, each has no pose to wait for or stands
+// free; false when none is knocked out.
+bool AreKnockedOutSettled();
+// One step of the round-end fade; 1 while it runs, 0 once done or when there is none.
+int StepJudgeFade();
+// Whether the round-end sequence is to be hurried; a button of the allowed players asks for it.
+bool IsSkipRequested(int always);

@@ -7,6 +7,7 @@
 #include "battle/BattleState.h"
 #include "battle/RoundJudge.h"
 #include "scenes/ArcadeProgress.h"
+#include "support/battle_objects.h"
 
 namespace {
 
@@ -218,6 +219,71 @@ TEST_F(Judge, TheRoundClockRunsOnlyInTheFight) {
   EXPECT_EQ(RoundTimer, 0);
   StopActive = 0;
   Freeze = 0;
+}
+
+TEST_F(Judge, TheRoundEndFadeByModeAndWinner) {
+  struct Case {
+    const char* what;
+    uint32_t mode;
+    uint8_t winner, wins;
+    int32_t rowFlags;
+    bool fades;
+    int32_t white;
+  } cases[] = {
+      {"draw", GameMode::VsPlayer, 255, 0, 0, true, 0},
+      {"versus win", GameMode::VsPlayer, 0, 2, 0, false, 0},
+      {"arcade match, flag 4", GameMode::Arcade, 0, 2, 4, true, 1},
+      {"arcade match, flag 2", GameMode::Arcade, 0, 2, 2, true, 0},
+      {"arcade match, no flag", GameMode::Arcade, 0, 2, 1, false, 0},
+      {"arcade round", GameMode::Arcade, 0, 1, 4, false, 0},
+      {"arcade loss", GameMode::Arcade, 1, 2, 4, false, 0},
+      {"one round, computer won", GameMode::OneRoundArcade, 1, 2, 0, false, 0},
+      {"one round, human won", GameMode::OneRoundArcade, 0, 2, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    GameMode = c.mode;
+    Winner = c.winner;
+    if (c.winner < 2) RoundWins[c.winner] = c.wins;
+    SideArcadeProgress[0].stageIndex = 3;
+    SideArcadeProgress[0].battleTable[3].flags = c.rowFlags;
+    FadeAlpha = 0;
+    EXPECT_EQ(StepJudgeFade(), c.fades ? 1 : 0) << c.what;
+    EXPECT_EQ(FadeAlpha, c.fades ? 2 : 0) << c.what;
+    EXPECT_EQ(FadeWhite, c.white) << c.what;
+  }
+  // The fade ends at 248 and shows full.
+  Winner = 255;
+  FadeAlpha = 244;
+  EXPECT_EQ(StepJudgeFade(), 1);
+  EXPECT_EQ(StepJudgeFade(), 0);
+  EXPECT_EQ(FadeAlpha, 255);
+  FadeAlpha = 0;
+}
+
+TEST_F(Judge, SkipsAndSettledKnockOuts) {
+  GameMode = GameMode::VsPlayer;
+  SkipRequested = 0;
+  RoundFinishKind = 2;
+  EXPECT_TRUE(IsSkipRequested(0));  // a versus time over always hurries
+  RoundFinishKind = 0;
+  Winner = 0;
+  RoundWins[0] = 2;
+  SkipRequested = 1;
+  EXPECT_FALSE(IsSkipRequested(0));  // a decided versus match never does
+  EXPECT_TRUE(IsSkipRequested(1));
+  SkipRequested = 0;
+
+  EXPECT_FALSE(AreKnockedOutSettled());  // nobody is out
+  PlayerSlots[1].object.roundEndFlags = 1;
+  EXPECT_FALSE(AreKnockedOutSettled());  // out and still moving
+  PlayerSlots[1].object.roundEndFlags = 1 | 0x10;
+  EXPECT_TRUE(AreKnockedOutSettled());  // no pose to wait for
+  testsupport::BattleTestWorld world;
+  BattleObject* f = world.AddFighter(0, testsupport::FileOf({testsupport::MakePattern(0, {testsupport::StatusFrame(10)})}), 0);
+  ASSERT_NE(f, nullptr);
+  f->roundEndFlags = 1;
+  EXPECT_TRUE(AreKnockedOutSettled());  // down and free
 }
 
 }  // namespace
