@@ -11,7 +11,7 @@
 #include "Dxtools/CellTextureCache.h"
 #include "Dxtools/GrpManager.h"
 #include "Dxtools/Kvt6Files.h"
-#include "Dxtools/charadraw/chara_fixture.h"
+#include "battle/drawing/drawing_fixture.h"
 #include "battle/BattleCamera.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleScene.h"
@@ -21,28 +21,11 @@
 
 namespace {
 
-namespace kvt6 = testsupport::kvt6;
-
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 struct World {
   testsupport::GfxRecordingGraphics graphics;
-  charafixture::Character chara;
-  Kvt6Data* data = nullptr;
-  CharacterDataSet set{};
-  World() {
-    InitCellTextureCache();
-    kvt6::Pattern p;
-    p.frames.resize(1);
-    p.frames[0].AFGP_number = 5;
-    p.frames[0].AFAL_blend = 1;
-    p.frames[0].AFAL_alpha = 255;
-    p.frames[0].AFDL = 4;
-    kvt6::File file;
-    file.patterns = {p};
-    data = testsupport::battleobjects_detail::LoadData(file, kvt6::Form::Pooled);
-    set = CharacterDataSet{data, chara.sprites, chara.parts};
-  }
+  drawingfixture::DrawingCharacter character;
 };
 
 World& GetWorld() {
@@ -60,7 +43,7 @@ void Fill(bool full) {
     BattleObject& f = PlayerSlots[slot].object;
     f.slot = static_cast<uint8_t>(slot);
     f.side = static_cast<uint8_t>(slot & 1);
-    f.charaData = &w.set;
+    f.charaData = &w.character.set;
     f.drawPriority = 120;
     f.scaleX = f.scaleY = 1.0f;
     f.x = (slot * 2 - 3) * 6000;
@@ -71,7 +54,7 @@ void Fill(bool full) {
     if (!e) break;
     BattleObject& o = e->object;
     o.kind = kObjectEffect;
-    o.charaData = &w.set;
+    o.charaData = &w.character.set;
     o.drawPriority = 100;
     o.scaleX = o.scaleY = 1.0f;
     o.x = (i % 40 - 20) * 2000;
@@ -89,7 +72,7 @@ void DrawFrame() {
 }
 
 void BM_BattleFrameDrawing(benchmark::State& state) {
-  if (!GetWorld().data) {
+  if (!GetWorld().character.ok()) {
     state.SkipWithError("no fixture data");
     return;
   }

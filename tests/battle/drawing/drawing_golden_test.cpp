@@ -10,20 +10,17 @@
 #include "Dxtools/Effects.h"
 #include "Dxtools/GrpManager.h"
 #include "Dxtools/Kvt6Files.h"
-#include "Dxtools/charadraw/chara_fixture.h"
 #include "battle/BattleCamera.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleScene.h"
 #include "battle/ObjectDrawing.h"
 #include "battle/Stage.h"
-#include "support/battle_objects.h"
+#include "drawing_fixture.h"
 #include "support/effect_scene.h"
 #include "support/gfx_images.h"
 #include "support/gfx_test_graphics.h"
 
 namespace {
-
-namespace kvt6 = testsupport::kvt6;
 
 TEST(DrawingPicture, AFighterWithItsShadowAndAfterimagesLooksAsReviewed) {
   testsupport::GfxTestGraphics g{640, 480};
@@ -31,21 +28,9 @@ TEST(DrawingPicture, AFighterWithItsShadowAndAfterimagesLooksAsReviewed) {
   testsupport::EffectScene scene;
   ASSERT_TRUE(scene.ok());
   FreeCellTextureCache();
-  InitCellTextureCache();
   LoadShaderTechniques();
-  charafixture::Character chara;
-  ASSERT_TRUE(chara.ok());
-  kvt6::Pattern p;
-  p.frames.resize(1);
-  p.frames[0].AFGP_number = 5;
-  p.frames[0].AFAL_blend = 1;
-  p.frames[0].AFAL_alpha = 255;
-  p.frames[0].AFDL = 4;
-  kvt6::File file;
-  file.patterns = {p};
-  Kvt6Data* data = testsupport::battleobjects_detail::LoadData(file, kvt6::Form::Pooled);
-  ASSERT_NE(data, nullptr);
-  CharacterDataSet set{data, chara.sprites, chara.parts};
+  drawingfixture::DrawingCharacter character;
+  ASSERT_TRUE(character.ok());
 
   std::memset(PlayerSlots, 0, sizeof PlayerSlots);
   ResetBattleGlobals();
@@ -58,7 +43,7 @@ TEST(DrawingPicture, AFighterWithItsShadowAndAfterimagesLooksAsReviewed) {
   BuildViewMatrices();
   PlayerSlots[0].active = 1;
   BattleObject* f = &PlayerSlots[0].object;
-  f->charaData = &set;
+  f->charaData = &character.set;
   f->drawPriority = 120;
   f->scaleX = f->scaleY = 1.0f;
   f->afterimageKind = 1;
@@ -82,8 +67,6 @@ TEST(DrawingPicture, AFighterWithItsShadowAndAfterimagesLooksAsReviewed) {
   SetRenderTargetTexture(nullptr);
   FreeTexture(target);
   ClearEffectBindings();
-  FreeCellTextureCache();
-  FreeKvt6Data(data);
   std::memset(PlayerSlots, 0, sizeof PlayerSlots);
   ResetCameraEffects();
   ASSERT_EQ(px.size(), 256u * 128u);

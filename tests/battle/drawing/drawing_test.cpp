@@ -13,7 +13,6 @@
 #include "Dxtools/GrpSprite.h"
 #include "Dxtools/Kvt6Draw.h"
 #include "Dxtools/Kvt6Files.h"
-#include "Dxtools/charadraw/chara_fixture.h"
 #include "battle/BattleCamera.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleScene.h"
@@ -23,6 +22,7 @@
 #include "battle/OverlaySprite.h"
 #include "battle/Stage.h"
 #include "battle/StageDraw.h"
+#include "drawing_fixture.h"
 #include "formats/battle_tables_writer.h"
 #include "support/battle_objects.h"
 #include "support/gfx_test_graphics.h"
@@ -34,25 +34,7 @@ namespace kvt6 = testsupport::kvt6;
 constexpr int kFighterLayer = 120 + 256;
 constexpr int kShadowLayerShown = kShadowLayer + 256;
 
-enum Frame { kSpriteFrame = 0, kPartsFrame, kTranslucentFrame };
-
-kvt6::File DrawingFile() {
-  kvt6::Pattern p;
-  p.number = 0;
-  p.frames.resize(3);
-  p.frames[kSpriteFrame].AFGP_number = 5;  // the fixture's 32 x 64 figure
-  p.frames[kSpriteFrame].AFAL_blend = 1;
-  p.frames[kSpriteFrame].AFAL_alpha = 255;
-  p.frames[kPartsFrame].AFGP_kind = 1;
-  p.frames[kPartsFrame].AFGP_number = 3;
-  p.frames[kTranslucentFrame].AFGP_number = 5;
-  p.frames[kTranslucentFrame].AFAL_blend = 2;
-  p.frames[kTranslucentFrame].AFAL_alpha = 200;
-  for (kvt6::Frame& f : p.frames) f.AFDL = 4;
-  kvt6::File file;
-  file.patterns = {p};
-  return file;
-}
+using namespace drawingfixture;
 
 // A layer's commands in the order they were submitted.
 std::vector<DrawCommand*> Layer(int layer) {
@@ -74,11 +56,7 @@ uint32_t White(uint32_t modulate) { return MultiplyColours(0xFFFFFFFFu, modulate
 class Drawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(chara.ok());
-    InitCellTextureCache();
-    data = testsupport::battleobjects_detail::LoadData(DrawingFile(), kvt6::Form::Pooled);
-    ASSERT_NE(data, nullptr);
-    set = CharacterDataSet{data, chara.sprites, chara.parts};
+    ASSERT_TRUE(character.ok());
     std::memset(PlayerSlots, 0, sizeof PlayerSlots);
     std::memset(SideRecords, 0, sizeof SideRecords);
     std::memset(AfterimageRing, 0, sizeof AfterimageRing);
@@ -93,8 +71,6 @@ class Drawing : public ::testing::Test {
   }
   void TearDown() override {
     ClearDrawList(nullptr);
-    FreeCellTextureCache();
-    FreeKvt6Data(data);
     std::memset(PlayerSlots, 0, sizeof PlayerSlots);
     LightCount = 0;
     FreeCharaList();
@@ -113,7 +89,7 @@ class Drawing : public ::testing::Test {
     o->kind = kObjectFighter;
     o->slot = static_cast<uint8_t>(slot);
     o->side = static_cast<uint8_t>(slot & 1);
-    o->charaData = &set;
+    o->charaData = &character.set;
     o->drawPriority = 120;
     o->scaleX = o->scaleY = 1.0f;
     return o;
@@ -124,9 +100,7 @@ class Drawing : public ::testing::Test {
   }
 
   testsupport::GfxRecordingGraphics g;
-  charafixture::Character chara;
-  Kvt6Data* data = nullptr;
-  CharacterDataSet set{};
+  DrawingCharacter character;
   BattleObject* f = nullptr;
 };
 
