@@ -6,6 +6,11 @@
 #include "battle/BattleCamera.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
+#include "battle/EffectObjects.h"
+#include "battle/FrameEffects.h"
+#include "battle/HitApplication.h"
+#include "battle/StateMachine.h"
+#include "Dxtools/Kvt6Data.h"
 #include "battle/Stage.h"
 #include "Dxtools/CellTextureCache.h"
 #include "scenes/ArcadeProgress.h"
@@ -166,6 +171,36 @@ int ExitBattleScene() {
   FreeAllPlayerHudTextures();
   FlushCellTextureCache();
   return 1;
+}
+
+void RecoverStuckState(BattleObject* f) {
+  if (!f) return;
+  constexpr int kReleaseRow = 7;
+  constexpr int kFallPattern = 26;
+  if (f->heldByThrow) {
+    BattleObject* holder = f->spawner;
+    if (!holder || holder->kind == kObjectFighter) return;
+    int cursor = 0;
+    if (NextEffectHolding(&cursor, f)) return;
+    const BattleObject* control = holder->kind >= kObjectChildFirst && holder->rootOwner ? holder->rootOwner : holder;
+    if (CurrentStatus(control).ASMV == 0) return;
+    f->x += f->holdOffsetX;
+    f->y = std::min(f->y + f->holdOffsetY, 0);
+    f->holdOffsetX = f->holdOffsetY = 0;
+    f->pattern = f->requestedPattern = kFallPattern;
+    f->frame = f->frameTimer = 0;
+    ReleaseReaction(kReleaseRow, f, 0);
+    ReleaseHold(holder, f, 20, 0);
+    return;
+  }
+  if (f->reactionTimer >= 0 || CurrentStatus(f).ASSS != kStanceAirborne) return;
+  if (f->vx || f->vy || f->ax || f->ay || f->addVx || f->addVy || f->setAx || f->setAy) return;
+  SetHitReaction(kReleaseRow, f, 0, f->facing, 1, 0);
+  if (f->requestPriority < 0) {
+    f->requestedPattern = kFallPattern;
+    f->requestPriority = 0;
+    f->requestTaken = 0;
+  }
 }
 
 void ResetCameraEffects() {

@@ -26,6 +26,11 @@ void TickBattleTimers();
 // Ends the battle scene by EndReason and the game mode; whether the scene changed.
 int ExitBattleScene();
 
+struct BattleObject;
+// Frees a fighter an effect holds once nothing holds it and its holder stands free;
+// puts a fighter stuck in an airborne reaction without motion back into a fall.
+void RecoverStuckState(BattleObject* fighter);
+
 // Camera operations.
 // Zoom 1, the camera point, target and quake cleared, every fighter in focus.
 void ResetCameraEffects();

@@ -7,3 +7,7 @@ struct BattleObject;
 
 // Runs the effect list of the object's current frame.
 void RunFrameEffects(BattleObject* object);
+
+// STAND-IN: replaced by the frame-effect commands (the end of a throw).
+void ReleaseReaction(int row, BattleObject* thrown, int flags);
+void ReleaseHold(BattleObject* grabber, BattleObject* thrown, int time, int flags);

@@ -10,6 +10,7 @@
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleServices.h"
 #include "scenes/SceneManager.h"
+#include "support/battle_objects.h"
 
 namespace {
 
@@ -210,6 +211,77 @@ TEST_F(BattleExit, NextRoundsWrapAndAChallengerGoesToTheSelect) {
   EXPECT_EQ(GameMode, GameMode::VsPlayer);
   EXPECT_EQ(Challenger, 2);
   EXPECT_EQ(CurrentScene, SceneId::CharaSelect);
+}
+
+}  // namespace
+
+namespace {
+
+namespace kvt6 = testsupport::kvt6;
+using testsupport::FileOf;
+using testsupport::MakePattern;
+using testsupport::StatusFrame;
+
+TEST(StuckState, AFighterStuckInTheAirFallsAgain) {
+  struct Case {
+    const char* what;
+    int32_t reactionTimer, vx;
+    uint8_t stance;
+    int16_t pendingPriority;
+    int16_t pattern, priority;
+  } cases[] = {
+      {"stuck", -5, 0, kStanceAirborne, -1, 26, 0},
+      {"a request waits", -5, 0, kStanceAirborne, 7, -1, 7},
+      {"still moving", -5, 300, kStanceAirborne, -1, -1, -1},
+      {"standing", -5, 0, kStanceStanding, -1, -1, -1},
+      {"in a ground stun", 10, 0, kStanceAirborne, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    testsupport::BattleTestWorld world;
+    BattleObject* f = world.AddFighter(0, FileOf({MakePattern(0, {StatusFrame(10, 1, c.stance, 0)})}), 0);
+    ASSERT_NE(f, nullptr);
+    f->reactionTimer = c.reactionTimer;
+    f->vx = c.vx;
+    f->requestedPattern = -1;
+    f->requestPriority = c.pendingPriority;
+    RecoverStuckState(f);
+    EXPECT_EQ(f->requestedPattern, c.pattern) << c.what;
+    EXPECT_EQ(f->requestPriority, c.priority) << c.what;
+  }
+}
+
+TEST(StuckState, AnEffectsHoldEndsOnceItsHolderStandsFree) {
+  struct Case {
+    const char* what;
+    uint8_t holderFree;
+    bool holderIsFighter;
+    bool released;
+  } cases[] = {
+      {"free holder", 1, false, true},
+      {"busy holder", 0, false, false},
+      {"held by a fighter", 1, true, false},
+  };
+  for (const Case& c : cases) {
+    testsupport::BattleTestWorld world;
+    const kvt6::File data = FileOf({MakePattern(0, {StatusFrame(10, 1, kStanceStanding, c.holderFree)})});
+    BattleObject* f = world.AddFighter(0, data, 0, 5000);
+    BattleObject* other = world.AddFighter(1, data, 1, -5000);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(other, nullptr);
+    BattleObject* holder = c.holderIsFighter ? other : world.AddEffect(data, other);
+    ASSERT_NE(holder, nullptr);
+    f->heldByThrow = 1;
+    f->spawner = holder;
+    f->y = -200;
+    f->holdOffsetX = 1000;
+    f->holdOffsetY = 500;
+    f->pattern = 3;
+    RecoverStuckState(f);
+    EXPECT_EQ(f->x, c.released ? 6000 : 5000) << c.what;
+    EXPECT_EQ(f->y, c.released ? 0 : -200) << c.what;  // not below the ground
+    EXPECT_EQ(f->holdOffsetX, c.released ? 0 : 1000) << c.what;
+    EXPECT_EQ(f->pattern, c.released ? 26 : 3) << c.what;
+  }
 }
 
 }  // namespace
