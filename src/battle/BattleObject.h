@@ -177,6 +177,7 @@ struct BattleObject {
   uint8_t hitStopShown;
   uint8_t contactCount;
   uint8_t stunKind;
+  uint8_t addedEffect;  // 1-3: the tint and particles of an added effect
   uint8_t addedEffectTimer;
   int32_t reactionFrames;
   int32_t reactionTimer;  // <0 airborne reaction, >0 stun frames left, 0 none

@@ -19,3 +19,32 @@ extern int32_t SparkFlag;
 extern int32_t ThrowMade;
 // STAND-IN: replaced by the battle scene (the battle-cycle counter).
 extern int32_t BattleCycleCounter;
+
+// Set by the battle timer step when the objects advance in this frame.
+extern uint8_t BattleFrameAdvanced;
+// Frames the objects advanced (slow motion counts every third); the circuit gauge reads it.
+extern int32_t BattleLogicFrames;
+// The view edge the last horizontal clamp reached: 0 none, 1 left, 2 right.
+extern uint8_t CameraEdgeReached;
+
+// The per-frame battle timers: freeze, stops, effect timers, finish hold, slow
+// motion and the round and match clocks.
+void TickBattleTimers();
+// Ends the battle scene by EndReason and the game mode; whether the scene changed.
+int ExitBattleScene();
+
+struct BattleObject;
+// Frees a fighter an effect holds once nothing holds it and its holder stands free;
+// puts a fighter stuck in an airborne reaction without motion back into a fall.
+void RecoverStuckState(BattleObject* fighter);
+
+// Camera operations.
+// Zoom 1, the camera point, target and quake cleared, every fighter in focus.
+void ResetCameraEffects();
+// Step 0 or 1: zoom 1 or the widest view, jumping there; 0. Other steps: a jump
+// without automatic zoom in the next update; step - 1.
+int32_t SetCameraZoomStep(int32_t step);
+// The horizontal target, kept inside the stage at the current zoom.
+void ClampCameraX(int32_t x);
+// The vertical target, bounded by the zoom's top limit and by the ground; the target.
+int32_t ClampCameraY(int32_t y);

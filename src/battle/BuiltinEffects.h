@@ -17,3 +17,8 @@ int SpawnParticleEffect(int type, int32_t x, int32_t y, int facing);
 // STAND-IN: replaced by the built-in effect spawners.
 // Built-in effect `number` for the owner with a block of twelve parameters.
 int SpawnBuiltinEffect(BattleObject* owner, int number, const int32_t* block, int facing);
+#include "Dxtools/D3D_Tools.h"
+
+// STAND-IN: replaced by the built-in effect spawners and effect textures (the texture loads with them).
+// The effect texture of rings, glow quads and the confusion marks; null until loaded.
+extern TextureHandle EFF00;

@@ -14,3 +14,9 @@ BattleObject* SpawnSystemEffect(BattleObject* owner, int type, const int32_t val
 
 // STAND-IN: replaced by the effect objects (ends an effect object).
 void FreeEffectObject(BattleObject* object);
+// STAND-IN: replaced by the effect objects (a fading copy of the owner's frame).
+// A system object of colour kind k + 1 showing the owner's frame; 1 or 0.
+int SpawnSystemObject(int k, BattleObject* owner, int growX, int growY, int life, int flags);
+// STAND-IN: replaced by the effect objects (the effect slots searched from a cursor).
+// The next effect object from *cursor whose attachedObject is the fighter; null at the end.
+BattleObject* NextEffectHolding(int* cursor, const BattleObject* fighter);

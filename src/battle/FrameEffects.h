@@ -11,3 +11,6 @@ void RunFrameEffects(BattleObject* object);
 // STAND-IN: replaced by the frame-effect commands.
 // The sound command (effect type 9) of number `number` with the sound given.
 void RunSoundCommand(BattleObject* object, int number, int sound);
+// STAND-IN: replaced by the frame-effect commands (the end of a throw).
+void ReleaseReaction(int row, BattleObject* thrown, int flags);
+void ReleaseHold(BattleObject* grabber, BattleObject* thrown, int time, int flags);

@@ -1,0 +1,92 @@
+// The battle frame's camera and draw-list building: four fighters and the effect
+// objects of a full pool drawn into the default draw list over a recording device (no
+// rendering), beside the same frame with empty pools. Reports the share of the
+// 16.67 ms frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "Dxtools/CellTextureCache.h"
+#include "Dxtools/GrpManager.h"
+#include "Dxtools/Kvt6Files.h"
+#include "battle/drawing/drawing_fixture.h"
+#include "battle/BattleCamera.h"
+#include "battle/BattlePools.h"
+#include "battle/BattleScene.h"
+#include "battle/ObjectDrawing.h"
+#include "support/battle_objects.h"
+#include "support/gfx_test_graphics.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+struct World {
+  testsupport::GfxRecordingGraphics graphics;
+  drawingfixture::DrawingCharacter character;
+};
+
+World& GetWorld() {
+  static World* world = new World;
+  return *world;
+}
+
+void Fill(bool full) {
+  World& w = GetWorld();
+  std::memset(PlayerSlots, 0, sizeof PlayerSlots);
+  ClearEffectPools();
+  ResetCameraEffects();
+  for (int slot = 0; slot < (full ? kFighterSlots : 2); ++slot) {
+    PlayerSlots[slot].active = 1;
+    BattleObject& f = PlayerSlots[slot].object;
+    f.slot = static_cast<uint8_t>(slot);
+    f.side = static_cast<uint8_t>(slot & 1);
+    f.charaData = &w.character.set;
+    f.drawPriority = 120;
+    f.scaleX = f.scaleY = 1.0f;
+    f.x = (slot * 2 - 3) * 6000;
+  }
+  if (!full) return;
+  for (int i = 0; i < kEffectObjectSlots; ++i) {
+    EffectObjectSlot* e = AllocEffectObjectSlot();
+    if (!e) break;
+    BattleObject& o = e->object;
+    o.kind = kObjectEffect;
+    o.charaData = &w.character.set;
+    o.drawPriority = 100;
+    o.scaleX = o.scaleY = 1.0f;
+    o.x = (i % 40 - 20) * 2000;
+    o.y = -(i % 25) * 1000;
+  }
+}
+
+void DrawFrame() {
+  UpdateCamera();
+  for (int slot = 0; slot < kFighterSlots; ++slot)
+    if (PlayerSlots[slot].active) DrawFighter(&PlayerSlots[slot].object);
+  for (EffectObjectSlot& e : EffectObjects)
+    if (e.inUse) DrawBattleObject(&e.object);
+  ClearDrawList(nullptr);
+}
+
+void BM_BattleFrameDrawing(benchmark::State& state) {
+  if (!GetWorld().character.ok()) {
+    state.SkipWithError("no fixture data");
+    return;
+  }
+  Fill(state.range(0) != 0);
+  double seconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    DrawFrame();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["frame_share"] = seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+  std::memset(PlayerSlots, 0, sizeof PlayerSlots);
+  ClearEffectPools();
+}
+BENCHMARK(BM_BattleFrameDrawing)->Arg(0)->Arg(1)->ArgName("full")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
