@@ -9,3 +9,7 @@ void SetDrawPriority(int mode, BattleObject* object) {
 }
 
 void FollowSpawnerPriority(BattleObject* object) {}
+
+// STAND-IN: replaced by the camera and draw order (the camera point and zoom the stage reads).
+int32_t CameraX = 0, CameraY = 0;
+float CameraZoom = 1.0f;

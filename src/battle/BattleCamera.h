@@ -9,3 +9,7 @@ struct BattleObject;
 void SetDrawPriority(int mode, BattleObject* object);
 // An effect that keeps its spawner's draw priority plus or minus one.
 void FollowSpawnerPriority(BattleObject* object);
+
+// STAND-IN: replaced by the camera and draw order (the camera point and zoom the stage reads).
+extern int32_t CameraX, CameraY;
+extern float CameraZoom;
