@@ -20,6 +20,7 @@
 #include "formats/stage_dat_writer.h"
 #include "formats/tarnel_writer.h"
 #include "support/cpu_texture_graphics.h"
+#include "support/queued_draws.h"
 #include "support/test_env.h"
 
 namespace stagetest {
