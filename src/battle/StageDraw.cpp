@@ -1,6 +1,7 @@
 #include "battle/StageDraw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -41,11 +42,20 @@ int32_t Le32(const uint8_t* b) {
                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
 
+// Positions and velocities are 32-bit words: sums wrap, and a product truncated to
+// an integer is held within the word's range.
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t Truncate(float v) {
+  if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
 // low + r mod (high - low) with one draw of stream 0; low when the span is 0.
 int32_t StageRandomIn(int32_t low, int32_t high) {
   const int64_t r = NextStreamRandom(0);
   const int64_t span = static_cast<int64_t>(high) - low;
-  return span == 0 ? low : static_cast<int32_t>(low + r % span);
+  return span == 0 ? low : Wrap(low + r % span);
 }
 
 bool LayerPassesHalted() {
@@ -69,7 +79,7 @@ int DrawBackdrop(int number, int32_t d) {
     return 0;
   }
   const int32_t e = d - 8;
-  const int32_t a = d < 53 ? std::min(16 * e, 255) : std::max(975 - 16 * e, 0);
+  const int64_t a = d < 53 ? std::min<int64_t>(16 * static_cast<int64_t>(e), 255) : std::max<int64_t>(975 - 16 * static_cast<int64_t>(e), 0);
   const uint32_t colour = static_cast<uint32_t>(a) << 24 | 0xFFFFFFu;
   const bool right = number == 31;
   CurrentBlendMode = 2;
@@ -79,11 +89,11 @@ int DrawBackdrop(int number, int32_t d) {
   const int h = right ? 512 : 128;
   const float factors[10] = {0.5f, 1.0f, 0.7f, 1.3f, 0.1f, 1.25f, 0.6f, 1.8f, 0.4f, 0.9f};
   for (int k = 0; k < 10; ++k) {
-    const int angle = 359 - (static_cast<int>(static_cast<float>(e) * factors[k] * 0.5f) + 43 * k) % 360;
+    const int angle = 359 - static_cast<int> (static_cast<int64_t>(Truncate(static_cast<float>(e) * factors[k] * 0.5f)) + 43 * k) % 360;
     SubmitSpriteRotated(nullptr, Flare00, h, 128, 0, 32, 384, 16, 0, 480, 32, 32, 256, 0, 0,
                         static_cast<float>(angle) * kPi / 180.0f, colour, 0, kStageEffectLayer);
   }
-  const int m = static_cast<int>((0.8f * static_cast<float>(e) + 0.5f) * 144.0f);
+  const int m = Truncate((0.8f * static_cast<float>(e) + 0.5f) * 144.0f);
   auto disc = [&](int x, int y, int size, int sx, int sy, int sw, int sh) {
     const float half = static_cast<float>(size) / 2;
     SubmitSpriteRotated(nullptr, Flare00, x, y, 0, size, size, half, half, sx, sy, sw, sh, 0, 0, 0, colour, 0,
@@ -101,8 +111,8 @@ int DrawBackdrop(int number, int32_t d) {
                          {3, 96, 192, 288, 0, 192, 192},
                          {4, 128, 288, 144, 208, 144, 144}};
   for (const Disc& c : discs) {
-    const int v = static_cast<int>(c.step * t + c.base);
-    disc(h - static_cast<int>(1.3f * static_cast<float>(u * v)), v + 128, c.size, c.sx, c.sy, c.sw, c.sh);
+    const int v = Truncate(c.step * t + c.base);
+    disc(Wrap(h - static_cast<int64_t>(Truncate(1.3f * static_cast<float>(u) * static_cast<float>(v)))), Wrap(static_cast<int64_t>(v) + 128), c.size, c.sx, c.sy, c.sw, c.sh);
   }
   CurrentBlendMode = 1;
   CurrentTextureFilter = 1;
@@ -361,10 +371,10 @@ void MoveStageLayers() {
     const uint8_t* f = CurrentFrame(o);
     if (!f) continue;
     if (o.motionApplied == 1) {
-      o.x += o.vx;
-      o.y += o.vy;
-      o.vx += o.ax;
-      o.vy += o.ay;
+      o.x = Wrap(static_cast<int64_t>(o.x) + o.vx);
+      o.y = Wrap(static_cast<int64_t>(o.y) + o.vy);
+      o.vx = Wrap(static_cast<int64_t>(o.vx) + o.ax);
+      o.vy = Wrap(static_cast<int64_t>(o.vy) + o.ay);
       continue;
     }
     if (f[44]) o.vx = o.ax = 0;
@@ -433,7 +443,7 @@ void SpawnRandomLayerObject(const uint8_t* r, const StageLayer* spawner) {
   auto within = [](int32_t low, int32_t high) {
     const int64_t r = NextStreamRandom(0);
     const int64_t span = static_cast<int64_t>(high) - low + 1;
-    return span <= 0 ? low : static_cast<int32_t>(low + r % span);
+    return span <= 0 ? low : Wrap(low + r % span);
   };
   const int32_t x = within(Le32(r + 4), Le32(r + 12));
   const int32_t y = within(Le32(r + 8), Le32(r + 16));
@@ -443,10 +453,10 @@ void SpawnRandomLayerObject(const uint8_t* r, const StageLayer* spawner) {
 
 void PlaceSpawnedLayerObject(int32_t yOffset, int32_t xOffset, StageLayer* n, const StageLayer* s) {
   const float ks = static_cast<float>(s->parallax) / 256.0f, kn = static_cast<float>(n->parallax) / 256.0f;
-  n->y = static_cast<int32_t>(ks * static_cast<float>(s->y - CameraY)) + yOffset * 128 +
-         static_cast<int32_t>(kn * static_cast<float>(CameraY));
-  n->x = static_cast<int32_t>(ks * static_cast<float>(s->x - CameraX + 0x6000)) + xOffset * 128 +
-         static_cast<int32_t>(kn * static_cast<float>(CameraX - 0x6000));
+  n->y = Wrap(static_cast<int64_t>(Truncate(ks * static_cast<float>(static_cast<int64_t>(s->y) - CameraY))) +
+              static_cast<int64_t>(yOffset) * 128 + Truncate(kn * static_cast<float>(CameraY)));
+  n->x = Wrap(static_cast<int64_t>(Truncate(ks * static_cast<float>(static_cast<int64_t>(s->x) - CameraX + 0x6000))) +
+              static_cast<int64_t>(xOffset) * 128 + Truncate(kn * static_cast<float>(static_cast<int64_t>(CameraX) - 0x6000)));
 }
 
 void RandomizeLayerMotion(const uint8_t* r, StageLayer* o) {
@@ -663,7 +673,7 @@ int DrawStageEffects() {
     switch (i) {
       case 0:
         if (d != 0) {
-          FullScreen(static_cast<uint32_t>(std::min(d * 8, 120)) << 24);
+          FullScreen(static_cast<uint32_t>(std::min<int64_t>(static_cast<int64_t>(d) * 8, 120)) << 24);
           StageBrightness = 1 - std::min(static_cast<float>(d) / 15, 1.0f);
         }
         return 0;
@@ -719,9 +729,9 @@ void DrawDropObjects() {
       float sx, sy;
       toScreen(d.x, d.y, &sx, &sy);
       const uint32_t colour = static_cast<uint32_t>(std::clamp(d.alpha, 0, 255)) << 24 | 0xEAEAEAu;
-      SubmitSprite(nullptr, DropObjTexture, static_cast<int>(sx) - DropObjWidth / 2,
-                   static_cast<int>(sy) - DropObjHeight / 2, DropObjWidth, DropObjHeight, DropObjWidth * d.frame,
-                   DropObjHeight * d.pattern, DropObjWidth, DropObjHeight, colour, 0, layer);
+      SubmitSprite(nullptr, DropObjTexture, Wrap(static_cast<int64_t>(Truncate(sx)) - DropObjWidth / 2),
+                   Wrap(static_cast<int64_t>(Truncate(sy)) - DropObjHeight / 2), DropObjWidth, DropObjHeight,
+                   Wrap(static_cast<int64_t>(DropObjWidth) * d.frame), Wrap(static_cast<int64_t>(DropObjHeight) * d.pattern), DropObjWidth, DropObjHeight, colour, 0, layer);
     }
     SelectEffect(nullptr);
     SelectEffect("TecSakuraBloom_Ready");
@@ -739,7 +749,7 @@ void DrawDropObjects() {
     float x0, y0, x1, y1;
     toScreen(d.x, d.y, &x0, &y0);
     toScreen(d.x - dx, d.y - dy, &x1, &y1);
-    SubmitLine(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1), head,
+    SubmitLine(Truncate(x0), Truncate(y0), Truncate(x1), Truncate(y1), head,
                0x00FFFFFFu, layer);
   }
 }

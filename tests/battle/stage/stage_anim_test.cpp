@@ -131,6 +131,15 @@ TEST_F(StageTest, SpawnsArePlacedByParallax) {
     EXPECT_EQ(StageLayers[5].state, 0) << "actions run once per frame entry";
     CameraX = CameraY = 0;
   }
+  // Offsets far outside the stage wrap in the 32-bit position words.
+  spawn.a = 0x7FFFFFF0;
+  spawn.b = -0x7FFFFFF0;
+  Build(Spawner(spawn, 0));
+  Step();
+  ASSERT_EQ(StageLayers[4].state, 1);
+  EXPECT_EQ(StageLayers[4].x, static_cast<int32_t>(static_cast<uint32_t>(24576 + 0x7FFFFFF0ll * 128)));
+  spawn.a = 10;
+  spawn.b = -20;
   // A definition outside 0-255 or without data spawns nothing.
   for (int16_t d : {-1, 256, 9}) {
     spawn.definition = d;
