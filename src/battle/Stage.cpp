@@ -46,16 +46,8 @@ constexpr size_t kDefinitionHead = 60;
 constexpr size_t kFrameSize = 132;
 constexpr size_t kRecordSize = 52;
 
-int32_t Le32(const uint8_t* b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-// `count` bytes at `offset` lie within `size`.
-bool Inside(int64_t offset, int64_t count, size_t size) {
-  return offset >= 0 && count >= 0 && offset <= static_cast<int64_t>(size) &&
-         count <= static_cast<int64_t>(size) - offset;
-}
+int32_t Le32(const uint8_t* b) { return StageLe32(b); }
+bool Inside(int64_t offset, int64_t count, size_t size) { return StageBytesInside(offset, count, size); }
 
 void FormatDataPath(const StageListEntry& e, char* out) {
   std::snprintf(out, kStagePathChars, "%s\\%s.dat", ".\\Bg", e.DataFile);

@@ -74,6 +74,17 @@ const StageListEntry* CurrentStageEntry();
 // Whether the held stage is one the cut-ins are drawn over at the high layer.
 bool IsGiantStage();
 
+// Little-endian words of the stage's files, and whether `count` bytes at `offset`
+// lie within `size`.
+inline int32_t StageLe32(const uint8_t* b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+inline bool StageBytesInside(int64_t offset, int64_t count, size_t size) {
+  return offset >= 0 && count >= 0 && offset <= static_cast<int64_t>(size) &&
+         count <= static_cast<int64_t>(size) - offset;
+}
+
 // Views of StageLayerData, every offset checked against it (null when outside).
 // A definition exists when its head and all its frames lie inside.
 const uint8_t* StageDefinition(int definition);

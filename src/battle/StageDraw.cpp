@@ -37,10 +37,7 @@ constexpr float kPi = 3.14159265358979f;
 
 int16_t Le16(const uint8_t* b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
 uint16_t LeU16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-int32_t Le32(const uint8_t* b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
+int32_t Le32(const uint8_t* b) { return StageLe32(b); }
 
 // Positions and velocities are 32-bit words: sums wrap, and a product truncated to
 // an integer is held within the word's range.

@@ -255,10 +255,7 @@ TEST_F(StageTest, PassesStandStillWhileStopped) {
   StageDatSpec spec;
   spec.layers = {Layer({Frame(10, 6)})};
   spec.spriteCut = SpriteCut();
-  testsupport::StageInfoSpec rain;
-  rain.dropObj = 1;
-  rain.dropType = 1;
-  rain.wait = 12;
+  const testsupport::StageInfoSpec rain = Rain();
   struct Case {
     const char* name;
     uint8_t paused;
@@ -299,13 +296,7 @@ TEST_F(StageTest, FallingObjectsRecycle) {
   StageDatSpec spec;
   spec.layers = {Layer({Frame(10, 6)})};
   spec.spriteCut = SpriteCut();
-  testsupport::StageInfoSpec petals;
-  petals.dropObj = 1;
-  petals.dropType = 0;
-  petals.dropFile = "petal";
-  petals.patterns = 4;
-  petals.frames = 3;
-  petals.wait = 2;
+  testsupport::StageInfoSpec petals = Petals(4, 3, 2);
   Build(spec, petals);
   for (int i = 0; i < DropObjCount; ++i) {
     EXPECT_GE(DropObjs[i].x, -512);
@@ -329,12 +320,7 @@ TEST_F(StageTest, FallingObjectsRecycle) {
   for (int i = 0; i < 4; ++i) UpdateDropObjects();
   EXPECT_EQ(d.frame, 0) << "three frames, then the first again";
 
-  testsupport::StageInfoSpec rain;
-  rain.dropObj = 1;
-  rain.dropType = 1;
-  rain.max = 20;
-  rain.wait = 12;
-  Build(spec, rain);
+  Build(spec, Rain(20));
   EXPECT_EQ(DropObjCount, 20);
   DropObj& r = DropObjs[3];
   EXPECT_GT(r.vy, 0) << "heading down";

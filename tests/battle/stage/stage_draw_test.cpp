@@ -228,16 +228,7 @@ TEST_F(StageDrawTest, FallingObjectsDraw) {
   StageDatSpec spec;
   spec.layers = {At(1, 10, true)};
   spec.spriteCut = SpriteCut();
-  testsupport::StageInfoSpec petals;
-  petals.dropObj = 1;
-  petals.dropType = 0;
-  petals.dropFile = "petal";
-  petals.patterns = 2;
-  petals.frames = 2;
-  petals.wait = 4;
-  petals.width = 16;
-  petals.height = 8;
-  Build(spec, petals);
+  Build(spec, Petals(2, 2, 4));
   DropObjs[0].x = 10;
   DropObjs[0].y = -100;
   DropObjs[0].alpha = 128;
@@ -265,13 +256,7 @@ TEST_F(StageDrawTest, FallingObjectsDraw) {
   StageSceneMode = 0;
   CameraX = 0;
 
-  testsupport::StageInfoSpec rain;
-  rain.dropObj = 1;
-  rain.dropType = 1;
-  rain.max = 5;
-  rain.alpha = 90;
-  rain.height = 40;
-  Build(spec, rain);
+  Build(spec, Rain(5));
   DropObjs[0] = DropObj{};
   DropObjs[0].vy = 10;  // straight down: the tail 40 pixels above
   Redraw();

@@ -69,6 +69,30 @@ inline StageLayerSpec Layer(std::vector<StageFrameSpec> frames, int32_t slot = 1
   return l;
 }
 
+// Falling petals from a sheet in .\bg, and generated rain.
+inline testsupport::StageInfoSpec Petals(int patterns = 4, int frames = 3, int wait = 6) {
+  testsupport::StageInfoSpec info;
+  info.dropObj = 1;
+  info.dropType = 0;
+  info.dropFile = "petal";
+  info.patterns = patterns;
+  info.frames = frames;
+  info.wait = wait;
+  info.width = 16;
+  info.height = 8;
+  return info;
+}
+inline testsupport::StageInfoSpec Rain(int max = 100, int wait = 12) {
+  testsupport::StageInfoSpec info;
+  info.dropObj = 1;
+  info.dropType = 1;
+  info.max = max;
+  info.alpha = 90;
+  info.height = 40;
+  info.wait = wait;
+  return info;
+}
+
 class StageTest : public ::testing::Test {
  protected:
   StageTest() : working_(dir_.path()) {}

@@ -218,22 +218,8 @@ TEST_F(StageTest, InfoFileLightsAndFallingObjects) {
   lamps.lights = {{300, 220}, {724, 180}};
   StageInfoSpec many;
   many.lights.assign(12, {100, 50});
-  StageInfoSpec rain;
-  rain.dropObj = 1;
-  rain.dropType = 1;
-  rain.max = 150;  // more than the table holds
-  rain.alpha = 90;
-  rain.height = 40;
-  rain.wait = 12;
-  StageInfoSpec petals;
-  petals.dropObj = 1;
-  petals.dropType = 0;
-  petals.dropFile = "petal";
-  petals.patterns = 4;
-  petals.frames = 3;
-  petals.wait = 6;
-  petals.width = 16;
-  petals.height = 8;
+  StageInfoSpec rain = Rain(150);  // more than the table holds
+  StageInfoSpec petals = Petals();
   struct Case {
     const char* name;
     StageInfoSpec info;
