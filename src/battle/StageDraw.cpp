@@ -88,7 +88,7 @@ int DrawBackdrop(int number, int32_t d) {
   for (int k = 0; k < 10; ++k) {
     const int angle = 359 - static_cast<int> (static_cast<int64_t>(Truncate(static_cast<float>(e) * factors[k] * 0.5f)) + 43 * k) % 360;
     SubmitSpriteRotated(nullptr, Flare00, h, 128, 0, 32, 384, 16, 0, 480, 32, 32, 256, 0, 0,
-                        static_cast<float>(angle) * kPi / 180.0f, colour, 0, kStageEffectLayer);
+                        static_cast<float>(angle), colour, 0, kStageEffectLayer);
   }
   const int m = Truncate((0.8f * static_cast<float>(e) + 0.5f) * 144.0f);
   auto disc = [&](int x, int y, int size, int sx, int sy, int sw, int sh) {

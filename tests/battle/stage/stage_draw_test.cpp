@@ -2,6 +2,7 @@
 // brightness and fades, the flashes and the super-move backdrop, the falling
 // objects and the parts placements.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/AppFrame.h"
@@ -212,6 +213,11 @@ TEST_F(StageDrawTest, SuperMoveBackdrop) {
       EXPECT_NEAR((v[0].y + v[1].y) / 2, 128, 0.01) << k;
       EXPECT_EQ(commands[static_cast<size_t>(k)]->state.blendMode, 2);
     }
+    // Ray 1 at frame 12: 359 - (int(4 x 1 x 0.5) + 43) = 314 degrees.
+    const ScreenVertex* ray = commands[2]->vertices;
+    const float turned = 314.0f * 3.14159265f / 180.0f;
+    EXPECT_NEAR((ray[2].x + ray[3].x) / 2, (number == 31 ? 512 : 128) - 384 * std::sin(turned), 0.1);
+    EXPECT_NEAR((ray[2].y + ray[3].y) / 2, 128 + 384 * std::cos(turned), 0.1);
     EXPECT_EQ(flares.back().colour, 0xFF000000u);
     EXPECT_EQ(commands.back()->state.blendMode, 1);
     EXPECT_TRUE(Submitted(kStageForegroundLayer).empty()) << "the backdrop covers the screen";
