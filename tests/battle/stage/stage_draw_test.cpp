@@ -83,6 +83,31 @@ TEST_F(StageDrawTest, LayersInDepthOrder) {
   EXPECT_TRUE(Submitted(kStageEffectLayer).empty());
 }
 
+TEST_F(StageDrawTest, ParallaxZeroKeepsItsScreenPositionWhileTheCameraMoves) {
+  StageDatSpec spec;
+  spec.layers = {At(0, 10, false), At(0, 20, false)};
+  spec.layers[1].parallax = 0;
+  spec.spriteCut = SpriteCut();
+  Build(spec);
+  Step();
+  struct Case {
+    int32_t cameraX, cameraY;
+    float moving, fixed;  // left edges of the parallax-256 and parallax-0 layers
+  } cases[] = {{0, 0, 320, 319}, {5120, 0, 280, 319}, {-2560, -1280, 340, 319}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cameraX);
+    CameraX = c.cameraX;
+    CameraY = c.cameraY;
+    Redraw();
+    const std::vector<QueuedDraw> d = Submitted(kStageBackgroundLayer);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_FLOAT_EQ(d[0].x0, c.fixed) << "slot 20 first";
+    EXPECT_FLOAT_EQ(d[1].x0, c.moving);
+    EXPECT_FLOAT_EQ(d[0].y0, 431);
+    EXPECT_FLOAT_EQ(d[1].y0, 432 - c.cameraY / 128);
+  }
+}
+
 TEST_F(StageDrawTest, BrightnessAndFades) {
   StageDatSpec spec;
   spec.layers = {At(1, 10, true), At(2, 20, false)};
