@@ -57,13 +57,3 @@ void ScreenToObjectOffset(const BattleObject* object, int32_t* x, int32_t* y);
 void SetDrawPriority(int mode, BattleObject* object);
 // An effect that keeps its spawner's draw priority plus or minus one.
 void FollowSpawnerPriority(BattleObject* object);
-
-// STAND-IN: replaced by the camera and draw order (the camera point, zoom and last
-// movement).
-extern int32_t CameraX;
-extern int32_t CameraY;
-extern float CameraZoom;
-extern int32_t CameraDeltaX;
-extern int32_t CameraDeltaY;
-// A battle-screen pixel as an offset in the object's own frame units.
-void ScreenToObjectOffset(const BattleObject* object, int32_t* x, int32_t* y);

@@ -2,6 +2,7 @@
 
 #include "Dxtools/PAniFiles.h"
 #include "Dxtools/TarnelFiles.h"
+#include "battle/Stage.h"
 
 StagePartsBlock StageParts = {nullptr, 0};
 TextureHandle StagePartsTextures[kStagePages] = {};
@@ -17,16 +18,8 @@ constexpr size_t kPageSizes = 3428;
 constexpr size_t kPageHeader = 3628;
 constexpr int64_t kLargestPage = 4096;
 
-int64_t Le32(const uint8_t* b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-// `count` bytes at `offset` lie in the block.
-bool Inside(int64_t offset, int64_t count, size_t size) {
-  return offset >= 0 && count >= 0 && offset <= static_cast<int64_t>(size) &&
-         count <= static_cast<int64_t>(size) - offset;
-}
+int64_t Le32(const uint8_t* b) { return StageLe32(b); }
+bool Inside(int64_t offset, int64_t count, size_t size) { return StageBytesInside(offset, count, size); }
 
 }  // namespace
 

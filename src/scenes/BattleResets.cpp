@@ -6,7 +6,6 @@ float BattleCamera[3] = {};
 BattleStandInCalls BattleStandInCallCounts = {};
 
 void SetMatchRules() { ++BattleStandInCallCounts.setMatchRules; }
-void LoadStageList() { ++BattleStandInCallCounts.loadStageList; }
 
 void ResetBattleStandIns() {
   TwoPlayerEntry = 0;

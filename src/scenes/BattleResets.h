@@ -1,7 +1,7 @@
 #pragma once
 // What the title and the boot scene reset and read of the battle, the match
 // loading, the character select, the practice mode and the dummy recording.
-// STAND-IN: replaced by the match rules, the stage list, the camera and the
+// STAND-IN: replaced by the match rules, the camera and the
 // character select; the words held here are cleared, the loaders hold nothing.
 #include <cstdint>
 
@@ -20,12 +20,9 @@ extern uint8_t SelectInputEnabled[4];
 extern float BattleCamera[3];
 // Difficulty, damage, rounds to win and time speed of the coming battle.
 void SetMatchRules();
-// Reads the stage list.
-void LoadStageList();
 // Counts of the calls above since the last ResetBattleStandIns (tests).
 struct BattleStandInCalls {
   int setMatchRules;
-  int loadStageList;
 };
 extern BattleStandInCalls BattleStandInCallCounts;
 void ResetBattleStandIns();

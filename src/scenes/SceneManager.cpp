@@ -395,3 +395,6 @@ void ReleaseCommonData() {
     StopTestMode();
   }
 }
+
+// STAND-IN: replaced by the screens' common pictures.
+TextureHandle Flare00 = nullptr;

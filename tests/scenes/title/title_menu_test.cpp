@@ -215,7 +215,6 @@ TEST_F(TitleMenu, EntryResetsWhatAPreviousGameLeft) {
     EXPECT_EQ(TitleChosenResult, -1);
     EXPECT_EQ(TitleMode, 0) << "the entry frame discarded the input and opened the menu";
     EXPECT_EQ(BattleStandInCallCounts.setMatchRules, 1);
-    EXPECT_EQ(BattleStandInCallCounts.loadStageList, 1);
   }
 }
 
