@@ -3,3 +3,6 @@
 void FreeStageData() {}
 void FreeStage() {}
 void FreeStageList() {}
+
+// STAND-IN: replaced by the stage list
+StageListEntry* StageListEntries[kStageListSlots] = {};

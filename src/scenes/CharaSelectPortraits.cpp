@@ -92,6 +92,8 @@ void DrawPreviewSet(PreviewBlock* block, int k, int x, int side, int layer) {
   } else {
     d.modulate = Alpha(std::min(255.0f / 8.0f * block->framesSinceChange, 255.0f)) | 0xFFFFFFu;
   }
+  // A fading figure needs alpha blending whatever its frames ask for.
+  if ((d.modulate >> 24) < 255) d.blendOverride = 1;
   uint32_t colourByte = static_cast<uint32_t>(colour) + (k == 1 ? 0x40u : 0u);
   d.cacheKeyBase = static_cast<int>((static_cast<uint32_t>(block->shownCharacter) + 256u * colourByte) * 65536u);
   DrawCharaFrame(&d);

@@ -22,6 +22,11 @@ struct TestFighterSpec {
   std::vector<std::pair<std::string, std::string>> sounds;
   bool soundFiles = true;
   int pages = 2;  // sprite-cut pages: image i on page i, drawn by pattern i
+  // The character select's preview instead: project ".\data\_csel\csel_<stem>.txt"
+  // with its files and "<stem>.pal" in that folder.
+  bool selectPreview = false;
+  // The palette file's count field; negative: the number of palettes written.
+  int paletteCountField = -1;
 };
 
 // The colour index every cell pixel of the fighter holds.
