@@ -483,3 +483,55 @@ TEST(PreviewAnimation, SetPreviewAnimationKeepsTheCursorOnAMissingFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real thread: slots stream in while the main loop keeps its frames.
+TEST_F(PortraitSlots_, TheLoaderThreadFillsBothSlotsAndStops) {
+  for (bool fixed : {true, false}) {
+    host::SetFixedClock(fixed);
+    StartCharaSelectLoader();
+    ASSERT_EQ(CharaSelectLoaderRunning(), 1);
+    ASSERT_NE(PortraitSlots, nullptr);
+    Aim(0, kAlpha, 1);
+    Aim(1, kDuo, 0);
+    int frames = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until &&
+           !(PortraitSlots[0].loadCount == 1 && PortraitSlots[1].loadCount == 1)) {
+      UpdatePortraitSlots();
+      DrawPortraitPanels();
+      ClearDrawList(&DefaultDrawList);
+      ++frames;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(PortraitSlots[0].loadCount, 1) << fixed;
+    EXPECT_EQ(PortraitSlots[1].loadCount, 1) << fixed;
+    EXPECT_GT(frames, 1);
+    EXPECT_NE(PortraitSlots[1].preview.sets[1].data.data, nullptr);
+    // A second start stops the first thread and begins with fresh slots.
+    StartCharaSelectLoader();
+    EXPECT_EQ(PortraitSlots[0].loadCount, 0);
+    StopCharaSelectLoader();
+    EXPECT_EQ(CharaSelectLoaderRunning(), 0);
+    EXPECT_EQ(PortraitSlots, nullptr);
+    EXPECT_EQ(CharaSelectLoaderRun.load(), 0);
+  }
+  host::SetFixedClock(false);
+}
+
+TEST_F(PortraitSlots_, AnIdleThreadUnderTheFixedClockStillWaitsBetweenPasses) {
+  host::SetFixedClock(true);
+  StartCharaSelectLoader();
+  int before = CharaSelectLoaderPasses.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  int passes = CharaSelectLoaderPasses.load() - before;
+  StopCharaSelectLoader();
+  host::SetFixedClock(false);
+  // A spinning thread makes millions of passes in this time; one that yields a
+  // millisecond each pass makes at most about fifty.
+  EXPECT_GT(passes, 0);
+  EXPECT_LT(passes, 1000);
+}
+
+}  // namespace
