@@ -1,9 +1,9 @@
 #include "scenes/StyleRules.h"
 
-#include <cstdio>
 #include <string>
 
 #include "Dxtools/AppUtil.h"
+#include "Dxtools/CharacterDataSet.h"
 #include "battle/CharaList.h"
 #include "host/files.h"
 #include "scenes/PlayerSetup.h"
@@ -12,15 +12,11 @@ const int SelectStyles[5] = {0, 1, 2, 9, 8};
 
 namespace {
 
-// The data file of a stem and style; false when the path does not fit.
-bool StyleFilePath(char* out, size_t capacity, const char* stem, int style) {
-  int n = std::snprintf(out, capacity, ".\\data\\%s_%0d.txt", stem, style);
-  return n >= 0 && static_cast<size_t>(n) < capacity;
-}
-
+// The style's data file ".\data\<stem>_<style>.txt" (no file when the path does not fit).
 bool StyleFileExists(const char* stem, int style) {
   char path[96];
-  return StyleFilePath(path, sizeof path, stem, style) && SelectFileExists(path);
+  return FormatCharacterProjectPath(path, sizeof path, kCharacterDataFolder, stem, style, 0) &&
+         SelectFileExists(path);
 }
 
 // The available styles of 0, 1 and 2, a random one of them, or -1 when none is.
