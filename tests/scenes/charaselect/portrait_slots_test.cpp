@@ -293,6 +293,20 @@ TEST_F(PortraitSlots_, FiguresByTagType) {
   auto second = testsupport::QueuedOn(kPreviewLayer + 1);
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(second.empty());
+  // Set 0 went to (character + 256 x colour) x 65536 in the cell-texture cache, set 1
+  // with 0x40 added to the colour byte (image 0 of both): those keys give back the
+  // drawn textures, other keys build new ones.
+  auto cached = [](int key, const PreviewSet& set) {
+    LockCellTextureCache();
+    CellTextureRequest request{set.data.sprites, 0, key, 0, 0};
+    TextureHandle t = GetCellTexture(&request);
+    UnlockCellTextureCache();
+    return t && *t ? (*t)->texture : nullptr;
+  };
+  const PreviewBlock& duo = PortraitSlots[1].preview;
+  EXPECT_EQ(cached(kDuo * 65536, duo.sets[0]), first[0].texture);
+  EXPECT_EQ(cached((kDuo + 256 * 0x40) * 65536, duo.sets[1]), second[0].texture);
+  EXPECT_NE(cached((kDuo + 256) * 65536, duo.sets[0]), first[0].texture);
 }
 
 TEST_F(PortraitSlots_, SilhouetteAlphaRampsWhileTheColourIsUnset) {
