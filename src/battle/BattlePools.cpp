@@ -121,7 +121,7 @@ void PlaceFighter(PlayerSlot* slot, int side, int32_t x, int facing, const Battl
   std::memcpy(&object, &kept, sizeof object);
   object.dataId = kept.slot;
   object.side = static_cast<uint8_t>(side);
-  object.type = static_cast<int16_t>(side == 0 || side == 1 ? PlayerSetups[side].type : 0);
+  object.type = static_cast<int16_t>(side == 0 || side == 1 ? PlayerSetups[side].style : 0);
   object.scaleX = 1.0f;
   object.scaleY = 1.0f;
   object.x = x;

@@ -203,7 +203,7 @@ int DrawObjectFrame(const ObjectDrawArgs* a) {
   d.cacheKeyBase = static_cast<int>((static_cast<uint32_t>(o->dataId) + 1u) << 24);
   if (a->edgeColour) std::copy(a->edgeColour, a->edgeColour + 4, d.edgeColour);
   d.edgeFlag = a->edgeFlag;
-  d.shaderMode = o->side < 4 ? PlayerSetups[o->side].shaderMode : 0;
+  d.shaderMode = o->side < 4 ? PlayerSetups[o->side].charaFilter : 0;
   d.partsFrontLayer = GiantFlagOf(o) == 2 ? kGiantPartsFrontLayer : 0;
   d.cursor = &cursor;
   d.mirror = mirrored;

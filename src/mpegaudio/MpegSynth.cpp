@@ -230,8 +230,9 @@ int WindowD(int n) {
 
 // The 16-bit full-rate routines, where the time goes, are also built for AVX and the
 // best one is picked when the program loads; without fused multiply-add every lane
-// rounds as the scalar code does, so the output is the same.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// rounds as the scalar code does, so the output is the same. Not under
+// ThreadSanitizer, whose instrumented resolvers run before it is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define MPEG_SYNTH_CLONES __attribute__((target_clones("avx", "default")))
 #else
 #define MPEG_SYNTH_CLONES

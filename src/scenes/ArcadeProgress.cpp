@@ -27,7 +27,7 @@ const char* CharaName(int character) {
 }
 
 ArcadeProgress& HumanProgress() { return SideArcadeProgress[HumanSide & 1]; }
-int HumanCharacter() { return PlayerSetups[HumanSide & 1].chara; }
+int HumanCharacter() { return PlayerSetups[HumanSide & 1].character; }
 
 // The battle-table menu's state.
 int MenuSelection = 0;
@@ -80,7 +80,7 @@ void ResetSideProgress(int side) {
   if (side < 0 || side > 1) return;
   ArcadeProgress& p = SideArcadeProgress[side];
   ResetArcadeProgress(&p);
-  int character = PlayerSetups[side].chara;
+  int character = PlayerSetups[side].character;
   if (character == kExStoryCharacter) p.exVariant = NextRandom() % 2 == 0 ? 1 : 0;
   if (GameMode != GameMode::OneRoundArcade) LoadStoryBattleTable(character, side, -1);
   StoryKind = kStoryNone;

@@ -1,7 +1,6 @@
 #include "scenes/BattleResets.h"
 
 uint8_t TwoPlayerEntry = 0;
-uint8_t SelectInputEnabled[4] = {};
 float BattleCamera[3] = {};
 BattleStandInCalls BattleStandInCallCounts = {};
 

@@ -10,12 +10,11 @@
 #include "battle/CharaList.h"
 #include "battle/MatchLoader.h"
 #include "scenes/BattleServices.h"
+#include "scenes/StageSelect.h"
 
 // Whether a second human plays: 0 no, 1 a challenger approaches, 2 a challenger
 // joined during a one-player battle, 255 both players entered together.
 extern uint8_t TwoPlayerEntry;
-// The character select's four input switches.
-extern uint8_t SelectInputEnabled[4];
 // The battle camera's position and zoom.
 extern float BattleCamera[3];
 // Difficulty, damage, rounds to win and time speed of the coming battle.

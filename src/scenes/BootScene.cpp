@@ -309,7 +309,7 @@ int RunShowSplash() {
 int RunArcadeEndingScene() {
   StopBgm();
   FreeBgm();
-  int chara = PlayerSetups[HumanSide & 1].chara;
+  int chara = PlayerSetups[HumanSide & 1].character;
   const CharaListEntry* entry = GetCharaListEntry(chara);
   char path[128];
   std::snprintf(path, sizeof path, ".\\story\\battle\\%s_ending.txt", entry ? entry->Name : "");

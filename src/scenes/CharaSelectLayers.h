@@ -12,3 +12,9 @@ void LoadChains();
 void TickChains();
 void DrawChains();
 void FreeChains();
+
+// STAND-IN: replaced by the character select presentation layers' colour grids
+// Puts the side's colour grid back on the side's colour (called on a new character).
+void ResetColourGrid(int side);
+// Calls of ResetColourGrid per side since the program started (tests).
+extern int ResetColourGridCalls[2];

@@ -73,12 +73,13 @@ bool WriteGameFile(const std::string& root, const std::string& gamePath, const s
 }
 
 void WriteTestFighter(const std::string& root, const TestFighterSpec& spec) {
-  std::string folder = spec.oldDataSet ? ".\\data\\old\\" : ".\\data\\";
+  std::string folder = spec.selectPreview ? ".\\data\\_csel\\" : spec.oldDataSet ? ".\\data\\old\\" : ".\\data\\";
   const std::string& stem = spec.stem;
   WriteGameFile(root, folder + stem + ".dat", Data(spec.pages));
   WriteGameFile(root, folder + stem + ".tnl", WriteTarnelFile(Sprites(spec.pages)));
   if (spec.project) {
-    WriteGameFile(root, folder + stem + "_" + std::to_string(spec.dataNumber) + ".txt",
+    std::string name = spec.selectPreview ? "csel_" + stem : stem + "_" + std::to_string(spec.dataNumber);
+    WriteGameFile(root, folder + name + ".txt",
                   WriteProjectText(ProjectSpec::Of(stem, {stem + ".dat"}, {stem + ".tnl"})));
   }
   if (spec.commands) {
@@ -88,8 +89,10 @@ void WriteTestFighter(const std::string& root, const TestFighterSpec& spec) {
   if (!spec.palettes.empty()) {
     std::vector<std::vector<uint8_t>> palettes;
     for (const auto& c : spec.palettes) palettes.push_back(FlatPalette(c[0], c[1], c[2]));
-    WriteGameFile(root, ".\\data\\" + stem + ".pal",
-                  PaletteFileBytes(static_cast<uint32_t>(palettes.size()), palettes));
+    uint32_t count = spec.paletteCountField >= 0 ? static_cast<uint32_t>(spec.paletteCountField)
+                                                 : static_cast<uint32_t>(palettes.size());
+    WriteGameFile(root, (spec.selectPreview ? folder : std::string(".\\data\\")) + stem + ".pal",
+                  PaletteFileBytes(count, palettes));
   }
   if (!spec.sounds.empty()) {
     SeListSpec list;

@@ -27,6 +27,11 @@ struct TestFighterSpec {
   int pages = 2;  // sprite-cut pages: image i on page i, drawn by pattern i
   // The command file ("<stem>_<n>_c.txt" beside the project); none when empty.
   std::optional<CommandFileSpec> commands;
+  // The character select's preview instead: project ".\data\_csel\csel_<stem>.txt"
+  // with its files and "<stem>.pal" in that folder.
+  bool selectPreview = false;
+  // The palette file's count field; negative: the number of palettes written.
+  int paletteCountField = -1;
 };
 
 // The colour index every cell pixel of the fighter holds.

@@ -45,7 +45,7 @@ class MatchLoad : public ::testing::Test {
     std::memset(PlayerSetups, 0, sizeof PlayerSetups);
     PlayerSetups[0].sizePercent = 160;
     PlayerSetups[1].sizePercent = 40;
-    PlayerSetups[1].type = 3;
+    PlayerSetups[1].style = 3;
     LoadProgress = 0;
 
     TestFighterSpec kestrel;

@@ -79,7 +79,7 @@ TEST_F(Pools, FighterResetsKeepOnlyTheirFields) {
     round.push_back(f);
   }
   const Case cases[] = {{"next round", false, round}, {"new fighter", true, both}};
-  PlayerSetups[1].type = 7;
+  PlayerSetups[1].style = 7;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerSlot& slot = PlayerSlots[2];

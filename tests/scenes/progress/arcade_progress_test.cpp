@@ -102,7 +102,7 @@ TEST_F(SideProgress, CharacterTwentyPlaysTheExStoryAboutHalfTheTime) {
   } cases[] = {{20, 0, 400, 600}, {20, 1, 400, 600}, {19, 0, 0, 0}, {21, 1, 0, 0}, {0, 0, 0, 0}};
   for (const auto& c : cases) {
     SeedRandomStream(12345 + c.character, kGlobalRandomStream);
-    PlayerSetups[c.side].chara = c.character;
+    PlayerSetups[c.side].character = c.character;
     int ex = 0;
     for (int run = 0; run < 1000; ++run) {
       SideArcadeProgress[c.side].exVariant = 1;
@@ -145,7 +145,7 @@ TEST_F(SideProgress, StoryTextPathsTakeTheExFormAndAtMost32Characters) {
 TEST_F(SideProgress, TheOpeningEntersTheStoryWhenItsTextExistsElseTheRouteMap) {
   // The human side's character has no list entry: its Name is empty.
   HumanSide = 1;
-  PlayerSetups[1].chara = -1;
+  PlayerSetups[1].character = -1;
   StartStoryOpening();
   EXPECT_EQ(CurrentScene, SceneId::NextStage);
   EXPECT_EQ(SceneEnterFlag, 1);
@@ -163,7 +163,7 @@ TEST_F(SideProgress, TheOpeningEntersTheStoryWhenItsTextExistsElseTheRouteMap) {
 
 TEST_F(SideProgress, AMissingEndingChangesNothing) {
   HumanSide = 0;
-  PlayerSetups[0].chara = -1;
+  PlayerSetups[0].character = -1;
   ChangeScene(SceneId::WinResult);
   SceneEnterFlag = 0;
   StoryKind = kStoryNone;
