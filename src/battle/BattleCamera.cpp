@@ -9,3 +9,14 @@ void SetDrawPriority(int mode, BattleObject* object) {
 }
 
 void FollowSpawnerPriority(BattleObject* object) {}
+
+// STAND-IN: replaced by the battle camera.
+int32_t CameraX = 0;
+int32_t CameraY = 0;
+float CameraZoom = 1.0f;
+float CameraZoomTarget = 1.0f;
+uint8_t CameraFocusSlot = 255;
+uint8_t CameraHold = 0;
+uint8_t CameraSnap = 0;
+uint8_t CameraTrackMask[4] = {};
+int32_t ScreenEdge(int edge) { return 0; }

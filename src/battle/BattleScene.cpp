@@ -28,3 +28,6 @@ int RunBattleScene() {
 }
 
 void ReleaseBattle() {}
+
+// STAND-IN: replaced by the battle scene.
+void SetCameraZoomStep(int step) {}

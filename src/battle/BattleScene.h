@@ -10,3 +10,6 @@ int RunBattleScene();
 // Frees what the battle scene loaded; run once by the scene manager the frame after
 // the battle was left.
 void ReleaseBattle();
+
+// STAND-IN: replaced by the battle scene.
+void SetCameraZoomStep(int step);

@@ -8,3 +8,7 @@ int LoadBattleEffectTextures() { return 1; }
 void FreeBattleEffectTextures() {}
 
 int SpawnParticleEffect(int type, int32_t x, int32_t y, int facing) { return 0; }
+
+// STAND-IN: replaced by the built-in effect spawners.
+int SpawnBuiltinEffect(int number, int32_t x, int32_t y, const int32_t params[12], int facing) { return 0; }
+int SpawnBurstEffect(int number, int32_t x, int32_t y, int facing) { return 0; }

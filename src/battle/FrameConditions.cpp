@@ -7,3 +7,6 @@
 int EndOnPatternJump(BattleObject* object) {
   return 0;
 }
+
+// STAND-IN: replaced by the frame conditions.
+void RunFrameConditions(BattleObject* object, int pass) {}

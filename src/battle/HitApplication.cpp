@@ -13,3 +13,8 @@ int32_t ReactionStepParam(int step, int row) {
 BattleObject* RootFighter(BattleObject* object) {
   return nullptr;
 }
+
+// STAND-IN: replaced by the hit application.
+uint8_t FinishKindLast = 0;
+int DecideFinishKind(BattleObject* object) { return 0; }
+int32_t RecoveryDisabledTime(BattleObject* object, int32_t time) { return time; }

@@ -11,3 +11,8 @@ void SetHitReaction(int row, BattleObject* object, int step, int direction, int 
 int32_t ReactionStepParam(int step, int row);
 // The fighter credited with an object's hits.
 BattleObject* RootFighter(BattleObject* object);
+
+// STAND-IN: replaced by the hit application.
+extern uint8_t FinishKindLast;
+int DecideFinishKind(BattleObject* object);
+int32_t RecoveryDisabledTime(BattleObject* object, int32_t time);

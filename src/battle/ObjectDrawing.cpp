@@ -9,3 +9,6 @@ int GetPartsPoint(const BattleObject* object, int index, int32_t* x, int32_t* y)
   if (y) *y = 0;
   return 0;
 }
+
+// STAND-IN: replaced by the object drawing.
+void DrawBattleObject(BattleObject* object) {}

@@ -1,0 +1,10 @@
+#pragma once
+// Hit detection of the battle objects.
+// STAND-IN: replaced by the hit detection, which detects nothing here yet.
+#include <cstdint>
+
+struct BattleObject;
+
+void DetectClashBoxes(BattleObject* object);
+void DetectAttackHits(BattleObject* object);
+void DetectThrowHits(BattleObject* object);
