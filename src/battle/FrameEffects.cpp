@@ -11,9 +11,13 @@
 #include "battle/BattlePools.h"
 #include "battle/BattleScene.h"
 #include "battle/BattleState.h"
+#include "battle/BattleTables.h"
 #include "battle/BuiltinEffects.h"
+#include "battle/DamageGauges.h"
 #include "battle/EffectObjects.h"
+#include "battle/GuardShield.h"
 #include "battle/HitApplication.h"
+#include "battle/HitDetection.h"
 #include "battle/ObjectDrawing.h"
 #include "battle/PartnerControl.h"
 #include "battle/StateMachine.h"
@@ -123,6 +127,43 @@ void AddUseCounter(BattleObject* o, int32_t code, int sign) {
   BattleObject* r = Root(o);
   int n = code % 100 / 10;
   r->useCounters[n] = static_cast<int8_t>(std::max(0, r->useCounters[n] + sign * (code % 10)));
+}
+
+// The fighter whose circuit mode counts: with team rules the side's current member.
+BattleObject* ModeOwner(BattleObject* r) {
+  if (!TeamRules()) return r;
+  BattleObject* m = GetSideFighter(0, r->side);
+  return m ? m : r;
+}
+
+bool InCircuitMode(const BattleObject* m) {
+  return m->circuitMode >= CircuitMode::Heat && m->circuitMode <= CircuitMode::BloodHeat;
+}
+
+bool IsCurrentMember(const BattleObject* o) { return o && GetSideFighter(0, o->side) == o; }
+
+// A battle parameter when `raw` is 0, else the value itself.
+int32_t Parameter(int32_t value, int32_t raw) { return raw == 0 ? GetTableValue(value) : value; }
+
+// Aims at the opponent 4096 units above its feet; with sectors picks a frame.
+void AimAtOpponent(BattleObject* o, BattleObject* r, const int32_t* p) {
+  BattleObject* target = IsCurrentMember(r->lastOpponent) ? r->lastOpponent : GetSideFighter(0, r->side ^ 1);
+  if (!target || r->side > 1) return;
+  double dx = (target->x - o->x) / 4, dy = (target->y - 4096 - o->y) / 4;
+  double angle = std::atan2(dy, dx);
+  o->vx += static_cast<int32_t>(p[1] * std::cos(angle));
+  o->vy += static_cast<int32_t>(p[1] * std::sin(angle));
+  o->ax = o->ay = 0;
+  if (p[2] <= 0) return;
+  double degrees = angle * 180.0 / kPi;
+  if (o->facing) degrees = 180.0 - degrees;
+  degrees = std::fmod(degrees + 360.0, 360.0);
+  double width = 360.0 / p[2];
+  int sector = static_cast<int>(std::floor((degrees + width / 2) / width)) % p[2];
+  if (sector < 0 || sector >= p[2]) sector = 1;
+  o->frame = p[0] + sector;
+  o->frameTimer = 0;
+  EnterFrame(o);
 }
 
 }  // namespace
@@ -412,13 +453,20 @@ int GrabEffect(const FrameEffectCommand& c, BattleObject* g) {
   if (!t) return 0;
   const int32_t* p = c.EFPR;
   switch (c.EFNO) {
+    case 0:
+      if (p[0] > 0) SetAddedEffect(t, p[0], p[0]);
+      break;
     case 1: {
-      int32_t d = p[0];
-      if (JudgeState == 0) t->life -= d;
+      int32_t d = p[4] ? ComputeDamage(t, g, p[0], 0) : p[0];
       if (g->side < 2) {
-        SideRecords[g->side].comboRecords[SideRecords[g->side].comboRecordIndex & 1].damage += d;
-        SideRecords[g->side].comboRecords[SideRecords[g->side].comboRecordIndex & 1].attackPower += p[0];
+        ComboRecord& record = SideRecords[g->side].comboRecords[SideRecords[g->side].comboRecordIndex & 1];
+        record.damage += d;
+        record.attackPower += p[0];
       }
+      if (JudgeState == 0) t->life -= d;
+      ScoreForDamage(g, d);
+      GiveHitStop(p[2], g, 0);
+      GiveHitStop(p[2], t, 0);
       if (p[3] >= 1 && p[3] <= 1499) PlaySound(p[3]);
       break;
     }
@@ -473,6 +521,8 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
       if (JudgeState || r->heldByThrow) break;
       r->redLife = std::min(r->redLife + p[3], kLifeMax);
       if (r->life < r->redLife) r->life = std::min({r->life + p[0], r->redLife, kLifeMax});
+      if (BattleObject* m = ModeOwner(r); InCircuitMode(m)) m->circuitTimer = std::max(0, m->circuitTimer + p[2]);
+      if (r->circuitMode == CircuitMode::Normal) AddMeter(r, p[1], 0, 1);
       break;
     case 5:
       switch (p[0]) {
@@ -533,6 +583,9 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
     }
     case 7:
       SpawnSystemObject(p[0], o, p[1], p[2], p[3], p[4]);
+      break;
+    case 8:
+      AimAtOpponent(o, r, p);
       break;
     case 9:
       r->actionLocked = static_cast<uint8_t>(p[0]);
@@ -598,6 +651,16 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
       o->flashKind = static_cast<uint8_t>(p[0]);
       o->flashTime = o->flashTimeMax = static_cast<uint8_t>(p[1]);
       break;
+    case 14: {
+      if (JudgeState) break;
+      BattleObject* touched = FindTouchingObject(3, o, 2, p[0], 1, 0);
+      if (!touched) break;
+      touched->life = std::min(touched->life + p[1], kLifeMax);
+      BattleObject* m = ModeOwner(r);
+      if (InCircuitMode(m)) m->circuitTimer += p[3];
+      if (m->circuitMode == CircuitMode::Normal) AddMeter(touched, p[2], 0, 1);
+      break;
+    }
     case 16:
       if (mode == 0) {
         int32_t degrees = p[0] + RandomMod(p[1]);
@@ -631,8 +694,17 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
       if (p[0] == 0) CameraTrackMask[0] = 1;
       if (p[0] == 1) CameraTrackMask[0] = 0;
       break;
+    case 19:
+      if (p[0]) ApplyProration(p[0], r, p[1]);
+      break;
+    case 20:
+      if (r->guardGaugeState == 1) AddGuardGauge(r, Parameter(p[1], p[2]), Parameter(p[0], p[2]));
+      break;
     case 21:
       SetCameraZoomStep(p[0]);
+      break;
+    case 24:
+      AddGuardQuality(r, static_cast<float>(Parameter(p[0], p[2])) / 10000.0f);
       break;
     case 22: {
       double v = p[0] + NextRandomUnit() * p[1];
@@ -687,6 +759,19 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
         o->ay = o->savedAy;
       }
       break;
+    case 112:
+      if (p[0]) ApplyProration(p[0], o, p[1]);
+      break;
+    case 113:
+      AddStrain(o, 60, 4100);
+      if (p[1] && o->side < 2) PushHitMessage(o->side, 10);
+      break;
+    case 114: {
+      BattleObject* target = o;
+      if (p[1] == 0) target = o->hitOwner && o->hitOwner->kind >= kObjectChildFirst ? RootOf(o->hitOwner) : o->hitOwner;
+      if (target) ApplyBreak(target, p[0], 0);
+      break;
+    }
     case 150: {
       if (TagRules() || TeamRules()) break;
       BattleObject* e = GetSideFighter(0, r->side) == r ? r->partner : r;
@@ -697,6 +782,10 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
       if (s.ASMV == 1 && stance) RequestPattern(e, p[0], 300, 0);
       break;
     }
+    case 151:
+      SetCircuitMode(r, p[0], p[1], p[2]);
+      o->circuitMeter = 0;
+      break;
     case 152:
       StageSwitch = p[0];
       if (p[0] == 1 || p[0] == 2) StageSwitchCompanion = 0;

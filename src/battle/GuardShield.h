@@ -11,3 +11,7 @@ void TickGuardQuality(BattleObject* object);
 void TickCharge(BattleObject* object);
 // 1 while the shield holds the frame.
 int TickShield(BattleObject* object);
+
+// STAND-IN: replaced by the guard gauge, shield and charge.
+int AddGuardGauge(BattleObject* object, int32_t delay, int32_t amount);
+void AddGuardQuality(BattleObject* object, float amount);

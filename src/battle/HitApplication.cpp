@@ -18,3 +18,5 @@ BattleObject* RootFighter(BattleObject* object) {
 uint8_t FinishKindLast = 0;
 int DecideFinishKind(BattleObject* object) { return 0; }
 int32_t RecoveryDisabledTime(BattleObject* object, int32_t time) { return time; }
+void ApplyBreak(BattleObject* defender, int32_t breakTime, int flags) {}
+void SetAddedEffect(BattleObject* object, int32_t value, int kind) {}

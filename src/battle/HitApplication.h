@@ -16,3 +16,5 @@ BattleObject* RootFighter(BattleObject* object);
 extern uint8_t FinishKindLast;
 int DecideFinishKind(BattleObject* object);
 int32_t RecoveryDisabledTime(BattleObject* object, int32_t time);
+void ApplyBreak(BattleObject* defender, int32_t breakTime, int flags);
+void SetAddedEffect(BattleObject* object, int32_t value, int kind);

@@ -6,3 +6,8 @@
 void DetectClashBoxes(BattleObject* object) {}
 void DetectAttackHits(BattleObject* object) {}
 void DetectThrowHits(BattleObject* object) {}
+BattleObject* FindTouchingObject(int selector, BattleObject* object, int otherSelector, int sideFilter, int passes,
+                                 int filter) {
+  return nullptr;
+}
+void GiveHitStop(int frames, BattleObject* object, int keepLonger) {}

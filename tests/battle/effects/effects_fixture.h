@@ -50,7 +50,7 @@ inline kvt6::File FighterFile(const std::vector<kvt6::Effect>& commands, uint8_t
   std::vector<kvt6::Pattern> patterns = {MakePattern(kIdle, {Parts(StatusFrame(100, 1, 0, 1))}),
                                          MakePattern(kCommands, {withCommands, Parts(StatusFrame(100, 1, 0, 0))})};
   for (int p = kShot; p < kShot + 5; ++p)
-    patterns.push_back(MakePattern(p, {Parts(StatusFrame(50, 1, 0, shotFree)), Parts(StatusFrame(50, 1, 0, shotFree))}));
+    patterns.push_back(MakePattern(p, std::vector<kvt6::Frame>(4, Parts(StatusFrame(50, 1, 0, shotFree)))));
   return FileOf(patterns);
 }
 

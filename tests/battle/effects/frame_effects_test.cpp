@@ -62,6 +62,20 @@ TEST(FrameEffects, CommandsChangeTheObject) {
        [](BattleObject* o) { EXPECT_EQ(o->redLife, 5300); EXPECT_EQ(o->life, 5300); }},
       {"special 4 after the judge", Cmd(6, 4, {500}), [](BattleObject* o) { o->life = 5000, o->redLife = 6000, JudgeState = 1; },
        [](BattleObject* o) { EXPECT_EQ(o->life, 5000); }},
+      {"special 4 circuit timer in a mode", Cmd(6, 4, {0, 0, -900}),
+       [](BattleObject* o) { o->circuitMode = CircuitMode::Heat, o->circuitTimer = 500; },
+       [](BattleObject* o) { EXPECT_EQ(o->circuitTimer, 0); }},
+      {"special 8 aims up at the opponent", Cmd(6, 8, {0, 1000}),
+       [](BattleObject* o) { o->x = 0, o->y = 0, o->vx = 5, o->ax = 3; },
+       [](BattleObject* o) {
+         EXPECT_EQ(o->vx, 5);
+         EXPECT_EQ(o->vy, -1000);
+         EXPECT_EQ(o->ax, 0);
+       }},
+      {"special 8 sector frame", Cmd(6, 8, {0, 0, 4}), [](BattleObject* o) { o->x = 0, o->y = 0, o->pattern = kShot; },
+       [](BattleObject* o) { EXPECT_EQ(o->frame, 3); }},
+      {"special 151 meter", Cmd(6, 151, {1, 600, 0}), [](BattleObject* o) { o->circuitMeter = 2000; },
+       [](BattleObject* o) { EXPECT_EQ(o->circuitMeter, 0); }},
       {"special 5 turn", Cmd(6, 5, {0}), [](BattleObject* o) { o->vxTarget = 30; },
        [](BattleObject* o) { EXPECT_EQ(o->facing, 1); EXPECT_EQ(o->vxTarget, -30); }},
       {"special 5 turn by direction 4", Cmd(6, 5, {2}), [](BattleObject* o) { o->lastDirection = 4; },
@@ -139,6 +153,7 @@ TEST(FrameEffects, CommandsChangeTheObject) {
     BattleTestWorld world;
     BattleObject* o = world.AddFighter(0, FighterFile({}), 0, 1000);
     ASSERT_NE(o, nullptr);
+    world.AddFighter(1, FighterFile({}), 1, 0);
     CameraX = CameraY = 0;
     CameraZoom = CameraZoomTarget = 1.0f;
     CameraFocusSlot = 255;
