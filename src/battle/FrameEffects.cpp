@@ -7,6 +7,7 @@
 #include "Dxtools/AppUtil.h"
 #include "Dxtools/Kvt6Data.h"
 #include "_SrcOld/soundproc.h"
+#include "app/SpriteTask.h"
 #include "battle/BattleCamera.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleScene.h"
@@ -33,6 +34,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kFighterBankBase = 400;
 constexpr int kFighterBankSize = 250;
 constexpr float kFarZoom = 0.839895f;
+constexpr int kSilentVolumeStep = 15;
 
 // random mod n for an n that may be 0 or negative: the draw is made, the result 0.
 int32_t RandomMod(int32_t n) {
@@ -104,9 +106,11 @@ void StartThrowFrame(BattleObject* t, BattleObject* g, int pattern, int frame) {
   t->rotationPivotX = t->rotationPivotY = t->rotation = 0;
 }
 
-void SetVelocity(BattleObject* o, double speed, double angle, bool acceleration) {
-  int32_t x = static_cast<int32_t>(speed * std::cos(angle));
-  int32_t y = static_cast<int32_t>(speed * std::sin(angle));
+// Velocity or acceleration of `length` at `turns` (0 up, clockwise).
+void SetPolar(BattleObject* o, double length, double turns, bool acceleration) {
+  float fx = 0, fy = 0;
+  TurnsToXY(static_cast<float>(length), static_cast<float>(turns), &fx, &fy);
+  int32_t x = static_cast<int32_t>(fx), y = static_cast<int32_t>(fy);
   if (acceleration) {
     o->ax = static_cast<int16_t>(x);
     o->ay = static_cast<int16_t>(y);
@@ -149,8 +153,9 @@ int32_t Parameter(int32_t value, int32_t raw) { return raw == 0 ? GetTableValue(
 void AimAtOpponent(BattleObject* o, BattleObject* r, const int32_t* p) {
   BattleObject* target = IsCurrentMember(r->lastOpponent) ? r->lastOpponent : GetSideFighter(0, r->side ^ 1);
   if (!target || r->side > 1) return;
-  double dx = (target->x - o->x) / 4, dy = (target->y - 4096 - o->y) / 4;
-  double angle = std::atan2(dy, dx);
+  float heading = 0;
+  VectorToAngle((target->x - o->x) / 4, (target->y - 4096 - o->y) / 4, &heading, nullptr);
+  double angle = heading * kPi / 180.0;
   o->vx += static_cast<int32_t>(p[1] * std::cos(angle));
   o->vy += static_cast<int32_t>(p[1] * std::sin(angle));
   o->ax = o->ay = 0;
@@ -311,9 +316,10 @@ void ScatterSpawn(BattleObject* o, const FrameEffectCommand& c) {
     s.EFNO = p[5] != 0 ? c.EFNO + RandomMod(range) : c.EFNO + i;
     if (p[3] == 30000) {
       int32_t radius = RandomMod(std::max(p[2], 1));
-      double angle = RandomMod(360) * kPi / 180.0;
-      s.EFPR[0] = p[0] + static_cast<int32_t>(radius * std::cos(angle));
-      s.EFPR[1] = p[1] + static_cast<int32_t>(radius * std::sin(angle));
+      int32_t x = 0, y = 0;
+      PolarToXY(radius, RandomMod(360), &x, &y);
+      s.EFPR[0] = p[0] + x;
+      s.EFPR[1] = p[1] + y;
     } else {
       s.EFPR[0] = p[0] + RandomMod(std::max(p[2], 1));
       s.EFPR[1] = p[1] + RandomMod(std::max(p[3], 1));
@@ -566,11 +572,11 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
       } else if (mode == 1) {
         int32_t turns = p[3] + RandomMod(p[4]);
         if (o->facing) turns = 10000 - turns;
-        double angle = turns * 2 * kPi / 10000.0;
+        double angle = turns / 10000.0;
         int32_t speed = p[0] + RandomMod(p[1]);
-        SetVelocity(o, speed, angle, false);
+        SetPolar(o, speed, angle, false);
         double accel = p[5] == 1 ? (p[2] != 0 ? -static_cast<double>(speed) / p[2] : 0) : p[2];
-        SetVelocity(o, accel, angle, true);
+        SetPolar(o, accel, angle, true);
       } else if (mode == 2 && p[0] > 1) {
         int32_t n = p[0];
         int32_t s = n % 2 ? n / 2 * (n + 2) : n / 2 * (n + 1);
@@ -661,12 +667,17 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
       if (m->circuitMode == CircuitMode::Normal) AddMeter(touched, p[2], 0, 1);
       break;
     }
+    case 15:
+      // BgmVolume keeps the setting last set; muting leaves it alone.
+      ApplyBgmVolume(p[0] != 0 ? BgmVolume : SettingsVolumeToCentibels(kSilentVolumeStep));
+      break;
     case 16:
       if (mode == 0) {
         int32_t degrees = p[0] + RandomMod(p[1]);
         if (o->facing) degrees = 180 - degrees;
         int32_t speed = p[2] + RandomMod(p[3] + 1);
-        SetVelocity(o, speed, degrees * kPi / 180.0, false);
+        o->vx = static_cast<int32_t>(std::cos(degrees * kPi / 180.0) * speed);
+        o->vy = static_cast<int32_t>(std::sin(degrees * kPi / 180.0) * speed);
       } else if (mode == 1) {
         int32_t x = CameraX + p[0] * 128 - o->x, y = CameraY + p[1] * 128 - o->y;
         if (p[2] > 1) {
