@@ -285,8 +285,7 @@ void RequestSound(const FrameEffectCommand& c, BattleObject* o) {
         bool found = false;
         for (int i = 0; i < kFighterSlots; ++i) {
           const PlayerSlot& s = PlayerSlots[i];
-          if (s.active && s.object.side != o->side && GetSideFighter(0, s.object.side) == &s.object &&
-              s.object.chara == p[5])
+          if (s.active && s.object.side != o->side && s.object.chara == p[5])
             found = true;
         }
         if (!found) return;

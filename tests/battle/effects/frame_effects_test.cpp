@@ -242,6 +242,14 @@ TEST(FrameEffects, SoundConditions) {
   EXPECT_EQ(SoundRequests[30], 0);
   RunFrameEffect(Cmd(9, 0, {31, 0, 0, 0, 0, 6, 1}), o);
   EXPECT_EQ(SoundRequests[31], 1);
+  // Any active fighter of the other side counts, not only its current member.
+  BattleObject* standby = world.AddFighter(3, FighterFile({}), 1);
+  standby->chara = 8;
+  RunFrameEffect(Cmd(9, 0, {33, 0, 0, 0, 0, 8, 1}), o);
+  EXPECT_EQ(SoundRequests[33], 1);
+  // A fighter of its own side does not.
+  RunFrameEffect(Cmd(9, 0, {34, 0, 0, 0, 0, o->chara, 1}), o);
+  EXPECT_EQ(SoundRequests[34], 0);
   o->heldByThrow = 1;
   RunFrameEffect(Cmd(9, 0, {32}), o);
   EXPECT_EQ(SoundRequests[32], 0);
