@@ -58,6 +58,19 @@ struct BattleObject {
   uint16_t effectFlags1;  // 0x40 may stay below the ground, 8 pushes pass to the owner
   uint16_t effectFlags2;  // 8 hit-stop to the owner, 0x40 acts in the owner's stop, 0x1000 always acts
   uint8_t attachMode;     // 0 none, 200 follows a parts point of its spawner
+  uint8_t attachBase;     // low byte of the pattern the attachment steps count from
+  uint8_t dying;          // 1 once freed by a rule; the slot is released at the next update
+  int16_t attachX;
+  int16_t attachY;
+  int16_t attachFrames;
+  int16_t attachLimit;
+  int16_t attachWait;
+  int16_t attachSpeed;     // also the parts-point index
+  int16_t attachExtra[4];  // the values after attachSpeed
+  int16_t effectCounter;   // use-counter code n x 10 + k paid back at death
+  int16_t attachRequest;   // a fighter's pending step for its parts-point followers, 0 none
+  int32_t savedVx, savedVy;
+  int16_t savedAx, savedAy;
   int32_t cpuHitNotice1;
   int32_t cpuHitNotice2;
   int16_t cpuStepTimer;

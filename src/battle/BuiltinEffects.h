@@ -22,3 +22,5 @@ int SpawnBuiltinEffect(BattleObject* owner, int number, const int32_t* block, in
 // STAND-IN: replaced by the built-in effect spawners and effect textures (the texture loads with them).
 // The effect texture of rings, glow quads and the confusion marks; null until loaded.
 extern TextureHandle EFF00;
+int SpawnBuiltinEffect(int number, int32_t x, int32_t y, const int32_t params[12], int facing);
+int SpawnBurstEffect(int number, int32_t x, int32_t y, int facing);

@@ -170,9 +170,10 @@ TEST(HitApplication, Cases) {
          w.d->reactionTimer = -1;
        },
        10400, 11200, 0, 7, 8, kReactionDown, -1, 33, 100, 30, 3},
-      // 29/32 of 1000 takes 500 below 0; the red damage is 29/32 of 200.
+      // 29/32 of 1000 takes 500 below 0; the red damage is 29/32 of 200. The
+      // knock-out voice is a sound command, which draws once more.
       {"knock-out", same, [](HitWorld& w) { w.d->life = 500; }, 0, 11219, kFinishPlain, 8, 8, kHitRow, 15,
-       kHitPattern, 100, 30, 3},
+       kHitPattern, 100, 30, 4},
       {"no knock-out with flag 1", [](kvt6::Attack& a) { a.ATF1 = 2; }, [](HitWorld& w) { w.d->life = 500; }, 0,
        11219, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 3},
       {"the attacker keeps moving with flag 10", [](kvt6::Attack& a) { a.ATF1 = 1u << 10; }, none, 10400, 11200, 0,
