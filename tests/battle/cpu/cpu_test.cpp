@@ -1,0 +1,352 @@
+// The computer player: difficulty and chances, the pattern steps as pressed frame
+// by frame, the pattern chooser, the guard decisions and the practice dummy.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Dxtools/AppUtil.h"
+#include "battle/BattlePools.h"
+#include "battle/BattleState.h"
+#include "battle/CommandInput.h"
+#include "battle/CpuPlayer.h"
+#include "battle/GameMode.h"
+#include "formats/cpf_writer.h"
+#include "scenes/BattleServices.h"
+#include "support/battle_objects.h"
+
+namespace {
+
+namespace kvt6 = testsupport::kvt6;
+using testsupport::CpfFileSpec;
+using testsupport::CpfPatternSpec;
+using testsupport::CpfStepSpec;
+
+void UseBlock(int block, const CpfFileSpec& spec) {
+  std::vector<uint8_t> bytes = testsupport::WriteCpfFile(spec);
+  std::memset(CpuPatternBlocks[block], 0, kCpuBlockSize);
+  std::memcpy(CpuPatternBlocks[block], bytes.data(), bytes.size());
+  std::memset(&CpuAiStates[block], 0, sizeof CpuAiStates[block]);
+}
+
+// The same, keeping the running state (cooldowns, pattern and step).
+void UseBlockKeepState(int block, const CpfFileSpec& spec) {
+  CpuAiState keep = CpuAiStates[block];
+  UseBlock(block, spec);
+  CpuAiStates[block] = keep;
+}
+
+// Two fighters standing free 40 pixels apart; the computer plays slot 0.
+struct CpuWorld {
+  testsupport::BattleTestWorld world;
+  CommandData commands;
+  BattleObject* cpu = nullptr;
+  BattleObject* foe = nullptr;
+
+  explicit CpuWorld(int32_t distance = 40 * 256, uint8_t foeStance = 0, uint8_t foeFree = 1) {
+    Difficulty = 0;
+    JudgeState = 0;
+    std::memset(&TrainingSettings, 0, sizeof TrainingSettings);
+    CpuPracticeCounter = 0;
+    kvt6::File own = testsupport::FileOf({testsupport::MakePattern(0, {testsupport::StatusFrame(1000, 0)})});
+    kvt6::File other =
+        testsupport::FileOf({testsupport::MakePattern(0, {testsupport::StatusFrame(1000, 0, foeStance, foeFree)})});
+    cpu = world.AddFighter(0, own, 0, 0, 0);
+    foe = world.AddFighter(1, other, 1, distance, 1);
+    PlayerSlots[0].commandData = &commands;
+    cpu->controller = 1;
+    cpu->lifeMax = static_cast<uint16_t>(cpu->life);
+    foe->lifeMax = static_cast<uint16_t>(foe->life);
+    SeedRandomStream(7, kGlobalRandomStream);
+  }
+  ~CpuWorld() {
+    PlayerSlots[0].commandData = nullptr;
+    for (int b = 0; b < kCpuBlocks; ++b) UseBlock(b, {});
+  }
+  // One battle frame in the input pass's order: the input step, then the control step.
+  void Frame() {
+    CpuInputStep(cpu);
+    CpuControlStep(&PlayerSlots[0], 0);
+  }
+};
+
+int Level(int difficulty, int mode, int stage) {
+  Difficulty = difficulty;
+  GameMode = mode;
+  HumanSide = 0;
+  GetSideArcadeRun(0)->stageIndex = stage;
+  int level = GetCpuLevel();
+  GameMode = 0;
+  GetSideArcadeRun(0)->stageIndex = 0;
+  return level;
+}
+
+TEST(CpuLevel, ArcadeStagesLowerTheDifficultyNeverBelowMinusTwo) {
+  struct Case {
+    int difficulty, mode, stage, level;
+  } cases[] = {
+      {3, GameMode::Arcade, 0, 1}, {3, GameMode::Arcade, 1, 2}, {3, GameMode::Arcade, 2, 2},
+      {3, GameMode::Arcade, 3, 3}, {0, GameMode::Arcade, 0, -2}, {-1, GameMode::Arcade, 0, -2},
+      {3, GameMode::VsCpu, 0, 3},  {-5, GameMode::VsCpu, 0, -2}, {7, GameMode::VsCpu, 4, 7},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Level(c.difficulty, c.mode, c.stage), c.level) << c.difficulty << " " << c.mode << " " << c.stage;
+}
+
+TEST(CpuLevel, ReactionFramesByLevel) {
+  const int frames[][2] = {{-2, 125}, {-1, 90}, {0, 60}, {1, 40}, {2, 15}, {3, 8}, {4, 0}};
+  GameMode = 0;
+  for (auto [level, expected] : frames) {
+    Difficulty = level;
+    EXPECT_EQ(GetCpuReactionFrames(), expected) << level;
+  }
+  Difficulty = 0;
+}
+
+// The chance tests against the global stream's next draw, read from a copy.
+int NextDrawMod100() {
+  RandomStream copy = RandomStreams[kGlobalRandomStream];
+  return (DrawRandom(&copy) & 0x7fffffff) % 100;
+}
+
+TEST(CpuChance, AdjustedValueAgainstTheNextDraw) {
+  GameMode = 0;
+  struct Case {
+    int percent, level, value;  // value -1: never, 101: always
+  } cases[] = {
+      {0, 3, -1}, {100, -2, 101}, {50, 0, 34}, {10, 0, 8}, {24, 0, 8}, {30, 2, 30}, {90, 3, 80}, {40, -2, 8},
+  };
+  for (const Case& c : cases) {
+    Difficulty = c.level;
+    SeedRandomStream(11, kGlobalRandomStream);
+    int successes = 0;
+    for (int i = 0; i < 300; ++i) {
+      int r = NextDrawMod100();
+      int got = CpuChance(c.percent);
+      bool want = c.value == 101 || (c.value >= 0 && c.value >= r);
+      ASSERT_EQ(got != 0, want) << c.percent << " at level " << c.level << " with draw " << r;
+      successes += got;
+    }
+    if (c.value == -1) EXPECT_EQ(successes, 0);
+    if (c.value == 101) EXPECT_EQ(successes, 300);
+  }
+  Difficulty = 0;
+}
+
+TEST(CpuChance, ValueEightSucceedsOnNineOfAHundredDraws) {
+  GameMode = 0;
+  Difficulty = 0;
+  int succeedingDraws[100] = {};
+  SeedRandomStream(3, kGlobalRandomStream);
+  for (int i = 0; i < 3000; ++i) {
+    int r = NextDrawMod100();
+    if (CpuChance(10)) succeedingDraws[r] = 1;
+  }
+  int count = 0;
+  for (int v : succeedingDraws) count += v;
+  EXPECT_EQ(count, 9);
+}
+
+TEST(CpuChance, GuardChancePerLevelAndFlag) {
+  GameMode = 0;
+  struct Case {
+    int level, flag, value;  // value 0: never drawn
+  } cases[] = {
+      {-2, 1, 0}, {1, 1, 0}, {2, 1, 35}, {3, 1, 40}, {5, 1, 50}, {0, 0, 0}, {1, 0, 10}, {2, 0, 15}, {3, 0, 30},
+      {4, 0, 40},
+  };
+  for (const Case& c : cases) {
+    Difficulty = c.level;
+    SeedRandomStream(5, kGlobalRandomStream);
+    for (int i = 0; i < 200; ++i) {
+      int before = RandomDrawCount;
+      int r = NextDrawMod100();
+      int got = CpuGuardChance(c.flag);
+      ASSERT_EQ(got != 0, c.value > 0 && c.value >= r) << c.level << "/" << c.flag;
+      if (c.value == 0) ASSERT_EQ(RandomDrawCount, before) << "no draw at level " << c.level;
+    }
+  }
+  Difficulty = 0;
+}
+
+struct Pressed {
+  uint8_t direction;
+  uint32_t buttons;  // pressed bits 0-5 and held bits 12-17
+  bool operator==(const Pressed& o) const { return direction == o.direction && buttons == o.buttons; }
+};
+
+std::vector<Pressed> RunFrames(CpuWorld& w, int frames, const std::function<void(int)>& before = {}) {
+  std::vector<Pressed> out;
+  for (int i = 0; i < frames; ++i) {
+    if (before) before(i);
+    w.Frame();
+    out.push_back({w.cpu->lastDirection, w.cpu->buttonState});
+  }
+  return out;
+}
+
+std::string Show(const std::vector<Pressed>& v) {
+  std::string s;
+  for (const Pressed& p : v) s += std::to_string(p.direction) + "/" + std::to_string(p.buttons) + " ";
+  return s;
+}
+
+constexpr uint32_t A = 1 | (1 << 12), B = 2 | (2 << 12);
+constexpr uint32_t Held(uint32_t bit) { return bit << 12; }
+
+CpfPatternSpec Pattern(int index, std::vector<CpfStepSpec> steps) {
+  CpfPatternSpec p;
+  p.index = index;
+  p.steps = std::move(steps);
+  p.weight = 10;
+  p.cooldown = 1000;
+  return p;
+}
+
+TEST(CpuSteps, PressesAtTheFramesTheStepsGive) {
+  struct Case {
+    const char* what;
+    std::vector<CpfStepSpec> steps;
+    std::vector<Pressed> expected;
+  };
+  CpfStepSpec a{7, 3}, forward{1, 2, 0, 0, 0, 0, 1};
+  CpfStepSpec heldA{7, 3, 0, 0, 0, 0, 0x10, 4}, downB{12, 1, 0, 0, 0, 0, 1};
+  const std::vector<Case> cases = {
+      {"A for three frames, then 6 for two and the end",
+       {a, forward},
+       {{0, A}, {0, 0}, {0, 0}, {6, 0}, {0, 0}, {0, 0}, {0, 0}}},
+      {"flag 4 keeps the button held with the held direction",
+       {heldA, downB},
+       {{0, A}, {2, Held(1)}, {2, Held(1)}, {2, B}, {0, 0}, {0, 0}}},
+      {"flag 1 ends at the step's end", {CpfStepSpec{8, 2, 0, 0, 0, 0, 1}, a}, {{0, B}, {0, 0}, {0, 0}, {0, 0}}},
+      {"flag 2 ends when the time runs out", {CpfStepSpec{8, 1, 0, 0, 0, 0, 2}, a}, {{0, B}, {0, 0}, {0, 0}}},
+      {"codes 11-14 press down with the button", {CpfStepSpec{13, 1, 0, 0, 0, 0, 1}}, {{2, 4 | (4 << 12)}, {0, 0}}},
+      {"a pattern of zero steps presses nothing", {CpfStepSpec{}}, {{0, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    UseBlock(0, {0, {Pattern(1, c.steps)}});
+    std::vector<Pressed> got = RunFrames(w, static_cast<int>(c.expected.size()));
+    EXPECT_EQ(got, c.expected) << c.what << ": " << Show(got);
+  }
+}
+
+TEST(CpuSteps, WaitForContactPressesNothingUntilTheAttackConnects) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    int contactFrame;
+    uint16_t result;
+    std::vector<Pressed> expected;
+  };
+  const std::vector<Case> cases = {
+      {"any contact starts the next step", 4, 2, 1, {{0, A}, {0, 0}, {0, B}, {0, 0}}},
+      {"a hit is awaited with flag 3", 4 | 8, 2, 1, {{0, A}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, B}}},
+      {"a hit with flag 3", 4 | 8, 3, 2, {{0, A}, {0, 0}, {0, 0}, {0, B}}},
+      {"flag 0 ends on the contact", 4 | 1, 2, 2, {{0, A}, {0, 0}, {0, 0}, {0, 0}}},
+      {"no contact: the time runs out", 4, -1, 0, {{0, A}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, B}}},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    UseBlock(0, {0, {Pattern(1, {CpfStepSpec{7, 1}, CpfStepSpec{0, 4, 0, 0, 0, 0, c.flags},
+                                    CpfStepSpec{8, 1, 0, 0, 0, 0, 1}})}});
+    std::vector<Pressed> got = RunFrames(w, static_cast<int>(c.expected.size()), [&](int frame) {
+      if (frame == c.contactFrame) {
+        w.cpu->hitThisFrame = 1;
+        w.cpu->attackResult = c.result;
+      }
+    });
+    EXPECT_EQ(got, c.expected) << c.what << ": " << Show(got);
+  }
+}
+
+TEST(CpuSteps, NearOpponentEndsAFlagFivePattern) {
+  for (int32_t distance : {45 * 256, 47 * 256}) {
+    CpuWorld w(distance);
+    UseBlock(0, {0, {Pattern(1, {CpfStepSpec{7, 4, 0, 0, 0, 0, 0x20}, CpfStepSpec{8, 1}})}});
+    w.Frame();
+    w.Frame();
+    EXPECT_EQ(w.cpu->cpuPattern, distance < 11776 ? 0 : 1) << distance;
+  }
+}
+
+TEST(CpuSteps, MarksOfThrowSparkAndRandomMoves) {
+  CpuWorld w;
+  CpfStepSpec moves{17, 1};
+  moves.flags = 0x80000000u;
+  moves.randomMoves = 5;
+  UseBlock(0, {0, {Pattern(1, {moves, CpfStepSpec{18, 1, 0, 0, 0, 0, 1}})}});
+  w.Frame();
+  EXPECT_EQ(w.cpu->cpuWantsThrow, 1);
+  EXPECT_EQ(w.cpu->cpuWantsMove, 3);
+  EXPECT_EQ(w.cpu->cpuWantsSpark, 0);
+  w.Frame();
+  EXPECT_EQ(w.cpu->cpuWantsSpark, 1);
+}
+
+TEST(CpuSteps, CodeNineteenJumpsToOneOfItsValidPatterns) {
+  struct Case {
+    const char* what;
+    CpfStepSpec jump;
+    std::vector<int> reached;  // empty: the pattern ends
+  };
+  const std::vector<Case> cases = {
+      {"one of three", CpfStepSpec{19, 2, 3, 4, 0, 0}, {2, 3, 4}},
+      {"outside 1-99 is never chosen", CpfStepSpec{19, 0, 100, -3, 2, 0}, {2}},
+      {"none valid ends the pattern", CpfStepSpec{19, 0, 0, 150, 0, 0}, {}},
+      {"a pattern jumping to itself stops", CpfStepSpec{19, 1, 0, 0, 0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> seen;
+    for (int seed = 1; seed < 30; ++seed) {
+      CpuWorld w;
+      SeedRandomStream(seed, kGlobalRandomStream);
+      CpfFileSpec spec{0, {Pattern(1, {c.jump})}};
+      for (int p = 2; p <= 4; ++p) {
+        CpfPatternSpec target = Pattern(p, {CpfStepSpec{static_cast<uint8_t>(5 + p), 5}});
+        target.weight = 0;
+        spec.patterns.push_back(target);
+      }
+      UseBlock(0, spec);
+      w.Frame();
+      int p = w.cpu->cpuPattern;
+      if (p != 0 && std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+      if (p != 0) EXPECT_EQ(w.cpu->buttonState & 0x3f, 1u << (p - 2)) << c.what;
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, c.reached) << c.what;
+  }
+}
+
+TEST(CpuSteps, StepIndexFortyEndsThePattern) {
+  CpuWorld w;
+  std::vector<CpfStepSpec> steps(40, CpfStepSpec{7, 1});
+  UseBlock(0, {0, {Pattern(1, steps)}});
+  RunFrames(w, 40);
+  EXPECT_EQ(w.cpu->cpuStep, 39);
+  w.Frame();
+  EXPECT_EQ(w.cpu->cpuPattern, 0);
+}
+
+TEST(CpuSteps, InterruptiblePatternYieldsWhileBusy) {
+  for (int interruptible : {0, 1}) {
+    CpuWorld w;
+    CpfPatternSpec slow = Pattern(1, {CpfStepSpec{7, 20}});
+    slow.interruptible = interruptible;
+    slow.weight = 30;
+    CpfPatternSpec quick = Pattern(2, {CpfStepSpec{8, 1, 0, 0, 0, 0, 1}});
+    UseBlock(0, {0, {slow}});
+    w.Frame();
+    ASSERT_EQ(w.cpu->cpuPattern, 1);
+    // Another pattern becomes choosable: an interruptible one running lets it in.
+    UseBlockKeepState(0, {0, {slow, quick}});
+    w.Frame();
+    EXPECT_EQ(w.cpu->cpuPattern, interruptible ? 2 : 1) << interruptible;
+  }
+}
+
+}  // namespace
