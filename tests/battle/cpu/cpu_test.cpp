@@ -349,4 +349,159 @@ TEST(CpuSteps, InterruptiblePatternYieldsWhileBusy) {
   }
 }
 
+
+int Choose(CpuWorld& w) { return ChooseCpuPattern(0, w.cpu, 0, w.cpu->cpuStepTimer); }
+
+TEST(CpuChooser, RequirementsOfTheSituation) {
+  struct Case {
+    const char* what;
+    std::function<void(CpfPatternSpec&)> set;
+    int chosen;  // 1 or -1
+    std::function<void(CpuWorld&)> situation = {};
+  };
+  const std::vector<Case> cases = {
+      {"no window, no requirement", [](CpfPatternSpec&) {}, 1},
+      {"inside the distance window", [](CpfPatternSpec& p) { p.distanceMin = 30, p.distanceMax = 50; }, 1},
+      {"outside the distance window", [](CpfPatternSpec& p) { p.distanceMin = 41, p.distanceMax = 50; }, -1},
+      {"max alone", [](CpfPatternSpec& p) { p.distanceMax = 39; }, -1},
+      {"height window missed",
+       [](CpfPatternSpec& p) { p.distanceMax = 50, p.heightTest = 1, p.heightMin = 1, p.heightMax = 5; }, -1},
+      {"height window met",
+       [](CpfPatternSpec& p) { p.distanceMax = 50, p.heightTest = 1, p.heightMin = -1, p.heightMax = 1; }, 1},
+      {"height ignored without the test", [](CpfPatternSpec& p) { p.distanceMax = 50, p.heightMin = 1, p.heightMax = 5; },
+       1},
+      {"opponent airborne wanted", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentStance = 2; }, -1},
+      {"opponent standing", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentStance = 3; }, 1},
+      {"opponent crouching wanted", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentStance = 4; }, -1},
+      {"opponent stance untested without a window", [](CpfPatternSpec& p) { p.opponentStance = 2; }, 1},
+      {"opponent free", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentFreedom = 1; }, 1},
+      {"opponent busy wanted", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentFreedom = 2; }, -1},
+      {"hittable opponent", [](CpfPatternSpec& p) { p.distanceMax = 50, p.hittable = 1; }, 1},
+      {"opponent in an airborne reaction", [](CpfPatternSpec& p) { p.distanceMax = 50, p.hittable = 1; }, -1,
+       [](CpuWorld& w) { w.foe->reactionTimer = -1; }},
+      {"opponent immune", [](CpfPatternSpec& p) { p.distanceMax = 50, p.hittable = 1; }, -1,
+       [](CpuWorld& w) { w.foe->hitImmunity = 3; }},
+      {"own stance airborne wanted", [](CpfPatternSpec& p) { p.ownStance = 2; }, -1},
+      {"own stance not airborne", [](CpfPatternSpec& p) { p.ownStance = 1; }, 1},
+      {"own life full", [](CpfPatternSpec& p) { p.ownLife = 5; }, 1},
+      {"own life at most a half wanted", [](CpfPatternSpec& p) { p.ownLife = 1; }, -1},
+      {"own life at a quarter", [](CpfPatternSpec& p) { p.ownLife = 2; }, 1,
+       [](CpuWorld& w) { w.cpu->life = w.cpu->lifeMax / 4; }},
+      {"own pattern any frame", [](CpfPatternSpec& p) { p.ownPatternTest = 1, p.ownPattern = 0; }, 1},
+      {"own pattern missed", [](CpfPatternSpec& p) { p.ownPatternTest = 1, p.ownPattern = 3; }, -1},
+      {"own frame missed", [](CpfPatternSpec& p) { p.ownPatternTest = 1, p.ownFrame = 2; }, -1},
+      {"any mode but the small fighter's", [](CpfPatternSpec& p) { p.meter = 5; }, 1,
+       [](CpuWorld& w) { w.cpu->circuitMode = 0; }},
+      {"small fighter", [](CpfPatternSpec& p) { p.meter = 5; }, -1,
+       [](CpuWorld& w) { w.cpu->circuitMode = kCircuitModeSmall; }},
+      {"circuit mode wanted", [](CpfPatternSpec& p) { p.meter = 4; }, -1, [](CpuWorld& w) { w.cpu->circuitMode = 0; }},
+      {"circuit mode running", [](CpfPatternSpec& p) { p.meter = 4; }, 1, [](CpuWorld& w) { w.cpu->circuitMode = 1; }},
+      {"threat wanted, none near", [](CpfPatternSpec& p) { p.threat = 1; }, -1},
+      {"minimum difficulty above the level", [](CpfPatternSpec& p) { p.minLevel = 1; }, -1},
+      {"minimum difficulty met", [](CpfPatternSpec& p) { p.minLevel = 0; }, 1},
+      {"weight 0", [](CpfPatternSpec& p) { p.weight = 0; }, -1},
+      {"negative weight", [](CpfPatternSpec& p) { p.weight = -5; }, -1},
+      {"chance 0 even alone", [](CpfPatternSpec& p) { p.chance = 0; }, -1},
+      {"negative chance", [](CpfPatternSpec& p) { p.chance = -20; }, -1},
+      {"cooldown running", [](CpfPatternSpec&) {}, -1, [](CpuWorld&) { CpuAiStates[0].cooldowns[1] = 3; }},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    ASSERT_EQ(w.foe->x - w.cpu->x, 40 * 256);
+    CpfPatternSpec p = Pattern(1, {CpfStepSpec{7, 1}});
+    p.cooldown = 0;
+    c.set(p);
+    UseBlock(0, {0, {p}});
+    if (c.situation) c.situation(w);
+    EXPECT_EQ(Choose(w), c.chosen) << c.what;
+  }
+}
+
+TEST(CpuChooser, ChanceSixtyAgainstTheLastDraw) {
+  bool seen[2] = {};
+  for (int seed = 1; seed < 200; ++seed) {
+    CpuWorld w;
+    CpfPatternSpec p = Pattern(1, {CpfStepSpec{7, 1}});
+    p.chance = 60;
+    p.cooldown = 0;
+    UseBlock(0, {0, {p}});
+    SeedRandomStream(seed, kGlobalRandomStream);
+    RandomStream copy = RandomStreams[kGlobalRandomStream];
+    DrawRandom(&copy);  // the draw that picks the only candidate
+    int last = DrawRandom(&copy) % 100;
+    int got = Choose(w);
+    ASSERT_EQ(got, last <= 60 ? 1 : -1) << "last draw " << last;
+    seen[got == 1] = true;
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+TEST(CpuChooser, WeightTenNeedsThreeDrawsBeforeThirtyIsDrawnOnce) {
+  bool seen[2] = {};
+  for (int seed = 1; seed < 200; ++seed) {
+    CpuWorld w;
+    CpfPatternSpec light = Pattern(1, {CpfStepSpec{7, 1}}), heavy = Pattern(2, {CpfStepSpec{8, 1}});
+    light.cooldown = heavy.cooldown = 0;
+    heavy.weight = 30;
+    UseBlock(0, {0, {light, heavy}});
+    SeedRandomStream(seed, kGlobalRandomStream);
+    RandomStream copy = RandomStreams[kGlobalRandomStream];
+    int lightDraws = 0, expected = 0;
+    while (!expected) {
+      if (DrawRandom(&copy) % 2 == 1) {
+        expected = 2;
+      } else if (++lightDraws == 3) {
+        expected = 1;
+      }
+    }
+    int got = Choose(w);
+    ASSERT_EQ(got, expected) << seed;
+    seen[got - 1] = true;
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+TEST(CpuChooser, CandidateWithChanceZeroIsNeverChosen) {
+  for (int seed = 1; seed < 60; ++seed) {
+    CpuWorld w;
+    CpfPatternSpec never = Pattern(1, {CpfStepSpec{7, 1}}), other = Pattern(2, {CpfStepSpec{8, 1}});
+    never.chance = 0;
+    never.weight = 30;
+    never.cooldown = other.cooldown = 0;
+    UseBlock(0, {0, {never, other}});
+    SeedRandomStream(seed, kGlobalRandomStream);
+    ASSERT_EQ(Choose(w), 2) << seed;
+  }
+}
+
+TEST(CpuChooser, RefusedPatternKeepsItsCooldownAndStartsTheWait) {
+  struct Case {
+    int cooldown, wait;
+  } cases[] = {{0, 0}, {25, 60}};
+  for (const Case& c : cases) {
+    CpuWorld w;
+    CpfPatternSpec p = Pattern(1, {CpfStepSpec{7, 1}});
+    p.chance = 1;
+    p.cooldown = c.cooldown;
+    UseBlock(0, {0, {p}});
+    int seed = 1;
+    for (;; ++seed) {  // a seed whose last draw refuses chance 1
+      SeedRandomStream(seed, kGlobalRandomStream);
+      RandomStream copy = RandomStreams[kGlobalRandomStream];
+      DrawRandom(&copy);
+      if (DrawRandom(&copy) % 100 > 1) break;
+    }
+    SeedRandomStream(seed, kGlobalRandomStream);
+    EXPECT_EQ(Choose(w), -1);
+    EXPECT_EQ(CpuAiStates[0].cooldowns[1], c.cooldown);
+    EXPECT_EQ(CpuAiStates[0].wait, c.wait);
+    // The wait counts down in the control step before another choice.
+    if (c.wait) {
+      w.Frame();
+      EXPECT_EQ(CpuAiStates[0].wait, c.wait - 1);
+      EXPECT_EQ(CpuAiStates[0].cooldowns[1], c.cooldown - 1);
+    }
+  }
+}
+
 }  // namespace
