@@ -52,9 +52,18 @@ struct CpuWorld {
     JudgeState = 0;
     std::memset(&TrainingSettings, 0, sizeof TrainingSettings);
     CpuPracticeCounter = 0;
-    kvt6::File own = testsupport::FileOf({testsupport::MakePattern(0, {testsupport::StatusFrame(1000, 0)})});
+    kvt6::Frame flagged = testsupport::StatusFrame(1000, 0, 0, 0);
+    flagged.status->ASF0 = 0x100;
+    kvt6::Frame soon = testsupport::StatusFrame(2, 1, 0, 0), strike = testsupport::StatusFrame(5, 0, 0, 0);
+    strike.attack = kvt6::Attack{};
+    kvt6::File own = testsupport::FileOf({testsupport::MakePattern(0, {testsupport::StatusFrame(1000, 0)}),
+                                          testsupport::MakePattern(5, {testsupport::StatusFrame(1000, 0, 0, 0)}),
+                                          testsupport::MakePattern(6, {soon, strike}),
+                                          testsupport::MakePattern(17, {testsupport::StatusFrame(1000, 0, 0, 0)}),
+                                          testsupport::MakePattern(18, {flagged})});
     kvt6::File other =
-        testsupport::FileOf({testsupport::MakePattern(0, {testsupport::StatusFrame(1000, 0, foeStance, foeFree)})});
+        testsupport::FileOf({testsupport::MakePattern(0, {testsupport::StatusFrame(1000, 0, foeStance, foeFree)}),
+                             testsupport::MakePattern(6, {soon, strike})});
     cpu = world.AddFighter(0, own, 0, 0, 0);
     foe = world.AddFighter(1, other, 1, distance, 1);
     PlayerSlots[0].commandData = &commands;
@@ -502,6 +511,227 @@ TEST(CpuChooser, RefusedPatternKeepsItsCooldownAndStartsTheWait) {
       EXPECT_EQ(CpuAiStates[0].cooldowns[1], c.cooldown - 1);
     }
   }
+}
+
+
+TEST(CpuGuard, AutoGuardByStateAndFrame) {
+  struct Case {
+    const char* what;
+    std::function<void(CpuWorld&)> situation;
+    bool guards;
+  };
+  const std::vector<Case> cases = {
+      {"free, decided to guard", [](CpuWorld& w) { w.cpu->cpuGuardState = 1; }, true},
+      {"free, may shield", [](CpuWorld& w) { w.cpu->cpuGuardState = 2; }, false},
+      {"guarding", [](CpuWorld& w) { w.cpu->guarding = 1; }, true},
+      {"round judged", [](CpuWorld& w) { w.cpu->guarding = 1, JudgeState = 1; }, false},
+      {"action locked", [](CpuWorld& w) { w.cpu->guarding = 1, w.cpu->actionLocked = 1; }, false},
+      {"knocked out", [](CpuWorld& w) { w.cpu->guarding = 1, w.cpu->life = 0; }, false},
+      {"held", [](CpuWorld& w) { w.cpu->guarding = 1, w.cpu->heldByThrow = 1; }, false},
+      {"busy in pattern 17", [](CpuWorld& w) { testsupport::BattleTestWorld::Show(w.cpu, 17); }, true},
+      {"busy in pattern 18 with frame flag bit 8",
+       [](CpuWorld& w) { testsupport::BattleTestWorld::Show(w.cpu, 18); }, false},
+      {"busy in another pattern",
+       [](CpuWorld& w) { testsupport::BattleTestWorld::Show(w.cpu, 5), w.cpu->cpuGuardState = 1; }, false},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    c.situation(w);
+    EXPECT_EQ(CanAutoGuard(w.cpu), c.guards) << c.what;
+    JudgeState = 0;
+  }
+}
+
+TEST(CpuGuard, PredictAttackStartOverTheNextFrames) {
+  struct Case {
+    const char* what;
+    int pattern, frame, timer, hitStop;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"two frames before the attack frame", 6, 0, 0, 0, 1},
+      {"one frame before", 6, 0, 1, 0, 0},
+      {"hit-stop delays the start", 6, 0, 1, 2, 2},
+      {"more than 3 frames of hit-stop", 6, 0, 1, 4, -1},
+      {"no attack ahead", 0, 0, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    testsupport::BattleTestWorld::Show(w.foe, c.pattern);
+    w.foe->frameTimer = c.timer;
+    w.foe->hitStop = static_cast<uint8_t>(c.hitStop);
+    EXPECT_EQ(PredictAttackStart(w.foe), c.expected) << c.what;
+  }
+}
+
+TEST(CpuGuard, ShieldAndEvadeAgainstAnImminentAttack) {
+  for (bool attack : {false, true}) {
+    CpuWorld w;
+    GameMode = 0;
+    testsupport::BattleTestWorld::Show(w.foe, attack ? 6 : 0);
+    w.foe->frameTimer = 1;
+    EXPECT_EQ(FindImminentAttack(w.cpu), attack ? w.foe : nullptr);
+    w.cpu->buttonState = 1 | (1 << 12);
+    EXPECT_EQ(CpuShield(w.cpu), attack ? 1 : 0);
+    if (attack) {
+      EXPECT_EQ(w.cpu->buttonState, 8u | (1u << 15) | (1u << 12)) << "A released, D pressed";
+      EXPECT_EQ(w.cpu->lastDirection, 0);
+    }
+    w.cpu->buttonState = 4;
+    EXPECT_EQ(CpuEvade(w.cpu), attack ? 1 : 0);
+    if (attack) {
+      EXPECT_EQ(w.cpu->buttonState & 0x3f, 3u) << "A and B, C released";
+      EXPECT_EQ(w.cpu->lastDirection, 2);
+    }
+    // A computer fighter that decided to shield does so in its input step.
+    w.cpu->cpuGuardState = 11;
+    CpuInputStep(w.cpu);
+    EXPECT_EQ(w.cpu->cpuGuardState, attack ? 0 : 11);
+  }
+}
+
+TEST(CpuPractice, ThrowEscapeTimings) {
+  struct Case {
+    int setting, held;
+    int escapes;
+  } cases[] = {{0, 1, 0}, {0, 9, 0}, {1, 1, 1}, {1, 2, 0}, {2, 5, 0}, {2, 6, 1}, {7, 1, 1}, {7, 30, 1}};
+  for (const Case& c : cases) {
+    CpuWorld w;
+    GameMode = GameMode::Practice;
+    TrainingSettings.throwEscapeTiming = c.setting;
+    w.cpu->heldFrames = static_cast<int16_t>(c.held);
+    EXPECT_EQ(CpuThrowEscape(w.cpu), c.escapes) << c.setting << " after " << c.held;
+    GameMode = 0;
+    EXPECT_EQ(CpuThrowEscape(w.cpu), 0) << "only in practice";
+  }
+}
+
+TEST(CpuPractice, RandomThrowEscapeFrameIsChosenWhenTheHoldStarts) {
+  for (int seed = 1; seed < 20; ++seed) {
+    CpuWorld w;
+    GameMode = GameMode::Practice;
+    TrainingSettings.throwEscapeTiming = 3;
+    SeedRandomStream(seed, kGlobalRandomStream);
+    int first = -1;
+    for (int h = 1; h <= 8 && first < 0; ++h) {
+      w.cpu->heldFrames = static_cast<int16_t>(h);
+      if (CpuThrowEscape(w.cpu)) first = h;
+    }
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, 7);
+    GameMode = 0;
+  }
+}
+
+TEST(CpuPractice, GuardDecisionBySettings) {
+  struct Case {
+    int stance, mode, type, flag, sysState;
+    uint8_t before, after;
+  } cases[] = {
+      {0, 0, 1, 1, 0, 0, 1}, {0, 0, 2, 0, 0, 0, 1}, {0, 0, 3, 1, 0, 0, 2}, {0, 0, 5, 0, 0, 0, 2},
+      {0, 0, 3, 1, 0, 1, 1},  // decided already
+      {0, 1, 1, 1, 0, 2, 1},  // guard mode 1 clears the decision first
+      {0, 1, 1, 0, 0, 0, 0},  // mode 1 decides with flag 1 only
+      {2, 2, 4, 0, 0, 0, 2}, {3, 0, 1, 0, 5, 0, 1}, {3, 0, 1, 0, 0, 0, 0}, {4, 0, 1, 1, 0, 0, 0},
+      {5, 0, 1, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    GameMode = GameMode::Practice;
+    TrainingSettings.dummyStance = c.stance;
+    TrainingSettings.guardMode = c.mode;
+    TrainingSettings.guardSetting = c.type;
+    w.cpu->sysStateKind = c.sysState;
+    w.cpu->cpuGuardState = c.before;
+    PracticeGuardDecision(0, c.flag, w.cpu);
+    EXPECT_EQ(w.cpu->cpuGuardState, c.after)
+        << "stance " << c.stance << " mode " << c.mode << " type " << c.type << " flag " << c.flag;
+    GameMode = 0;
+  }
+}
+
+TEST(CpuPractice, PracticeCounterResetsWhileGuarding) {
+  CpuWorld w;
+  GameMode = GameMode::Practice;
+  TrainingSettings.dummyStance = 4;
+  for (int i = 0; i < 3; ++i) PracticeGuardDecision(0, 0, w.cpu);
+  EXPECT_EQ(CpuPracticeCounter, 3);
+  w.cpu->sysStateKind = 5;
+  PracticeGuardDecision(0, 0, w.cpu);
+  EXPECT_EQ(CpuPracticeCounter, 0);
+  GameMode = 0;
+}
+
+TEST(CpuPractice, DummyStancesAndActions) {
+  struct Case {
+    int stance;
+    uint8_t direction;
+  } cases[] = {{0, 0}, {1, 8}, {2, 2}};
+  for (const Case& c : cases) {
+    CpuWorld w;
+    GameMode = GameMode::Practice;
+    TrainingSettings.dummyStance = c.stance;
+    CpuInputStep(w.cpu);
+    EXPECT_EQ(w.cpu->lastDirection, c.direction) << c.stance;
+    GameMode = 0;
+  }
+  {
+    CpuWorld w;
+    GameMode = GameMode::Practice;
+    TrainingSettings.dummyAction = 2;
+    std::vector<int> pressed;
+    for (int f = 0; f < 500; ++f) {
+      BattleFrame = f;
+      CpuInputStep(w.cpu);
+      if (w.cpu->buttonState & 2) pressed.push_back(f);
+    }
+    EXPECT_EQ(pressed, (std::vector<int>{0, 241, 482}));
+    GameMode = 0;
+    BattleFrame = 0;
+  }
+  {
+    CpuWorld w;
+    GameMode = GameMode::Practice;
+    TrainingSettings.dummyAction = 8;  // D on becoming free, once per busy spell
+    std::vector<int> pressed;
+    for (int f = 0; f < 12; ++f) {
+      if (f == 3) testsupport::BattleTestWorld::Show(w.cpu, 5);
+      if (f == 6) testsupport::BattleTestWorld::Show(w.cpu, 0);
+      CpuInputStep(w.cpu);
+      if (w.cpu->buttonState & 8) pressed.push_back(f);
+    }
+    EXPECT_EQ(pressed, (std::vector<int>{6}));
+    GameMode = 0;
+  }
+}
+
+TEST(CpuFile, LoadReadsTheBlockAndNoFurther) {
+  std::string dir = ::testing::TempDir();
+  struct Case {
+    const char* what;
+    size_t bytes;
+    int loaded;
+  } cases[] = {{"short", 200, 1}, {"whole", kCpuBlockSize, 1}, {"longer", kCpuBlockSize + 300, 1}, {"missing", 0, 0}};
+  for (const Case& c : cases) {
+    std::string path = dir + "/cpu_" + c.what + ".cpf";
+    std::remove(path.c_str());
+    if (c.bytes) {
+      std::vector<uint8_t> bytes(c.bytes, 0x5a);
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    std::memset(CpuPatternBlocks[1], 0x11, kCpuBlockSize);
+    CpuAiStates[1].pattern = 7;
+    EXPECT_EQ(LoadCpuPatternFile(1, path.c_str()), c.loaded) << c.what;
+    size_t kept = std::min(c.bytes, kCpuBlockSize);
+    for (size_t i = 0; i < kCpuBlockSize; ++i)
+      ASSERT_EQ(CpuPatternBlocks[1][i], i < kept ? 0x5a : 0) << c.what << " at " << i;
+    EXPECT_EQ(CpuAiStates[1].pattern, 0);
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(LoadCpuPatternFile(4, "x"), 0);
 }
 
 }  // namespace
