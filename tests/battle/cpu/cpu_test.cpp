@@ -12,6 +12,7 @@
 #include "Dxtools/AppUtil.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
+#include "battle/CharaList.h"
 #include "battle/CommandInput.h"
 #include "battle/CpuPlayer.h"
 #include "battle/GameMode.h"
@@ -732,6 +733,51 @@ TEST(CpuFile, LoadReadsTheBlockAndNoFurther) {
     std::remove(path.c_str());
   }
   EXPECT_EQ(LoadCpuPatternFile(4, "x"), 0);
+}
+
+
+TEST(CpuSteps, MoveCheckEndsThePatternWhenTheMoveIsUnavailable) {
+  CpuWorld w;
+  UseBlock(0, {0, {Pattern(1, {CpfStepSpec{16, 2, 0, 3}, CpfStepSpec{7, 1}})}});
+  w.Frame();
+  EXPECT_EQ(w.cpu->cpuPattern, 0) << "no move 3 in the command data";
+  EXPECT_EQ(w.cpu->buttonState, 0u);
+}
+
+TEST(CpuGiant, SparkMarksAtThreeQuartersHalfAndQuarterOnce) {
+  LoadCharaList("[CharaNo_000]\r\nName=Big\r\nGiantFlag=2\r\n");
+  struct Case {
+    const char* what;
+    std::vector<int> lifeEighths;  // life before each input step
+    std::vector<int> sparks;       // cpuWantsSpark after each (cleared between)
+    int16_t marks;
+  };
+  const std::vector<Case> cases = {
+      {"each threshold once", {8, 5, 5, 3, 3, 1, 1}, {0, 1, 0, 1, 0, 1, 0}, 7},
+      {"a threshold passed over in one hit is not used later", {8, 1, 1}, {0, 1, 0}, 4},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    w.cpu->chara = 0;
+    w.cpu->reactionRow = 1;
+    std::vector<int> sparks;
+    for (int eighths : c.lifeEighths) {
+      w.cpu->life = w.cpu->lifeMax * eighths / 8;
+      w.cpu->cpuWantsSpark = 0;
+      CpuInputStep(w.cpu);
+      sparks.push_back(w.cpu->cpuWantsSpark);
+    }
+    EXPECT_EQ(sparks, c.sparks) << c.what;
+    EXPECT_EQ(w.cpu->vars[9], c.marks) << c.what;
+  }
+  {
+    CpuWorld w;  // outside a reaction: nothing
+    w.cpu->chara = 0;
+    w.cpu->life = w.cpu->lifeMax / 8;
+    CpuInputStep(w.cpu);
+    EXPECT_EQ(w.cpu->cpuWantsSpark, 0);
+  }
+  LoadCharaList(nullptr);
 }
 
 }  // namespace
