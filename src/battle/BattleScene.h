@@ -1,6 +1,6 @@
 #pragma once
 // The battle scene: one frame of scene 1, and what is freed when it is left.
-// STAND-IN: replaced by the battle scene and its passes. It draws nothing; an
+// STAND-IN: replaced by the battle scene's frame. It draws nothing; an
 // attract battle goes to the ranking after 1800 frames, or to the title with its
 // intro skipped once a credit is added or a player may start; any other battle goes
 // to the win result after 1800 frames.
@@ -48,3 +48,24 @@ int32_t SetCameraZoomStep(int32_t step);
 void ClampCameraX(int32_t x);
 // The vertical target, bounded by the zoom's top limit and by the ground; the target.
 int32_t ClampCameraY(int32_t y);
+
+// Difficulty, damage, rounds to win and time speed of the coming battle, from the
+// operator's settings and the game mode.
+void SetMatchRules();
+// The start of a battle (every round): pools, globals, the fighters at their start
+// positions in their first patterns, the round clock.
+void StartBattle();
+// Six silent update passes that let the fighters' first frames take effect.
+void SettleBattle();
+// A fighter slot's round start position.
+void SetStartPosition(int slot);
+// The frames of one round clock second by TimeSpeed; the clock starts at 99 of them.
+int32_t RoundClockStart();
+
+// The object passes of a battle frame.
+void RunControlPass();
+void RunCollisionPass();
+void RunHitPass();
+void RunConditionPassFighters3();
+void RunConditionPassDrawOrder0();
+void RunFighterFrameEffects();

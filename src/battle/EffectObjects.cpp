@@ -18,3 +18,9 @@ void FreeEffectObject(BattleObject* object) {}
 int SpawnSystemObject(int k, BattleObject* owner, int growX, int growY, int life, int flags) { return 0; }
 // STAND-IN: replaced by the effect objects (the effect slots searched from a cursor).
 BattleObject* NextEffectHolding(int* cursor, const BattleObject* fighter) { return nullptr; }
+// STAND-IN: replaced by the effect objects (their passes of a battle frame).
+void RunEffectCollisions() {}
+void RunEffectConditions0() {}
+void UpdateEffectObjects() {}
+void RunEffectFrameEffects() {}
+void DrawEffectObjects() {}

@@ -20,3 +20,9 @@ int SpawnSystemObject(int k, BattleObject* owner, int growX, int growY, int life
 // STAND-IN: replaced by the effect objects (the effect slots searched from a cursor).
 // The next effect object from *cursor whose attachedObject is the fighter; null at the end.
 BattleObject* NextEffectHolding(int* cursor, const BattleObject* fighter);
+// STAND-IN: replaced by the effect objects (their passes of a battle frame).
+void RunEffectCollisions();
+void RunEffectConditions0();
+void UpdateEffectObjects();
+void RunEffectFrameEffects();
+void DrawEffectObjects();

@@ -5,7 +5,6 @@ uint8_t SelectInputEnabled[4] = {};
 float BattleCamera[3] = {};
 BattleStandInCalls BattleStandInCallCounts = {};
 
-void SetMatchRules() { ++BattleStandInCallCounts.setMatchRules; }
 void LoadStageList() { ++BattleStandInCallCounts.loadStageList; }
 
 void ResetBattleStandIns() {

@@ -1,11 +1,12 @@
 #pragma once
 // What the title and the boot scene reset and read of the battle, the match
 // loading, the character select, the practice mode and the dummy recording.
-// STAND-IN: replaced by the match rules, the stage list, the camera and the
-// character select; the words held here are cleared, the loaders hold nothing.
+// STAND-IN: replaced by the stage list, the camera and the character select; the
+// words held here are cleared, the loaders hold nothing.
 #include <cstdint>
 
 #include "battle/BattlePools.h"
+#include "battle/BattleScene.h"
 #include "battle/BattleState.h"
 #include "battle/CharaList.h"
 #include "battle/MatchLoader.h"
@@ -18,13 +19,10 @@ extern uint8_t TwoPlayerEntry;
 extern uint8_t SelectInputEnabled[4];
 // The battle camera's position and zoom.
 extern float BattleCamera[3];
-// Difficulty, damage, rounds to win and time speed of the coming battle.
-void SetMatchRules();
 // Reads the stage list.
 void LoadStageList();
-// Counts of the calls above since the last ResetBattleStandIns (tests).
+// Counts of the call above since the last ResetBattleStandIns (tests).
 struct BattleStandInCalls {
-  int setMatchRules;
   int loadStageList;
 };
 extern BattleStandInCalls BattleStandInCallCounts;
