@@ -6,6 +6,10 @@
 #include "battle/BattleCamera.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
+#include "app/PlayerInput.h"
+#include "battle/BuiltinEffects.h"
+#include "battle/RoundJudge.h"
+#include "battle/MatchLoader.h"
 #include "arcade/GameSettings.h"
 #include "battle/CommandInput.h"
 #include "battle/CpuPlayer.h"
@@ -28,31 +32,231 @@
 #include "scenes/BattleServices.h"
 #include "scenes/SceneManager.h"
 
+int32_t SceneFrames = 0;
+float EntryTime = 0;
+int32_t PhaseCounter = 0;
+int32_t PauseOwner = 0;
+uint8_t PauseKind = 0;
+uint32_t FadeColour = 0;
+int32_t ViewOverride = 0;
+int32_t FighterVisible[4] = {1, 1, 1, 1};
+
 namespace {
-constexpr int kBattleFrames = 1800;
-int BattleFrames = 0;
+
+constexpr int32_t kAttractRoundFrames = 1800;
+constexpr int32_t kAttractBattleFrames = 4800;
+constexpr int16_t kResetPriority = 30003;
+
+void SetCreditModes(int32_t mode) {
+  for (PlayerCreditState& p : PlayerCredits) p.creditMode = mode;
+}
+
+// Every active fighter back to pattern 0 for a new start of the round.
+void ResetFightersForRound() {
+  for (PlayerSlot& s : PlayerSlots) {
+    BattleObject& o = s.object;
+    if (!s.active || o.requestPriority >= kResetPriority) continue;
+    if (o.pattern != 0) {
+      o.requestedPattern = 0;
+      o.requestPriority = kResetPriority;
+    }
+    for (int i = 0; i < 10; ++i) o.vars[i] = 0;
+  }
+  ClearEffectPools();
+}
+
+bool AnyIntroPlaying() {
+  for (const PlayerSlot& s : PlayerSlots)
+    if (s.active && !s.object.down && s.object.introDone == 0) return true;
+  return false;
+}
+
+bool LogicFrame() { return SlowMotion == 0 || BattleFrame % 3 == 0; }
+
 }  // namespace
 
-int RunBattleScene() {
-  if (SceneEnterFlag) {
-    SceneEnterFlag = 0;
-    BattleFrames = 0;
+void DrawAttractOverlay() {
+  if (!AttractBattle) return;
+  if (RoundFrames > kAttractRoundFrames || BattleFrame > kAttractBattleFrames) EndReason = 1;
+}
+
+void RunBattlePhase() {
+  if (Paused || IsSlowMotionSkipFrame()) return;
+  if (IntroFade < 1.0f) {
+    IntroFade = std::min(1.0f, IntroFade + 1.0f / 45.0f);
+    if (!AttractBattle) SetCreditModes(1);
   }
-  ++BattleFrames;
-  if (AttractBattle) {
-    if (CreditAdded[0] || CreditAdded[1] || MayStart[0] || MayStart[1]) {
-      TitleSkipIntro = 1;
-      ChangeScene(SceneId::Title);
-    } else if (BattleFrames > kBattleFrames) {
-      ChangeScene(SceneId::Ranking);
+  if (PreFightLock == 0) SetCreditModes(0);
+  if (JudgeState != 0 && !AttractBattle) SetCreditModes(1);
+  switch (BattlePhase) {
+    case kPhaseSetUp:
+      HudSlideTarget = 1.0f;
+      PhaseCounter = 0;
+      HudSlide = 1.0f;
+      // A battle without a loaded talk script goes straight to its intro.
+      BattlePhase = kPhaseIntro;
+      break;
+    case kPhaseIntro:
+      if (IntroFade < 1.0f) break;
+      SetCreditModes(0);
+      if (GameMode == GameMode::Practice) {
+        BattlePhase = kPhaseRoundCall;
+      } else if (!AnyIntroPlaying() || RoundIndex > 0) {
+        BattlePhase = kPhaseRoundCall;
+        if (!AttractBattle) SetCreditModes(1);
+        for (PlayerSlot& s : PlayerSlots) {
+          BattleObject& o = s.object;
+          if (s.active && o.pattern != 0 && o.requestPriority < kResetPriority) {
+            o.requestedPattern = 0;
+            o.requestPriority = kResetPriority;
+          }
+        }
+      } else if (IsAnyButtonPressed() || IsStartPressed()) {
+        PhaseCounter = 0;
+        BattlePhase = kPhaseWipeIn;
+      }
+      break;
+    case kPhaseRoundCall:
+      if (IntroFade < 1.0f) break;
+      SetCreditModes(0);
+      PreFightLock = 1;
+      {
+        int32_t block[4] = {0, 0, 0, 0};
+        if (GameMode == GameMode::Practice) {
+          SpawnBurstEffect(253, 0, block);
+        } else {
+          if (FinalRound != 255) block[2] = RoundIndex + 1;
+          SpawnBurstEffect(256, 0, block);
+        }
+      }
+      BattlePhase = kPhaseFighting;
+      break;
+    case kPhaseWipeOut:  // the wipe back into the round
+      if (PhaseCounter == 0) {
+        ScreenShake = 1;
+        ScreenShakeKind = 0;
+        for (int s = 0; s < kFighterSlots; ++s) SetStartPosition(s);
+        SettleBattle();
+      }
+      if (++PhaseCounter >= 16) {
+        BattlePhase = kPhaseRoundCall;
+        if (!AttractBattle) SetCreditModes(1);
+      }
+      break;
+    case kPhaseWipeIn:  // the wipe out of the intros
+      if (++PhaseCounter >= 16) {
+        BattlePhase = kPhaseWipeOut;
+        PhaseCounter = 0;
+        ResetFightersForRound();
+      }
+      break;
+    case kPhaseTalk:
+    case kPhaseTalkEnd:
+      // No talk script is loaded: the round call follows.
+      BattlePhase = kPhaseRoundCall;
+      SetCreditModes(1);
+      break;
+    default:
+      break;
+  }
+  if (HudSlide < HudSlideTarget) {
+    HudSlide = std::min(HudSlideTarget, HudSlide + 0.05f);
+  } else if (HudSlide > HudSlideTarget) {
+    HudSlide = std::max(HudSlideTarget, HudSlide - 0.05f);
+  }
+}
+
+void CheckBattlePause() {
+  if (!Paused) {
+    if (AttractBattle) {
+      if (CreditAdded[0] || CreditAdded[1] || MayStart[0] || MayStart[1]) EndReason = 100;
+      return;
     }
-  } else if (BattleFrames > kBattleFrames) {
-    ChangeScene(SceneId::WinResult);
+    // A playing player's start opens the pause menu for that player; in practice
+    // the human side's start opens the practice menu.
+    for (int p = 0; p < 2; ++p) {
+      if (!(InputRecords[p].start & kInputPressed)) continue;
+      if (GameMode == GameMode::Practice) {
+        if (p != HumanSide) continue;
+        PauseKind = 1;
+      } else {
+        if (!PlayerCredits[p].playing) continue;
+        PauseKind = 0;
+      }
+      PauseOwner = p;
+      Paused = 1;
+      return;
+    }
+    return;
   }
+  const bool start = PauseOwner >= 0 && PauseOwner < 4 && (InputRecords[PauseOwner].start & kInputPressed);
+  if (AttractBattle && start) EndReason = 1;
+  // STAND-IN: replaced by the pause and practice menus, which close with Continue
+  // on their first tick (a start of the owner asks the same).
+  Paused = 0;
+  PauseKind = 0;
+}
+
+int RunBattleScene() {
+  DrawAttractOverlay();
+  if (SceneEnterFlag == 1) {
+    SceneFrames = 0;
+    SetMatchRules();
+    SceneEnterFlag = 0;
+    if (GameMode == GameMode::Practice) DummyRecording.playPosition = -1;
+    StartBattle();
+    SettleBattle();
+  }
+  InUpdatePasses = 1;
+  if (BattlePhase != kPhaseSetUp) CheckBattlePause();
+  const bool running = !Paused && !Freeze && !IsSlowMotionSkipFrame();
+  if (!Paused && !Freeze && LogicFrame()) SwapMembers();
+  for (PlayerSlot& s : PlayerSlots)
+    if (s.active) SetCurrentFrame(&s.object);
+  const bool fighting = BattlePhase != kPhaseSetUp;
+  if (fighting && running) RunConditionPassFighters3();
+  RunEffectCollisions();
+  if (fighting && running) {
+    RunHitPass();
+    RunConditionPassDrawOrder0();
+  }
+  RunEffectConditions0();
+  TickBattleTimers();
+  RunBattlePhase();
+  if (fighting && !Paused && LogicFrame()) {
+    JudgeRound();
+    RunControlPass();
+  }
+  if (fighting && running) {
+    for (PlayerSlot& s : PlayerSlots)
+      if (s.active && !s.object.heldByThrow) SeparateBodies(&s.object);
+    for (EffectObjectSlot& e : EffectObjects)
+      if (e.inUse && e.object.kind != 31) SeparateBodies(&e.object);
+    RunCollisionPass();
+  }
+  if (fighting && !Paused && LogicFrame()) UpdateEffectObjects();
+  InUpdatePasses = 0;
+  RunFighterFrameEffects();
+  RunEffectFrameEffects();
+  if (ViewOverride == 0) UpdateCamera();
+  if (DrawEnabled) {
+    for (int s = 0; s < kFighterSlots; ++s)
+      if (PlayerSlots[s].active && FighterVisible[s]) DrawFighter(&PlayerSlots[s].object);
+    DrawEffectObjects();
+  }
+  ++SceneFrames;
+  ExitBattleScene();
   return 0;
 }
 
-void ReleaseBattle() {}
+void ReleaseBattle() {
+  if (CurrentScene != SceneId::WinResult) FreeStage();
+  ReleaseFighters();
+  for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
+  FlushCellTextureCache();
+  BattlePhase = kPhaseSetUp;
+  FreeDummyRecording();
+}
 
 // STAND-IN: replaced by the battle scene.
 int32_t SparkFreeze = 0;

@@ -1,15 +1,28 @@
 #pragma once
 // The battle scene: one frame of scene 1, and what is freed when it is left.
-// STAND-IN: replaced by the battle scene's frame. It draws nothing; an
-// attract battle goes to the ranking after 1800 frames, or to the title with its
-// intro skipped once a credit is added or a player may start; any other battle goes
-// to the win result after 1800 frames.
+#include <cstdint>
 
 // One battle frame -> 0.
 int RunBattleScene();
 // Frees what the battle scene loaded; run once by the scene manager the frame after
 // the battle was left.
 void ReleaseBattle();
+
+extern int32_t SceneFrames;   // frames since the battle scene was entered
+extern float EntryTime;
+extern int32_t PhaseCounter;  // steps of a wipe, 0-16
+extern int32_t PauseOwner;
+extern uint8_t PauseKind;     // 0 pause menu, 1 practice menu
+extern uint32_t FadeColour;   // ARGB drawn over the battle while its alpha is set
+extern int32_t ViewOverride;  // non-zero: the camera is not updated
+extern int32_t FighterVisible[4];
+
+// The demo's end in an attract battle.
+void DrawAttractOverlay();
+// The battle phases: intro, round call, wipes and the fight.
+void RunBattlePhase();
+// The pause and the attract battle's end on a coin or a start.
+void CheckBattlePause();
 
 #include <cstdint>
 // STAND-IN: replaced by the battle scene (the spark freeze and spark flag of the

@@ -22,3 +22,6 @@ int SpawnBuiltinEffect(BattleObject* owner, int number, const int32_t* block, in
 // STAND-IN: replaced by the built-in effect spawners and effect textures (the texture loads with them).
 // The effect texture of rings, glow quads and the confusion marks; null until loaded.
 extern TextureHandle EFF00;
+// STAND-IN: replaced by the built-in effect spawners (the round call, knock-out and
+// time-over banners). Spawns nothing; a round call (256, 253) frees the fight at once.
+int SpawnBurstEffect(int number, int facing, const int32_t* block);
