@@ -1,6 +1,10 @@
 #include "battle/BattleScene.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "host/trace.h"
+#include "Dxtools/AppUtil.h"
 
 #include "arcade/Credits.h"
 #include "battle/BattleCamera.h"
@@ -245,8 +249,31 @@ int RunBattleScene() {
     DrawEffectObjects();
   }
   ++SceneFrames;
+  char line[512];
+  FormatBattleTrace(line, sizeof line);
+  host::Trace(line);
   ExitBattleScene();
   return 0;
+}
+
+int FormatBattleTrace(char* out, size_t size) {
+  if (!out || size == 0) return 0;
+  int n = std::snprintf(out, size, "battle frame=%d phase=%d judge=%d timer=%d lock=%d", BattleFrame, BattlePhase,
+                        JudgeState, RoundTimer, PreFightLock);
+  for (int s = 0; s < kFighterSlots && n >= 0 && static_cast<size_t>(n) < size; ++s) {
+    const PlayerSlot& p = PlayerSlots[s];
+    if (!p.active) continue;
+    const BattleObject& o = p.object;
+    n += std::snprintf(out + n, size - n, " f%d=%d/%d,%d,%d,%d,%d,%d", s, o.pattern, o.frame, o.x, o.y, o.life,
+                       o.circuitMeter, o.hitStop);
+  }
+  int objects = 0, particles = 0;
+  for (const EffectObjectSlot& e : EffectObjects) objects += e.inUse != 0;
+  for (const EffectParticle& e : EffectParticles) particles += e.inUse != 0;
+  if (n >= 0 && static_cast<size_t>(n) < size)
+    n += std::snprintf(out + n, size - n, " objects=%d particles=%d random=%d end=%d", objects, particles, LastRandom,
+                       EndReason);
+  return n;
 }
 
 void ReleaseBattle() {

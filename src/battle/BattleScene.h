@@ -1,5 +1,6 @@
 #pragma once
 // The battle scene: one frame of scene 1, and what is freed when it is left.
+#include <cstddef>
 #include <cstdint>
 
 // One battle frame -> 0.
@@ -21,6 +22,9 @@ extern int32_t FighterVisible[4];
 void DrawAttractOverlay();
 // The battle phases: intro, round call, wipes and the fight.
 void RunBattlePhase();
+// The battle's trace line of this frame: clocks, phase, judge, each fighter's pattern,
+// frame, position, life, meter and hit-stop, the pools in use, the last random value.
+int FormatBattleTrace(char* out, size_t size);
 // The pause and the attract battle's end on a coin or a start.
 void CheckBattlePause();
 

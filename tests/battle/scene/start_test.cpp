@@ -2,6 +2,8 @@
 // patterns, the round clock and the damage scale of freshly placed fighters.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "arcade/GameSettings.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleScene.h"
@@ -210,6 +212,23 @@ TEST_F(BattleStart, HitStopMovesFromPendingAtTheHitPass) {
     EXPECT_EQ(a_->contactCount, 0);
     EXPECT_EQ(a_->throwContact, 0);
   }
+}
+
+TEST_F(BattleStart, TheTraceLineShowsTheClocksAndEachFighter) {
+  AddTwo();
+  StartBattle();
+  a_->hitStop = 7;
+  char line[512];
+  ASSERT_GT(FormatBattleTrace(line, sizeof line), 0);
+  const std::string text = line;
+  for (const char* part : {"phase=0", "judge=0", "lock=2", "f0=50/0,-16384,0,11400,10000,7", "f1=0/0,16384,0",
+                           "objects=0", "particles=0"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  }
+  EXPECT_EQ(text.find("f2="), std::string::npos) << "inactive slots are left out";
+  char tiny[8];
+  FormatBattleTrace(tiny, sizeof tiny);
+  EXPECT_EQ(std::string(tiny), "battle ") << "a short buffer is cut, not overrun";
 }
 
 }  // namespace
