@@ -292,26 +292,17 @@ TEST_F(Judge, SkipsAndSettledKnockOuts) {
 namespace {
 
 // Fighters without data: no round-end poses to wait for.
-class JudgeRun : public ::testing::Test {
+class JudgeRun : public Judge {
  protected:
   void SetUp() override {
-    std::memset(PlayerSlots, 0, sizeof PlayerSlots);
-    std::memset(SideRecords, 0, sizeof SideRecords);
-    ResetBattleGlobals();
-    ResetMatchState();
-    InitArcadeProgress();
-    SideRecords[0].currentMember = 0;
-    SideRecords[1].currentMember = 1;
+    Judge::SetUp();
     for (int s = 0; s < 2; ++s) {
-      PlayerSlots[s].active = 1;
       BattleObject& o = PlayerSlots[s].object;
       o.slot = static_cast<uint8_t>(s);
-      o.side = static_cast<uint8_t>(s);
       o.lifeMax = 11400;
       o.life = 11400;
       o.requestedPattern = -1;
     }
-    HumanSide = 0;
     RoundTimer = 500;
     TimeSpeed = 1;
     PreFightLock = 0;
