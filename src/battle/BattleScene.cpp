@@ -1,11 +1,29 @@
 #include "battle/BattleScene.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "host/trace.h"
+#include "Dxtools/AppUtil.h"
 
 #include "arcade/Credits.h"
 #include "battle/BattleCamera.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
+#include "app/PlayerInput.h"
+#include "battle/BuiltinEffects.h"
+#include "battle/RoundJudge.h"
+#include "battle/MatchLoader.h"
+#include "arcade/GameSettings.h"
+#include "battle/CommandInput.h"
+#include "battle/CpuPlayer.h"
+#include "battle/FrameConditions.h"
+#include "battle/HitDetection.h"
+#include "battle/ObjectDrawing.h"
+#include "battle/PartnerControl.h"
+#include "battle/Stance.h"
+#include "battle/UniversalButtons.h"
+#include "scenes/PlayerSetup.h"
 #include "battle/EffectObjects.h"
 #include "battle/FrameEffects.h"
 #include "battle/HitApplication.h"
@@ -18,31 +36,254 @@
 #include "scenes/BattleServices.h"
 #include "scenes/SceneManager.h"
 
+int32_t SceneFrames = 0;
+float EntryTime = 0;
+int32_t PhaseCounter = 0;
+int32_t PauseOwner = 0;
+uint8_t PauseKind = 0;
+uint32_t FadeColour = 0;
+int32_t ViewOverride = 0;
+int32_t FighterVisible[4] = {1, 1, 1, 1};
+
 namespace {
-constexpr int kBattleFrames = 1800;
-int BattleFrames = 0;
+
+constexpr int32_t kAttractRoundFrames = 1800;
+constexpr int32_t kAttractBattleFrames = 4800;
+constexpr int16_t kResetPriority = 30003;
+
+void SetCreditModes(int32_t mode) {
+  for (PlayerCreditState& p : PlayerCredits) p.creditMode = mode;
+}
+
+// Every active fighter back to pattern 0 for a new start of the round.
+void ResetFightersForRound() {
+  for (PlayerSlot& s : PlayerSlots) {
+    BattleObject& o = s.object;
+    if (!s.active || o.requestPriority >= kResetPriority) continue;
+    if (o.pattern != 0) {
+      o.requestedPattern = 0;
+      o.requestPriority = kResetPriority;
+    }
+    for (int i = 0; i < 10; ++i) o.vars[i] = 0;
+  }
+  ClearEffectPools();
+}
+
+bool AnyIntroPlaying() {
+  for (const PlayerSlot& s : PlayerSlots)
+    if (s.active && !s.object.down && s.object.introDone == 0) return true;
+  return false;
+}
+
+bool LogicFrame() { return SlowMotion == 0 || BattleFrame % 3 == 0; }
+
 }  // namespace
 
-int RunBattleScene() {
-  if (SceneEnterFlag) {
-    SceneEnterFlag = 0;
-    BattleFrames = 0;
+void DrawAttractOverlay() {
+  if (!AttractBattle) return;
+  if (RoundFrames > kAttractRoundFrames || BattleFrame > kAttractBattleFrames) EndReason = 1;
+}
+
+void RunBattlePhase() {
+  if (Paused || IsSlowMotionSkipFrame()) return;
+  if (IntroFade < 1.0f) {
+    IntroFade = std::min(1.0f, IntroFade + 1.0f / 45.0f);
+    if (!AttractBattle) SetCreditModes(1);
   }
-  ++BattleFrames;
-  if (AttractBattle) {
-    if (CreditAdded[0] || CreditAdded[1] || MayStart[0] || MayStart[1]) {
-      TitleSkipIntro = 1;
-      ChangeScene(SceneId::Title);
-    } else if (BattleFrames > kBattleFrames) {
-      ChangeScene(SceneId::Ranking);
+  if (PreFightLock == 0) SetCreditModes(0);
+  if (JudgeState != 0 && !AttractBattle) SetCreditModes(1);
+  switch (BattlePhase) {
+    case kPhaseSetUp:
+      HudSlideTarget = 1.0f;
+      PhaseCounter = 0;
+      HudSlide = 1.0f;
+      // A battle without a loaded talk script goes straight to its intro.
+      BattlePhase = kPhaseIntro;
+      break;
+    case kPhaseIntro:
+      if (IntroFade < 1.0f) break;
+      SetCreditModes(0);
+      if (GameMode == GameMode::Practice) {
+        BattlePhase = kPhaseRoundCall;
+      } else if (!AnyIntroPlaying() || RoundIndex > 0) {
+        BattlePhase = kPhaseRoundCall;
+        if (!AttractBattle) SetCreditModes(1);
+        for (PlayerSlot& s : PlayerSlots) {
+          BattleObject& o = s.object;
+          if (s.active && o.pattern != 0 && o.requestPriority < kResetPriority) {
+            o.requestedPattern = 0;
+            o.requestPriority = kResetPriority;
+          }
+        }
+      } else if (IsAnyButtonPressed() || IsStartPressed()) {
+        PhaseCounter = 0;
+        BattlePhase = kPhaseWipeIn;
+      }
+      break;
+    case kPhaseRoundCall:
+      if (IntroFade < 1.0f) break;
+      SetCreditModes(0);
+      PreFightLock = 1;
+      {
+        int32_t block[4] = {0, 0, 0, 0};
+        if (GameMode == GameMode::Practice) {
+          SpawnBurstEffect(253, 0, block);
+        } else {
+          if (FinalRound != 255) block[2] = RoundIndex + 1;
+          SpawnBurstEffect(256, 0, block);
+        }
+      }
+      BattlePhase = kPhaseFighting;
+      break;
+    case kPhaseWipeOut:  // the wipe back into the round
+      if (PhaseCounter == 0) {
+        ScreenShake = 1;
+        ScreenShakeKind = 0;
+        for (int s = 0; s < kFighterSlots; ++s) SetStartPosition(s);
+        SettleBattle();
+      }
+      if (++PhaseCounter >= 16) {
+        BattlePhase = kPhaseRoundCall;
+        if (!AttractBattle) SetCreditModes(1);
+      }
+      break;
+    case kPhaseWipeIn:  // the wipe out of the intros
+      if (++PhaseCounter >= 16) {
+        BattlePhase = kPhaseWipeOut;
+        PhaseCounter = 0;
+        ResetFightersForRound();
+      }
+      break;
+    case kPhaseTalk:
+    case kPhaseTalkEnd:
+      // No talk script is loaded: the round call follows.
+      BattlePhase = kPhaseRoundCall;
+      SetCreditModes(1);
+      break;
+    default:
+      break;
+  }
+  if (HudSlide < HudSlideTarget) {
+    HudSlide = std::min(HudSlideTarget, HudSlide + 0.05f);
+  } else if (HudSlide > HudSlideTarget) {
+    HudSlide = std::max(HudSlideTarget, HudSlide - 0.05f);
+  }
+}
+
+void CheckBattlePause() {
+  if (!Paused) {
+    if (AttractBattle) {
+      if (CreditAdded[0] || CreditAdded[1] || MayStart[0] || MayStart[1]) EndReason = 100;
+      return;
     }
-  } else if (BattleFrames > kBattleFrames) {
-    ChangeScene(SceneId::WinResult);
+    // A playing player's start opens the pause menu for that player; in practice
+    // the human side's start opens the practice menu.
+    for (int p = 0; p < 2; ++p) {
+      if (!(InputRecords[p].start & kInputPressed)) continue;
+      if (GameMode == GameMode::Practice) {
+        if (p != HumanSide) continue;
+        PauseKind = 1;
+      } else {
+        if (!PlayerCredits[p].playing) continue;
+        PauseKind = 0;
+      }
+      PauseOwner = p;
+      Paused = 1;
+      return;
+    }
+    return;
   }
+  const bool start = PauseOwner >= 0 && PauseOwner < 4 && (InputRecords[PauseOwner].start & kInputPressed);
+  if (AttractBattle && start) EndReason = 1;
+  // STAND-IN: replaced by the pause and practice menus, which close with Continue
+  // on their first tick (a start of the owner asks the same).
+  Paused = 0;
+  PauseKind = 0;
+}
+
+int RunBattleScene() {
+  DrawAttractOverlay();
+  if (SceneEnterFlag == 1) {
+    SceneFrames = 0;
+    SetMatchRules();
+    SceneEnterFlag = 0;
+    if (GameMode == GameMode::Practice) DummyRecording.playPosition = -1;
+    StartBattle();
+    SettleBattle();
+  }
+  InUpdatePasses = 1;
+  if (BattlePhase != kPhaseSetUp) CheckBattlePause();
+  const bool running = !Paused && !Freeze && !IsSlowMotionSkipFrame();
+  if (!Paused && !Freeze && LogicFrame()) SwapMembers();
+  for (PlayerSlot& s : PlayerSlots)
+    if (s.active) SetCurrentFrame(&s.object);
+  const bool fighting = BattlePhase != kPhaseSetUp;
+  if (fighting && running) RunConditionPassFighters3();
+  RunEffectCollisions();
+  if (fighting && running) {
+    RunHitPass();
+    RunConditionPassDrawOrder0();
+  }
+  RunEffectConditions0();
+  TickBattleTimers();
+  RunBattlePhase();
+  if (fighting && !Paused && LogicFrame()) {
+    JudgeRound();
+    RunControlPass();
+  }
+  if (fighting && running) {
+    for (PlayerSlot& s : PlayerSlots)
+      if (s.active && !s.object.heldByThrow) SeparateBodies(&s.object);
+    for (EffectObjectSlot& e : EffectObjects)
+      if (e.inUse && e.object.kind != 31) SeparateBodies(&e.object);
+    RunCollisionPass();
+  }
+  if (fighting && !Paused && LogicFrame()) UpdateEffectObjects();
+  InUpdatePasses = 0;
+  RunFighterFrameEffects();
+  RunEffectFrameEffects();
+  if (ViewOverride == 0) UpdateCamera();
+  if (DrawEnabled) {
+    for (int s = 0; s < kFighterSlots; ++s)
+      if (PlayerSlots[s].active && FighterVisible[s]) DrawFighter(&PlayerSlots[s].object);
+    DrawEffectObjects();
+  }
+  ++SceneFrames;
+  char line[512];
+  FormatBattleTrace(line, sizeof line);
+  host::Trace(line);
+  ExitBattleScene();
   return 0;
 }
 
-void ReleaseBattle() {}
+int FormatBattleTrace(char* out, size_t size) {
+  if (!out || size == 0) return 0;
+  int n = std::snprintf(out, size, "battle frame=%d phase=%d judge=%d timer=%d lock=%d", BattleFrame, BattlePhase,
+                        JudgeState, RoundTimer, PreFightLock);
+  for (int s = 0; s < kFighterSlots && n >= 0 && static_cast<size_t>(n) < size; ++s) {
+    const PlayerSlot& p = PlayerSlots[s];
+    if (!p.active) continue;
+    const BattleObject& o = p.object;
+    n += std::snprintf(out + n, size - n, " f%d=%d/%d,%d,%d,%d,%d,%d", s, o.pattern, o.frame, o.x, o.y, o.life,
+                       o.circuitMeter, o.hitStop);
+  }
+  int objects = 0, particles = 0;
+  for (const EffectObjectSlot& e : EffectObjects) objects += e.inUse != 0;
+  for (const EffectParticle& e : EffectParticles) particles += e.inUse != 0;
+  if (n >= 0 && static_cast<size_t>(n) < size)
+    n += std::snprintf(out + n, size - n, " objects=%d particles=%d random=%d end=%d", objects, particles, LastRandom,
+                       EndReason);
+  return n;
+}
+
+void ReleaseBattle() {
+  if (CurrentScene != SceneId::WinResult) FreeStage();
+  ReleaseFighters();
+  for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
+  FlushCellTextureCache();
+  BattlePhase = kPhaseSetUp;
+  FreeDummyRecording();
+}
 
 // STAND-IN: replaced by the battle scene.
 int32_t SparkFreeze = 0;
@@ -249,4 +490,287 @@ int32_t ClampCameraY(int32_t y) {
   const int32_t v = std::max(static_cast<int32_t>(limit), y);
   CameraTargetY = v > 0 ? 0 : v;
   return CameraTargetY;
+}
+
+// ---------------------------------------------------------------- match rules and battle start
+
+void SetMatchRules() {
+  // Practice battles take the same operator settings: the practice screens keep no
+  // rules of their own.
+  const GameSettings& g = LoadedSettings ? *LoadedSettings : DefaultGameSettings;
+  Difficulty = g.Difficulty;
+  DamageLevel = g.DamageLevel;
+  RoundsToWin = g.WinCount;
+  TimeSpeed = g.TimeSpeed;
+  const ArcadeProgress& run = SideArcadeProgress[HumanSide < 2 ? HumanSide : 0];
+  switch (GameMode) {
+    case GameMode::Practice:
+      RoundsToWin = 0;
+      TimeSpeed = 0;
+      break;
+    case GameMode::OneRoundArcade:
+      Difficulty = std::min(run.stageIndex / 5, 4);
+      TimeSpeed = 3;
+      RoundsToWin = 1;
+      DamageLevel = 2;
+      break;
+    case GameMode::VsPlayer:
+      RoundsToWin = g.WinCountVS;
+      break;
+    case GameMode::Arcade:
+      if (SpecialArcade) {
+        TimeSpeed = 0;
+        Difficulty = 4;
+        RoundsToWin = 1;
+        DamageLevel = 2;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t RoundClockStart() {
+  static constexpr int32_t kFramesPerSecond[5] = {99, 60, 48, 36, 27};
+  const int speed = TimeSpeed >= 0 && TimeSpeed <= 4 ? TimeSpeed : 0;
+  return 99 * kFramesPerSecond[speed];
+}
+
+void SetStartPosition(int slot) {
+  static constexpr int32_t kStartX[kFighterSlots] = {-16384, 16384, -29184, 29184};
+  if (slot < 0 || slot >= kFighterSlots) return;
+  PlayerSlots[slot].object.x = kStartX[slot];
+  PlayerSlots[slot].object.y = 0;
+}
+
+namespace {
+
+constexpr int kIntroPattern = 50;
+
+bool HumanRunFinished() {
+  const ArcadeProgress& run = SideArcadeProgress[HumanSide < 2 ? HumanSide : 0];
+  return run.battleCount != 0 && run.stageIndex >= run.battleCount;
+}
+
+const StoryBattleRow* CurrentBattleRow() {
+  const ArcadeProgress& run = SideArcadeProgress[HumanSide < 2 ? HumanSide : 0];
+  if (run.stageIndex < 0 || run.stageIndex >= kStoryBattleRows) return nullptr;
+  return &run.battleTable[run.stageIndex];
+}
+
+bool StoryTalkFollows() {
+  if (GameMode != GameMode::Arcade || AttractBattle || HumanRunFinished()) return false;
+  const StoryBattleRow* row = CurrentBattleRow();
+  return row && row->talk != -1;
+}
+
+uint8_t StartCircuitMode(int side) {
+  const int size = side == 0 || side == 1 ? PlayerSetups[side].sizePercent : 100;
+  return size == 40 ? kCircuitModeSmall : size == 160 ? CircuitMode::Disabled : CircuitMode::Normal;
+}
+
+void StartFighterPattern(BattleObject& o, bool intro) {
+  o.introDone = intro ? 0 : 1;
+  o.pattern = intro ? kIntroPattern : 0;
+  o.requestedPattern = -1;
+  o.frame = 0;
+  ChangePattern(&o);
+  EnterFrame(&o);
+}
+
+template <typename F>
+void ForActiveFighters(F&& f) {
+  for (int s = 0; s < kFighterSlots; ++s)
+    if (PlayerSlots[s].active) f(PlayerSlots[s]);
+}
+
+}  // namespace
+
+void StartBattle() {
+  ClearEffectPools();
+  ResetBattleGlobals();
+  ResetHitMessages();
+  BattlePhase = kPhaseSetUp;
+  SettlePendingWinMarks();
+  for (HudSideStateRecord& h : HudSideState) h = {};
+  for (int side = 0; side < 2; ++side) {
+    SideBattleRecord& r = SideRecords[side];
+    r.currentMember = side;
+    r.memberChangeState = r.memberChangeAux = 0;
+    r.roundMaxCombo = 0;
+    r.comboRecordIndex = 0;
+    for (ComboLogEntry& e : r.comboLog) e = {};
+  }
+  const bool talk = StoryTalkFollows();
+  const ArcadeProgress& run = SideArcadeProgress[HumanSide < 2 ? HumanSide : 0];
+  for (int s = 0; s < kFighterSlots; ++s) {
+    PlayerSlot& slot = PlayerSlots[s];
+    BattleObject& o = slot.object;
+    const int side = s & 1;
+    o.cpuStepTimer = o.cpuPattern = o.cpuStep = 0;
+    o.cpuWantsSpark = o.cpuWantsThrow = 0;
+    o.cpuHitNotice1 = o.cpuHitNotice2 = 0;
+    o.circuitTimer = 0;
+    o.circuitMode = StartCircuitMode(side);
+    o.circuitMax = 0;
+    const bool lifeCarries = GameMode == GameMode::OneRoundArcade && side == HumanSide && s < 2 &&
+                             run.stageIndex > 0;
+    if (!lifeCarries) {
+      o.life = o.lifeMax;
+      o.redLife = o.lifeMax;
+      if (RoundIndex == 0) o.circuitMeter = 10000;
+    }
+    if (!slot.active) continue;
+    // The reset of a slot's input state reaches its damage scale through the
+    // object's own-slot link, which a slot placed for the first time lacks.
+    o.ownSlot = &slot;
+    const int facing = TeamRules() ? side != 0 : s & 1;
+    if (TeamRules() || s < 2) {
+      PlaceFighterForRound(&slot, side, 0, facing);
+    } else {
+      PlaceNewFighter(&slot, side, facing);
+    }
+    if (!TeamRules()) {
+      if (SideRecords[side].hasSecondMember) {
+        o.partner = &PlayerSlots[(s + 2) % kFighterSlots].object;
+      } else if (s >= 2) {
+        slot.active = 0;
+        continue;
+      }
+    }
+    SetStartPosition(s);
+    if (RoundIndex == 0 && GameMode != GameMode::Practice && !o.down) {
+      StartFighterPattern(o, PatternExists(&o, kIntroPattern) && !talk);
+    } else {
+      o.introDone = 1;
+    }
+  }
+  IntroFade = 0;
+  ResetCameraEffects();
+  RoundTimer = RoundClockStart();
+  Paused = 0;
+  PreFightLock = 2;
+  SlowMotion = 0;
+  DrawEnabled = 1;
+}
+
+void SettleBattle() {
+  for (int n = 0; n < 6; ++n) {
+    InUpdatePasses = 1;
+    ForActiveFighters([](PlayerSlot& s) { SetCurrentFrame(&s.object); });
+    ForActiveFighters([](PlayerSlot& s) { RunFrameConditions(3, &s.object); });
+    RunConditionPassDrawOrder0();
+    RunEffectConditions0();
+    RunControlPass();
+    UpdateEffectObjects();
+    InUpdatePasses = 0;
+    ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
+    for (EffectObjectSlot& e : EffectObjects)
+      if (e.inUse && !e.object.noFrameEffects) RunFrameEffects(&e.object);
+  }
+  InUpdatePasses = 1;
+}
+
+// ---------------------------------------------------------------- passes
+
+void RunControlPass() {
+  SortFighterDrawOrder();
+  for (PlayerSlot* slot : FighterDrawOrder) {
+    if (!slot->active) continue;
+    BattleObject& o = slot->object;
+    if (Freeze && !CanObjectAct(&o)) continue;
+    RecoverStuckState(&o);
+    if (!o.heldByThrow && !Paused && !Freeze && CanObjectAct(&o) && o.attachMode == 0) {
+      o.prevX = o.x;
+      o.prevY = o.y;
+    }
+    const bool downWithSecond = o.down && o.side < 2 && SideRecords[o.side].hasSecondMember;
+    if (!o.heldByThrow && !downWithSecond) TurnToOpponent(&o, 0);
+  }
+  if ((PracticeFlags & kPracticeRecording) && DummyRecording.buffer) {
+    AppendDummyFrame();
+    ++DummyRecording.playPosition;
+  }
+  ReadFighterInputs();
+  for (PlayerSlot* slot : FighterDrawOrder) {
+    if (!slot->active) continue;
+    BattleObject& o = slot->object;
+    if (Freeze || !CanObjectAct(&o)) continue;
+    UpdateBattleObject(&o);
+    MirrorInputHistory(slot);
+    MoveObject(&o);
+    if (o.hitStop == 0) AfterimageRecord(static_cast<int>(slot - PlayerSlots), &o);
+    int lock = 0;
+    if (PreFightLock != 1) {
+      lock = o.actionLocked || (o.controller <= 1 && (o.roundEndFlags != 0 || o.unhittable == 1)) ? 1 : 0;
+    }
+    const bool offPoint = !TeamRules() && o.partner && o.side < 2 &&
+                          GetSideFighter(0, o.side) != &o;
+    if (offPoint) {
+      if (TagRules()) {
+        TagPartnerStep(&o);
+      } else {
+        CompanionStep(&o);
+      }
+      continue;
+    }
+    if (o.controller > 1) continue;
+    if (o.controller == 1) CpuInputStep(&o);
+    const int buttons = RunUniversalButtons(slot, &o);
+    if (buttons != 0 && buttons != 2) continue;
+    if (lock != 1 && o.attachedObject == nullptr && FindAndStartMove(slot) != -1) continue;
+    RunSystemActions(&o, o.buttonState, o.lastDirection);
+  }
+}
+
+void RunCollisionPass() {
+  BattleObject* order[kFighterSlots];
+  int n = 0;
+  for (int priority = 255; priority >= 0; --priority) {
+    for (PlayerSlot& s : PlayerSlots) {
+      if (s.active && !s.object.heldByThrow && s.object.drawPriority == priority) order[n++] = &s.object;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    RunFrameConditions(1, order[i]);
+    if (order[i]->hitsLeft != 0 && order[i]->hitStop == 0) DetectClashBoxes(order[i]);
+  }
+  for (int i = 0; i < n; ++i) DetectAttackHits(order[i]);
+  for (int i = 0; i < n; ++i)
+    if (order[i]->contactCount == 0) DetectThrowHits(order[i]);
+}
+
+namespace {
+
+void SettleHitStop(BattleObject& o) {
+  if (o.pendingHitStop != 0) {
+    o.hitStop = static_cast<uint8_t>(std::min(255, o.hitStop + o.pendingHitStop));
+    if (o.hitStopShown != 0) o.hitStopShown = std::min<uint8_t>(o.hitStop, 60);
+    o.pendingHitStop = 0;
+  }
+  o.contactCount = 0;
+  o.throwContact = 0;
+}
+
+}  // namespace
+
+void RunHitPass() {
+  ForActiveFighters([](PlayerSlot& s) { ApplyHits(&s.object); });
+  for (PlayerSlot& s : PlayerSlots) SettleHitStop(s.object);
+  for (EffectObjectSlot& e : EffectObjects)
+    if (e.inUse) SettleHitStop(e.object);
+}
+
+void RunConditionPassFighters3() {
+  ForActiveFighters([](PlayerSlot& s) { RunFrameConditions(3, &s.object); });
+}
+
+void RunConditionPassDrawOrder0() {
+  SortFighterDrawOrder();
+  for (PlayerSlot* s : FighterDrawOrder)
+    if (s->active) RunFrameConditions(0, &s->object);
+}
+
+void RunFighterFrameEffects() {
+  ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
 }

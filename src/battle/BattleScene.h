@@ -1,15 +1,32 @@
 #pragma once
 // The battle scene: one frame of scene 1, and what is freed when it is left.
-// STAND-IN: replaced by the battle scene and its passes. It draws nothing; an
-// attract battle goes to the ranking after 1800 frames, or to the title with its
-// intro skipped once a credit is added or a player may start; any other battle goes
-// to the win result after 1800 frames.
+#include <cstddef>
+#include <cstdint>
 
 // One battle frame -> 0.
 int RunBattleScene();
 // Frees what the battle scene loaded; run once by the scene manager the frame after
 // the battle was left.
 void ReleaseBattle();
+
+extern int32_t SceneFrames;   // frames since the battle scene was entered
+extern float EntryTime;
+extern int32_t PhaseCounter;  // steps of a wipe, 0-16
+extern int32_t PauseOwner;
+extern uint8_t PauseKind;     // 0 pause menu, 1 practice menu
+extern uint32_t FadeColour;   // ARGB drawn over the battle while its alpha is set
+extern int32_t ViewOverride;  // non-zero: the camera is not updated
+extern int32_t FighterVisible[4];
+
+// The demo's end in an attract battle.
+void DrawAttractOverlay();
+// The battle phases: intro, round call, wipes and the fight.
+void RunBattlePhase();
+// The battle's trace line of this frame: clocks, phase, judge, each fighter's pattern,
+// frame, position, life, meter and hit-stop, the pools in use, the last random value.
+int FormatBattleTrace(char* out, size_t size);
+// The pause and the attract battle's end on a coin or a start.
+void CheckBattlePause();
 
 #include <cstdint>
 // STAND-IN: replaced by the battle scene (the spark freeze and spark flag of the
@@ -48,3 +65,24 @@ int32_t SetCameraZoomStep(int32_t step);
 void ClampCameraX(int32_t x);
 // The vertical target, bounded by the zoom's top limit and by the ground; the target.
 int32_t ClampCameraY(int32_t y);
+
+// Difficulty, damage, rounds to win and time speed of the coming battle, from the
+// operator's settings and the game mode.
+void SetMatchRules();
+// The start of a battle (every round): pools, globals, the fighters at their start
+// positions in their first patterns, the round clock.
+void StartBattle();
+// Six silent update passes that let the fighters' first frames take effect.
+void SettleBattle();
+// A fighter slot's round start position.
+void SetStartPosition(int slot);
+// The frames of one round clock second by TimeSpeed; the clock starts at 99 of them.
+int32_t RoundClockStart();
+
+// The object passes of a battle frame.
+void RunControlPass();
+void RunCollisionPass();
+void RunHitPass();
+void RunConditionPassFighters3();
+void RunConditionPassDrawOrder0();
+void RunFighterFrameEffects();

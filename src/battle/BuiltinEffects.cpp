@@ -15,3 +15,9 @@ int SpawnBuiltinEffect(BattleObject* owner, int number, const int32_t* block, in
 TextureHandle EFF00 = nullptr;
 int SpawnBuiltinEffect(int number, int32_t x, int32_t y, const int32_t params[12], int facing) { return 0; }
 int SpawnBurstEffect(int number, int32_t x, int32_t y, int facing) { return 0; }
+// STAND-IN: replaced by the built-in effect spawners.
+#include "battle/BattleState.h"
+int SpawnBurstEffect(int number, int facing, const int32_t* block) {
+  if (number == 256 || number == 253) PreFightLock = 0;
+  return 0;
+}

@@ -24,3 +24,6 @@ int SpawnBuiltinEffect(BattleObject* owner, int number, const int32_t* block, in
 extern TextureHandle EFF00;
 int SpawnBuiltinEffect(int number, int32_t x, int32_t y, const int32_t params[12], int facing);
 int SpawnBurstEffect(int number, int32_t x, int32_t y, int facing);
+// STAND-IN: replaced by the built-in effect spawners (the round call, knock-out and
+// time-over banners). Spawns nothing; a round call (256, 253) frees the fight at once.
+int SpawnBurstEffect(int number, int facing, const int32_t* block);

@@ -8,6 +8,9 @@
 #include "battle/BattleState.h"
 #include "battle/BuiltinEffects.h"
 #include "battle/StateMachine.h"
+#include "battle/HitApplication.h"
+#include "Dxtools/AppUtil.h"
+#include "scenes/SceneManager.h"
 #include "app/PlayerInput.h"
 #include "Dxtools/Kvt6Data.h"
 #include "scenes/ArcadeProgress.h"
@@ -224,4 +227,310 @@ bool IsSkipRequested(int always) {
   ReadAllowedMenuInput(&direction, &pressed, &held);
   if (pressed != 0) SkipRequested = 1;
   return SkipRequested != 0;
+}
+
+int32_t JudgeFrames = 0;
+int32_t PendingEndReason = 0;
+uint8_t WinnerChara = 0;
+uint8_t LoserChara = 0;
+uint8_t HumanLost = 0;
+
+namespace {
+
+constexpr int kWinPose = 52;
+constexpr int kLosePose = 248;
+constexpr int16_t kPosePriority = 30003;
+constexpr uint8_t kNoPose = 16;
+bool BusySeen[kFighterSlots] = {};
+
+bool PoseCandidate(const PlayerSlot& s) {
+  const BattleObject& f = s.object;
+  return OnPoint(s) && !f.down && !(f.roundEndFlags & kNoPose) && SideRecords[f.side].sideLock == 0 &&
+         f.facing == f.wantedFacing;
+}
+
+// Requests the pose where the data has it; marks the fighter as not waited for otherwise.
+void RequestPose(BattleObject& f, int pattern) {
+  if (PatternExists(&f, pattern)) {
+    f.requestedPattern = static_cast<int16_t>(pattern);
+    f.requestPriority = kPosePriority;
+  } else {
+    f.roundEndFlags |= kNoPose;
+  }
+}
+
+// Side -1: every fighter takes the lose pose; else the side's fighters take `pattern`.
+void RequestPoses(int side, int pattern) {
+  for (PlayerSlot& s : PlayerSlots) {
+    if (!PoseCandidate(s) || (side >= 0 && s.object.side != side)) continue;
+    RequestPose(s.object, pattern);
+  }
+}
+
+// Fighters of the side (-1 any) still outside pattern 0 and waited for.
+int CountPosing(int side) {
+  int n = 0;
+  for (const PlayerSlot& s : PlayerSlots) {
+    const BattleObject& f = s.object;
+    if (!s.active || (side >= 0 && f.side != side) || (f.roundEndFlags & kNoPose)) continue;
+    if (f.pattern != 0) ++n;
+  }
+  return n;
+}
+
+bool WaitDone() { return JudgeWait <= 0; }
+
+bool HumanArcade() { return GameMode == GameMode::Arcade || GameMode == GameMode::OneRoundArcade; }
+
+void FillWinnerBanner() {
+  WinnerBannerInfoRecord& b = WinnerBannerInfo;
+  if (HumanArcade()) {
+    b.kind = Winner == HumanSide ? 16 : 272;
+  } else if (!TagRules() && !TeamRules()) {
+    b.kind = Winner == 1 ? 1 : 0;
+  } else {
+    b.kind = 0;
+  }
+  const BattleObject* w = GetSideFighter(0, Winner);
+  b.winnerChara = w ? w->chara : 0;
+  b.lifeBonus = LifeBonus;
+  b.timeBonus = TimeBonusPoints;
+  b.comboBonus = ComboBonusPoints;
+  b.perfectBonus = PerfectBonus;
+  b.totalBonus = TotalBonus;
+}
+
+void BookRound() {
+  if (Winner > 1) return;
+  SideRecords[Winner].fightFrames += RoundFrames;
+  SideRecords[Winner].score += static_cast<uint32_t>(TotalBonus);
+  ArcadeProgress& run = SideArcadeProgress[HumanSide < 2 ? HumanSide : 0];
+  if (GameMode == GameMode::Arcade) {
+    if (Winner == HumanSide && IsPerfect(Winner)) {
+      ++run.judgeWins;
+      ++SpecialFinishes;
+    } else if (Winner != HumanSide) {
+      ++run.judgeOthers;
+    }
+  }
+  if (GameMode == GameMode::OneRoundArcade && Winner == HumanSide) {
+    if (BattleObject* f = GetSideFighter(0, HumanSide)) {
+      const int32_t v = RoundTimer == 0 ? 1000 : TimeBonusPoints * 6 + 1000;
+      f->redLife = std::min<int32_t>(f->lifeMax, v / 2 + f->redLife);
+      f->life = std::min<int32_t>(f->redLife, f->life + v);
+    }
+  }
+}
+
+void DecideMatch() {
+  if (AttractBattle) {
+    PendingEndReason = 1;
+  } else if (Winner == kDraw) {
+    if (FinalRound == 255 && HumanArcade()) {
+      Winner = HumanSide == 0 ? 1 : 0;
+    } else if (!HumanArcade()) {
+      PendingEndReason = 2;
+    }
+  }
+  if (!AttractBattle && Winner < 2 && (RoundWins[Winner] >= RoundsToWin || FinalRound == 255)) {
+    int member = 0;
+    if (TagRules()) {
+      const int a = GetSideSlot(Winner, 0);
+      member = a >= 0 ? a : 0;
+    } else if (TeamRules()) {
+      const int pick = static_cast<int>(NextRandom() % 2);
+      int slot = GetSideSlot(Winner, pick);
+      if (slot >= 0 && slot < kFighterSlots && PlayerSlots[slot].object.roundEndFlags) slot = GetSideSlot(Winner, 1 - pick);
+      member = slot >= 0 && slot < kFighterSlots ? slot : Winner;
+    } else {
+      member = GetSideSlot(Winner, 0);
+    }
+    const BattleObject* w = member >= 0 && member < kFighterSlots ? &PlayerSlots[member].object : nullptr;
+    const BattleObject* l = GetSideFighter(0, 1 - Winner);
+    WinnerChara = w ? w->chara : 0;
+    LoserChara = l ? l->chara : 0;
+    HumanLost = Winner != HumanSide;
+    PendingEndReason = 1;
+  }
+  if (PendingEndReason == 0) {
+    SceneEnterFlag = 1;
+    if (GameMode == GameMode::Practice) {
+      EndReason = 0;
+    } else if (PracticeFlags & 1) {
+      EndReason = 2;
+    } else {
+      if (FinalRound == 1) FinalRound = 255;
+      EndReason = 255;
+    }
+    return;
+  }
+  JudgeState = 200;
+}
+
+}  // namespace
+
+int CountBusyFighters() {
+  int busy = 0;
+  for (int i = 0; i < kFighterSlots; ++i) {
+    PlayerSlot& s = PlayerSlots[i];
+    if (!OnPoint(s)) continue;
+    BattleObject& f = s.object;
+    if (!BusySeen[i]) {
+      BusySeen[i] = true;
+      f.actionLocked = 1;
+      ++busy;
+    } else if (f.roundEndFlags == 0 && !(f.pattern == 0 && f.requestedPattern < 0)) {
+      ++busy;
+    }
+  }
+  return busy;
+}
+
+void JudgeRound() {
+  TickRoundTimer();
+  ++JudgeFrames;
+  switch (JudgeState) {
+    case 0: {
+      PendingEndReason = FadeAlpha = SkipRequested = 0;
+      const int r = CheckRoundEnd();
+      if (r == 0) break;
+      if (r == 99) {
+        Winner = GetTimeOverWinner();
+        RoundFinishKind = 2;
+      } else {
+        Winner = GetKoWinner();
+        PendingSlowMotion = 90;
+        RoundFinishKind = r == 1 && IsSpecialFinish() ? 1 : 0;
+        if (RoundFinishKind == 1 && GameMode == GameMode::Arcade) ++SpecialFinishes;
+      }
+      for (bool& b : BusySeen) b = false;
+      JudgeState = 199;
+      JudgeFrames = 0;
+      FinishHold = 60;
+      JudgeWait = 10;
+      break;
+    }
+    case 199:
+      if (!WaitDone() || CountBusyFighters() != 0) break;
+      if (RoundFinishKind == 2) {
+        AwardWinMarks();
+        JudgeState = 250;
+      } else if (AreKnockedOutSettled()) {
+        AwardWinMarks();
+        JudgeState = 2;
+      }
+      break;
+    case 2:
+      if (!WaitDone()) break;
+      for (PlayerSlot& s : PlayerSlots)
+        if (PoseCandidate(s)) RequestPose(s.object, s.object.side == Winner ? kWinPose : kLosePose);
+      JudgeState = 4;
+      JudgeWait = 30;
+      break;
+    case 4: {
+      const bool skip = IsSkipRequested(0);
+      int posing = 0;
+      for (const PlayerSlot& s : PlayerSlots)
+        if (PoseCandidate(s) && s.object.pattern != 0 && PatternExists(&s.object, kWinPose)) ++posing;
+      if (posing == 0 || skip) {
+        if (GameMode == GameMode::Practice) {
+          JudgeState = 150;
+          JudgeWait = 201;
+        } else {
+          JudgeState = 250;
+        }
+      }
+      break;
+    }
+    case 99:
+      if (WaitDone()) JudgeState = Winner != kDraw ? 100 : 110;
+      break;
+    case 100:
+      RequestPoses(Winner, kWinPose);
+      if (IsSkipRequested(0)) {
+        JudgeState = 251;
+      } else {
+        JudgeWait = 10;
+        JudgeState = 101;
+      }
+      break;
+    case 101:
+      if (IsSkipRequested(0)) {
+        JudgeState = 251;
+      } else if (CountPosing(Winner) == 0) {
+        JudgeState = 105;
+        JudgeWait = 30;
+      }
+      break;
+    case 105:
+    case 110:
+      RequestPoses(JudgeState == 105 ? 1 - Winner : -1, kLosePose);
+      JudgeState = IsSkipRequested(0) ? 251 : 120;
+      break;
+    case 120:
+      if (IsSkipRequested(0)) {
+        JudgeState = 251;
+      } else if (CountPosing(-1) == 0) {
+        JudgeWait = 60;
+        JudgeState = 251;
+      }
+      break;
+    case 150:
+      if (!WaitDone() && !IsSkipRequested(0)) break;
+      Winner = kDraw;
+      if (!StepJudgeFade()) JudgeState = 254;
+      break;
+    case 250:
+      ComputeBonuses();
+      if (!SkipRequested) {
+        CheckRoundEnd();
+        if (Winner != kDraw) {
+          FillWinnerBanner();
+          HudSlideTarget = 1.0f;
+        }
+      }
+      if (RoundFinishKind == 2) {
+        JudgeState = 99;
+      } else {
+        JudgeWait = 30;
+        JudgeState = 251;
+      }
+      break;
+    case 251:
+      if (!WaitDone() && !SkipRequested) break;
+      BookRound();
+      JudgeState = 252;
+      JudgeWait = 201;
+      break;
+    case 252:
+      if (IsSkipRequested(0)) JudgeWait = 0;
+      if (WaitDone() && !StepJudgeFade()) JudgeState = 253;
+      break;
+    case 253:
+      JudgeState = 255;
+      break;
+    case 254:
+      if (WaitDone()) SceneEnterFlag = 1;
+      break;
+    case 255:
+      DecideMatch();
+      break;
+    case 200:
+      if (StepJudgeFade()) break;
+      if (GameMode == GameMode::Arcade && !HumanLost) {
+        const ArcadeProgress& run = SideArcadeProgress[HumanSide < 2 ? HumanSide : 0];
+        const int32_t flags = run.stageIndex >= 0 && run.stageIndex < kStoryBattleRows
+                                  ? run.battleTable[run.stageIndex].flags
+                                  : 0;
+        if (flags & 16) {
+          EndReason = 13;
+          break;
+        }
+        if (flags & 4) PendingEndReason = 3;
+      }
+      EndReason = static_cast<uint8_t>(PendingEndReason);
+      break;
+    default:
+      break;
+  }
 }

@@ -41,3 +41,14 @@ bool AreKnockedOutSettled();
 int StepJudgeFade();
 // Whether the round-end sequence is to be hurried; a button of the allowed players asks for it.
 bool IsSkipRequested(int always);
+
+extern int32_t JudgeFrames;
+extern int32_t PendingEndReason;
+extern uint8_t WinnerChara;
+extern uint8_t LoserChara;
+extern uint8_t HumanLost;
+
+// On-point fighters still busy with their last action; the first look locks each.
+int CountBusyFighters();
+// One step of the round judge: the round end, its poses, bonuses and the match outcome.
+void JudgeRound();

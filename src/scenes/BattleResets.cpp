@@ -2,13 +2,9 @@
 
 uint8_t TwoPlayerEntry = 0;
 float BattleCamera[3] = {};
-BattleStandInCalls BattleStandInCallCounts = {};
-
-void SetMatchRules() { ++BattleStandInCallCounts.setMatchRules; }
 
 void ResetBattleStandIns() {
   TwoPlayerEntry = 0;
   for (uint8_t& e : SelectInputEnabled) e = 0;
   for (float& c : BattleCamera) c = 0;
-  BattleStandInCallCounts = {};
 }

@@ -1,11 +1,12 @@
 #pragma once
 // What the title and the boot scene reset and read of the battle, the match
 // loading, the character select, the practice mode and the dummy recording.
-// STAND-IN: replaced by the match rules, the camera and the
-// character select; the words held here are cleared, the loaders hold nothing.
+// STAND-IN: replaced by the camera and the character select; the words held here
+// are cleared.
 #include <cstdint>
 
 #include "battle/BattlePools.h"
+#include "battle/BattleScene.h"
 #include "battle/BattleState.h"
 #include "battle/CharaList.h"
 #include "battle/MatchLoader.h"
@@ -17,11 +18,5 @@
 extern uint8_t TwoPlayerEntry;
 // The battle camera's position and zoom.
 extern float BattleCamera[3];
-// Difficulty, damage, rounds to win and time speed of the coming battle.
-void SetMatchRules();
-// Counts of the calls above since the last ResetBattleStandIns (tests).
-struct BattleStandInCalls {
-  int setMatchRules;
-};
-extern BattleStandInCalls BattleStandInCallCounts;
+// Clears the words above (tests).
 void ResetBattleStandIns();

@@ -7,6 +7,7 @@
 #include "battle/BattleState.h"
 #include "battle/RoundJudge.h"
 #include "scenes/ArcadeProgress.h"
+#include "scenes/SceneManager.h"
 #include "support/battle_objects.h"
 
 namespace {
@@ -284,6 +285,110 @@ TEST_F(Judge, SkipsAndSettledKnockOuts) {
   ASSERT_NE(f, nullptr);
   f->roundEndFlags = 1;
   EXPECT_TRUE(AreKnockedOutSettled());  // down and free
+}
+
+}  // namespace
+
+namespace {
+
+// Fighters without data: no round-end poses to wait for.
+class JudgeRun : public Judge {
+ protected:
+  void SetUp() override {
+    Judge::SetUp();
+    for (int s = 0; s < 2; ++s) {
+      BattleObject& o = PlayerSlots[s].object;
+      o.slot = static_cast<uint8_t>(s);
+      o.lifeMax = 11400;
+      o.life = 11400;
+      o.requestedPattern = -1;
+    }
+    RoundTimer = 500;
+    TimeSpeed = 1;
+    PreFightLock = 0;
+  }
+  void TearDown() override {
+    SetUp();
+    GameMode = 0;
+    FinalRound = 0;
+  }
+  void KnockOut(int slot) {
+    BattleObject& o = PlayerSlots[slot].object;
+    o.finishKind = 1;
+    o.life = 0;
+    o.roundEndFlags |= 16;
+  }
+  // Judge steps until an end reason (or the battle scene's re-entry) appears.
+  int RunUntilDecided() {
+    SceneEnterFlag = 0;
+    for (int frame = 0; frame < 3000; ++frame) {
+      JudgeRound();
+      if (JudgeWait > 0) --JudgeWait;
+      if (EndReason != 0 || SceneEnterFlag) return frame;
+    }
+    return -1;
+  }
+};
+
+TEST_F(JudgeRun, RoundEndsDecideTheMatch) {
+  struct Case {
+    const char* what;
+    uint32_t mode;
+    int rounds;
+    uint8_t winsBefore0, winsBefore1;
+    int32_t finalBefore;
+    bool ko0, ko1, timeOver;
+    uint8_t winner, endReason;
+    int32_t finalAfter;
+  } cases[] = {
+      {"knock-out ends a one-round match", GameMode::VsCpu, 1, 0, 0, 0, false, true, false, 0, 1, 0},
+      {"knock-out of the first of two rounds", GameMode::VsCpu, 2, 0, 0, 0, false, true, false, 0, 255, 0},
+      {"side 0 knocked out", GameMode::VsPlayer, 1, 0, 0, 0, true, false, false, 1, 1, 0},
+      {"double knock-out in versus", GameMode::VsCpu, 2, 1, 1, 0, true, true, false, 255, 2, 1},
+      {"double knock-out at match point: the next round decides", GameMode::Arcade, 2, 1, 1, 0, true, true, false, 255, 255, 255},
+      {"undecided round after the double knock-out", GameMode::Arcade, 2, 1, 1, 1, true, true, false, 255, 255, 255},
+      {"time over draw in versus", GameMode::VsPlayer, 2, 0, 0, 0, false, false, true, 255, 2, 0},
+      {"sudden decision draw goes against the human", GameMode::Arcade, 2, 1, 1, 255, false, false, true, 1, 1, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    GameMode = c.mode;
+    RoundsToWin = c.rounds;
+    RoundWins[0] = c.winsBefore0;
+    RoundWins[1] = c.winsBefore1;
+    FinalRound = c.finalBefore;
+    if (c.ko0) KnockOut(0);
+    if (c.ko1) KnockOut(1);
+    if (c.timeOver) RoundTimer = 0;
+    ASSERT_GE(RunUntilDecided(), 0) << "the judge never decided";
+    EXPECT_EQ(Winner, c.winner);
+    EXPECT_EQ(EndReason, c.endReason);
+    EXPECT_EQ(FinalRound, c.finalAfter);
+  }
+}
+
+TEST_F(JudgeRun, AKnockOutGivesTheWinnerItsMarkAndFreezesTheFinish) {
+  GameMode = GameMode::VsCpu;
+  RoundsToWin = 2;
+  KnockOut(1);
+  JudgeRound();
+  EXPECT_EQ(JudgeState, 199);
+  EXPECT_EQ(FinishHold, 60);
+  EXPECT_EQ(PendingSlowMotion, 90);
+  EXPECT_EQ(PlayerSlots[1].object.actionLocked, 1);
+  RunUntilDecided();
+  EXPECT_EQ(RoundWins[0], 1);
+  EXPECT_EQ(WinMarks[0][0], 100) << "a plain knock-out's mark, pending for this round";
+}
+
+TEST_F(JudgeRun, PracticeRestartsTheScene) {
+  GameMode = GameMode::Practice;
+  KnockOut(1);
+  ASSERT_GE(RunUntilDecided(), 0);
+  EXPECT_EQ(SceneEnterFlag, 1);
+  EXPECT_EQ(EndReason, 0);
+  EXPECT_EQ(JudgeState, 254);
 }
 
 }  // namespace

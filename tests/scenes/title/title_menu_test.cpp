@@ -5,6 +5,8 @@
 
 #include "app/PlayerInput.h"
 #include "arcade/CreditServices.h"
+#include "arcade/GameSettings.h"
+#include "battle/BattleState.h"
 #include "arcade/PlayTimer.h"
 #include "battle/GameMode.h"
 #include "scenes/ArcadeProgress.h"
@@ -190,7 +192,7 @@ TEST_F(TitleMenu, EntryResetsWhatAPreviousGameLeft) {
     Paused = 1;
     BattleCamera[1] = 4;
     CreditLineCentred = 0;
-    BattleStandInCallCounts = {};
+    DamageLevel = -1;
     ChangeScene(SceneId::Title, static_cast<uint8_t>(flag));
     EXPECT_EQ(Tick(), 1);
     EXPECT_EQ(SceneEnterFlag, 0);
@@ -214,7 +216,8 @@ TEST_F(TitleMenu, EntryResetsWhatAPreviousGameLeft) {
     EXPECT_EQ(CreditLineCentred, 1);
     EXPECT_EQ(TitleChosenResult, -1);
     EXPECT_EQ(TitleMode, 0) << "the entry frame discarded the input and opened the menu";
-    EXPECT_EQ(BattleStandInCallCounts.setMatchRules, 1);
+    EXPECT_EQ(DamageLevel, (LoadedSettings ? *LoadedSettings : DefaultGameSettings).DamageLevel)
+        << "the match rules were set again";
   }
 }
 
