@@ -9,8 +9,6 @@
 
 void LoadChallengerScreen() {}
 void FreeChallengerScreen() {}
-void LoadContinueScreen() {}
-void FreeContinueScreen() {}
 
 namespace {
 int ChallengerTicks = 0;

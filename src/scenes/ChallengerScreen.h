@@ -2,10 +2,10 @@
 // The challenger, continue and game-over overlays, loaded once at start-up, and the
 // per-frame hand-off between the credit loop and the ranking name entry.
 
-// STAND-IN: replaced by the challenger, continue and game-over screens; loads and
-// frees nothing.
+// STAND-IN: replaced by the challenger screen's pictures; loads and frees nothing.
 void LoadChallengerScreen();
 void FreeChallengerScreen();
+// The continue and game-over pictures (ContinueScreen.cpp); freed first.
 void LoadContinueScreen();
 void FreeContinueScreen();
 
