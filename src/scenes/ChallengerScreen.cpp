@@ -17,6 +17,7 @@
 #include "host/sync.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/NameEntry.h"
+#include "scenes/OverlayPictures.h"
 #include "scenes/SceneManager.h"
 
 float ChallengerClock = 0.0f;
@@ -42,16 +43,8 @@ struct ChallengerPictures {
 ChallengerPictures Pics{};
 int ChallengerTicks = 0;
 
-TextureHandle Load(const char* format, int number = -1) {
-  char path[128];
-  std::snprintf(path, sizeof path, format, number);
-  return LoadTextureFile(0, 0, path);
-}
-
-void Free(TextureHandle* t) {
-  if (*t) FreeTexture(*t);
-  *t = TextureHandle{};
-}
+TextureHandle Load(const char* format, int number = -1) { return LoadOverlayPicture(format, number); }
+void Free(TextureHandle* t) { FreeOverlayPicture(t); }
 
 }  // namespace
 
@@ -120,24 +113,12 @@ void UpdateChallengerScreen() {
   ChallengerClock = static_cast<float>(ChallengerTicks) / 60.0f;
 }
 
-namespace {
-
-void Additive(TextureHandle t, int x, int y, int w, int h, int sw, int sh, uint32_t argb, int layer) {
-  if (!t) return;
-  uint8_t blend = CurrentBlendMode;
-  CurrentBlendMode = 2;
-  SubmitSprite(nullptr, t, x, y, w, h, 0, 0, sw, sh, argb, 0, layer);
-  CurrentBlendMode = blend;
-}
-
-}  // namespace
-
 void DrawChallengerScreen() {
   const ChallengerValues& v = ChallengerDerived;
   uint8_t filter = CurrentTextureFilter;
   CurrentTextureFilter = 2;
   int emblem = static_cast<int>(v.emblem);
-  if (emblem < ChallengerEmblemCount) Additive(Pics.emblem[emblem], 224, 96, 192, 384, 128, 256, 0xFFFFFFFFu, 788);
+  if (emblem < ChallengerEmblemCount) SubmitAdditive(Pics.emblem[emblem], 224, 96, 192, 384, 128, 256, 0xFFFFFFFFu, 788);
   if (v.flare != 0.0f) {
     uint32_t rippleColour = static_cast<uint32_t>(v.rippleAlpha * 128.0f) << 24 | 0xFFFFFFu;
     for (float scale : {6.0f, 3.5f, 2.0f}) {
@@ -149,7 +130,7 @@ void DrawChallengerScreen() {
     }
     int w = static_cast<int>(v.flare * 20.0f * 256.0f);
     int h = static_cast<int>(std::max(0.0f, 1.0f - 1.8f * v.flare) * 256.0f);
-    Additive(Pics.flare, (640 - w) / 2, (480 - h) / 2 + 16, w, h, 128, 128, 0xC8FFFFFFu, 789);
+    SubmitAdditive(Pics.flare, (640 - w) / 2, (480 - h) / 2 + 16, w, h, 128, 128, 0xC8FFFFFFu, 789);
   }
   if (v.lineTime > 0.0f && Pics.line[0]) {
     float r = v.lineTime;

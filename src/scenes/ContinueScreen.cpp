@@ -14,6 +14,7 @@
 #include "arcade/Credits.h"
 #include "battle/GameMode.h"
 #include "scenes/ChallengerScreen.h"
+#include "scenes/OverlayPictures.h"
 #include "scenes/RoundCall.h"
 
 int32_t ContinueFrames = 0;
@@ -45,16 +46,8 @@ struct ContinuePictures {
 };
 ContinuePictures Pics{};
 
-TextureHandle Load(const char* format, int number = -1) {
-  char path[128];
-  std::snprintf(path, sizeof path, format, number);
-  return LoadTextureFile(0, 0, path);
-}
-
-void Free(TextureHandle* t) {
-  if (*t) FreeTexture(*t);
-  *t = TextureHandle{};
-}
+TextureHandle Load(const char* format, int number = -1) { return LoadOverlayPicture(format, number); }
+void Free(TextureHandle* t) { FreeOverlayPicture(t); }
 
 void StartMusic(int number) {
   StopBgm();
@@ -181,14 +174,6 @@ void Sprite(TextureHandle t, int x, int y, int w, int h, int sx, int sy, int sw,
   if (t) SubmitSprite(nullptr, t, x, y, w, h, sx, sy, sw, sh, argb, spec, layer);
 }
 
-void Additive(TextureHandle t, int x, int y, int w, int h, int sw, int sh, uint32_t argb, int layer) {
-  if (!t) return;
-  uint8_t blend = CurrentBlendMode;
-  CurrentBlendMode = 2;
-  SubmitSprite(nullptr, t, x, y, w, h, 0, 0, sw, sh, argb, 0, layer);
-  CurrentBlendMode = blend;
-}
-
 void Rect(uint32_t argb, int layer) { SubmitColourRect(nullptr, 0, 0, 640, 480, argb, argb, argb, argb, layer); }
 
 uint32_t Alpha(float a) { return static_cast<uint32_t>(a) << 24; }
@@ -251,7 +236,7 @@ void DrawGameOver(float g) {
   int lw = static_cast<int>(Ease(1, RampProgress(g, 0.0f, 0.5f, 0)) * 640.0f);
   Sprite(Pics.overLine, (640 - lw) / 2, 280, lw, 8, 0, 0, 512, 8, 0xFFFFFFFFu, spec, 804);
   int frame = static_cast<int>(g * 20.0f);
-  if (frame >= 0 && frame < 10) Additive(Pics.brk[frame], 0, 0, 640, 480, 320, 240, 0xFFFFFFFFu, 805);
+  if (frame >= 0 && frame < 10) SubmitAdditive(Pics.brk[frame], 0, 0, 640, 480, 320, 240, 0xFFFFFFFFu, 805);
 }
 
 }  // namespace
