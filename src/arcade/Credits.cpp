@@ -169,6 +169,12 @@ void SetPlayerEntry(int player, int entryState, int endOfGame) {
   s.continueFrames = 0;
 }
 
+void HoldContinueCountdown(int player, int frames) {
+  if (frames < 0) frames = 0;
+  if (frames > kContinueFrames) frames = kContinueFrames;
+  PlayerCredits[player & 1].continueFrames = frames;
+}
+
 void PlayCoinSound() {
   int volume = SeVolumeCentibels();
   if (SeSlots[kCoinSoundSlot]) SeSlots[kCoinSoundSlot]->SetVolume(volume);

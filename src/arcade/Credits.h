@@ -50,6 +50,10 @@ int GetCreditStatus(int player);
 int PayCredit(int player);
 int GetContinueTimer(int player);
 void SetPlayerEntry(int player, int entryState, int endOfGame);
+// The continue screen's hold on the player's countdown: sets it to `frames`
+// (0..599). Kept non-zero while the screen counts, so the continue price applies
+// and a credit restarts it; 1 lets the next update end the countdown.
+void HoldContinueCountdown(int player, int frames);
 
 // The credit texts (buffers of at least 64 bytes).
 void FormatPressStartText(int player, char* text);
