@@ -91,6 +91,13 @@ Kvt4Fixture Character(bool edited) {
   fx.patterns = {p0, p5};
   fx.parts = testsupport::MakeKvt4PartsFile({{0, "body"}, {12, "arm"}});
   fx.cg = testsupport::MakeKvt4CgFile({{5, "kick.png"}});
+  // The palettes as the graphics upload leaves them (entry 0 green, no pure
+  // black), so a load and a save keep the bytes.
+  for (int p = 0; p < 8; ++p) {
+    uint8_t* pal = fx.cg.data() + 20 + 1024 * p;
+    pal[1] = 255;
+    for (int i = 1; i < 256; ++i) pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = 1;
+  }
   fx.names = {{0, "stand"}, {5, "kick"}};
   return fx;
 }
