@@ -305,6 +305,8 @@ Kvt4Fixture WithGraphics() {
   }
   testsupport::TarnelImageSpec pic;
   pic.pixelType = 0;
+  pic.right = 255;
+  pic.bottom = 255;
   testsupport::TarnelCellSpec cell;
   cell.x = 96, cell.y = 176, cell.width = 64, cell.height = 48;
   pic.cells.push_back(cell);
@@ -407,6 +409,12 @@ TEST(ScriptRunTest, TheLoadedCharactersFramesShowInThePreview) {
                              "capture cg.png\n"
                              "select 1006 1\n"
                              "capture parts.png\n"
+                             "click 1065\n"
+                             "capture cell_parts.png\n"
+                             "key esc\n"
+                             "click 1190\n"
+                             "capture cell_cg.png\n"
+                             "key esc\n"
                              "click 1091\n"
                              "capture parts2.png\n"
                              "key esc\n"
@@ -415,4 +423,7 @@ TEST(ScriptRunTest, TheLoadedCharactersFramesShowInThePreview) {
   ExpectCaptureMatches(dir, "cg.png", "editor_run_preview_cg.png");
   ExpectCaptureMatches(dir, "parts.png", "editor_run_preview_parts.png");
   ExpectCaptureMatches(dir, "parts2.png", "editor_run_preview_parts_x2.png");
+  // The cell-select dialog's pictures of parts set 0 and sprite-cut image 0.
+  ExpectCaptureMatches(dir, "cell_parts.png", "editor_run_cell_select_parts.png");
+  ExpectCaptureMatches(dir, "cell_cg.png", "editor_run_cell_select_cg.png");
 }
