@@ -129,6 +129,22 @@ ScriptResult RunScript(const testsupport::TempDir& dir, const std::string& scrip
   return r;
 }
 
+// LOAD DATA of chara.dat, the edits of Character(true), SAVE DATA as out.dat.
+constexpr char kLoadEditAndSave[] =
+    "click 1026\n"
+    "open chara.dat\n"
+    "select 1006 1\n"
+    "type 1000 -37\n"
+    "type 1015 250\n"
+    "tick 1041 on\n"
+    "select 1048 5\n"
+    "select 1006 2\n"
+    "type 1002 9\n"
+    "select 1101 3\n"
+    "select 1049 4\n"
+    "click 1025\n"
+    "save out.dat\n";
+
 TEST(ScriptRunTest, EditsTwoPatternsAndSavesExactlyThoseBytes) {
   testsupport::TempDir dir;
   const std::string original = Bytes(Character(false));
@@ -136,19 +152,7 @@ TEST(ScriptRunTest, EditsTwoPatternsAndSavesExactlyThoseBytes) {
   ASSERT_EQ(original.size(), edited.size());
   testsupport::WriteFile(dir / "chara.dat", original);
   ScriptResult r = RunScript(dir,
-                    "click 1026\n"
-                    "open chara.dat\n"
-                    "select 1006 1\n"
-                    "type 1000 -37\n"
-                    "type 1015 250\n"
-                    "tick 1041 on\n"
-                    "select 1048 5\n"
-                    "select 1006 2\n"
-                    "type 1002 9\n"
-                    "select 1101 3\n"
-                    "select 1049 4\n"
-                    "click 1025\n"
-                    "save out.dat\n"
+                    std::string(kLoadEditAndSave) +
                     "capture preview.png\n"
                     "key esc\n"
                     "answer yes\n");
@@ -374,20 +378,7 @@ TEST(ScriptRunTest, WithoutADisplayObjectItWarnsOnceThenEditsAndSaves) {
   const std::string edited = Bytes(Character(true));
   testsupport::WriteFile(dir / "chara.dat", original);
   ScriptResult r = RunScript(dir,
-                             "answer ok\n"
-                             "click 1026\n"
-                             "open chara.dat\n"
-                             "select 1006 1\n"
-                             "type 1000 -37\n"
-                             "type 1015 250\n"
-                             "tick 1041 on\n"
-                             "select 1048 5\n"
-                             "select 1006 2\n"
-                             "type 1002 9\n"
-                             "select 1101 3\n"
-                             "select 1049 4\n"
-                             "click 1025\n"
-                             "save out.dat\n"
+                             std::string("answer ok\n") + kLoadEditAndSave +
                              "click 1089\n"
                              "click 1090\n"
                              "click 1091\n"
