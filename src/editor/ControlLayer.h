@@ -8,6 +8,7 @@
 // Texts are Shift-JIS bytes; a multi-line edit hands its text over with CR LF line
 // ends. Selection notifications reach the dialog's logic only from the user, never
 // from the logic's own changes.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -64,6 +65,9 @@ class DialogControls {
   virtual std::string Title() const = 0;
   // Redraws the dialog now (its OnPaint runs before this returns).
   virtual void Repaint() = 0;
+  // Asks for a repaint from any thread without waiting for it (the dialog's
+  // thread runs it later).
+  virtual void PostRepaint() {}
   // Puts a picture on the dialog at client pixel x, y (the preview's copy to the
   // screen): `width` x `height` pixels of 0xAARRGGBB, `pitch` pixels a row.
   virtual void PresentPicture(int x, int y, int width, int height, const uint32_t* pixels,
@@ -126,6 +130,7 @@ class ControlTable : public DialogControls {
   void SetTitle(const std::string& sjis) override { title_ = sjis; }
   std::string Title() const override { return title_; }
   void Repaint() override;
+  void PostRepaint() override { ++postedRepaints; }
   void PresentPicture(int x, int y, int width, int height, const uint32_t* pixels,
                       int pitch) override;
   void Center() override { ++centred; }
@@ -167,6 +172,7 @@ class ControlTable : public DialogControls {
   bool ended() const { return ended_; }
   int result() const { return result_; }
   int repaints = 0;
+  std::atomic<int> postedRepaints{0};
   int centred = 0;
 
  private:

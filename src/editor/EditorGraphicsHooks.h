@@ -11,8 +11,7 @@ namespace editor {
 bool SetUpEditorGraphics(DialogControls& mainDialog);
 // The application was activated (true) or deactivated (false).
 void OnActivateApp(bool active);
-// Releases what SetUpEditorGraphics made.
-void ReleaseEditorGraphics();
-void ReleaseEditorInput();
+// Stops playback (waiting for its thread), then releases what SetUpEditorGraphics made.
+void ReleaseEditorDevices();
 
 }  // namespace editor

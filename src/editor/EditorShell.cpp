@@ -15,9 +15,8 @@ int RunEditor(DialogHost& host, CharacterStore& store, EditorState& state) {
 }
 
 void ShutdownEditor(CharacterStore& store, EditorState& state) {
-  state.playbackActive = false;
-  ReleaseEditorGraphics();
-  ReleaseEditorInput();
+  (void)state;
+  ReleaseEditorDevices();
   store.partsImage.Release();
 }
 

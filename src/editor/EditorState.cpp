@@ -12,7 +12,6 @@ EditorState& State() {
 
 void ResetEditorState(EditorState& s) {
   s.mainDialog = nullptr;
-  s.playbackActive = false;
   s.previewFrameKind = 0;
   s.previewZoom = 1.0f;
   s.previewScrollX = 0;

@@ -37,8 +37,6 @@ constexpr int kPartsOriginX = 320, kPartsOriginY = 448;
 struct EditorState {
   // The main dialog (the playback thread's final repaint goes here).
   DialogControls* mainDialog;
-  // True while the playback thread runs; cleared to stop it.
-  std::atomic<bool> playbackActive;
   // 0 parts frame, 1 sprite-cut frame (set when the fields are shown).
   int32_t previewFrameKind;
   // View settings.

@@ -511,7 +511,7 @@ int DrawPreview(CharacterStore& store, const PreviewControls& controls, int32_t*
   const ReferenceFrame& ref = v.reference;
   if (ref.mode == 1 || ref.mode == 2) {
     DrawPreviewFrame(store, ref.pattern, ref.frame, DrawTransformOfFlip(ref.transform, ref.mode == 2 ? 1 : 0),
-                     v.showTransparent, ref.x, ref.y, ref.mode == 2);
+                     v.showTransparent, ref.originX, ref.originY, ref.mode == 2);
   }
   const Kvt4Anim* current = FrameOf(store, store.currentPattern, store.currentFrame);
   if (current) {
@@ -579,8 +579,8 @@ void SetReferenceMode(int32_t mode, int32_t pattern, int32_t frame, int32_t tran
 
 void ClearReferencePosition(int32_t pattern, int32_t frame, int32_t transform) {
   std::lock_guard<std::mutex> g(PlaybackLock());
-  View().reference.x = kSpriteCutOriginX;
-  View().reference.y = kSpriteCutOriginY;
+  View().reference.originX = kSpriteCutOriginX;
+  View().reference.originY = kSpriteCutOriginY;
   TakeReferenceFields(View().reference, pattern, frame, transform);
 }
 

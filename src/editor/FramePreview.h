@@ -10,17 +10,11 @@
 #include <cstdint>
 
 #include "editor/CharacterStore.h"
+#include "editor/EditorState.h"
 #include "editorgfx/editorgfx.h"
 
 namespace editor {
 
-struct ReferenceFrame {
-  int32_t mode;       // 0 none, 1 normal, 2 throw
-  int32_t pattern;    // 0-255
-  int32_t frame;
-  int32_t transform;  // stored display transform 0-9
-  int32_t x, y;       // origin in preview coordinates
-};
 
 struct PreviewView {
   float zoom;
@@ -48,8 +42,7 @@ extern const uint32_t kBackgroundColours[10];
 // Where the preview lies in the dialog's client area.
 constexpr int kPreviewClientX = 354;
 constexpr int kPreviewClientY = 27;
-constexpr int kSpriteCutOriginX = 128, kSpriteCutOriginY = 224;
-constexpr int kPartsOriginX = 320, kPartsOriginY = 448;
+constexpr int kSpriteCutOriginX = kCgOriginX, kSpriteCutOriginY = kCgOriginY;
 
 // column 0: the current frame and a normal reference; 1: a throw reference.
 int DrawTransformOfFlip(int32_t stored, int column);

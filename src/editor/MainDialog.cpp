@@ -8,13 +8,15 @@
 #include "editor/EditorShell.h"
 #include "editor/EditorTexts.h"
 #include "editor/FileUtil.h"
+#include "editor/FramePreview.h"
+#include "editor/Playback.h"
 #include "host/clock.h"
 
 namespace editor {
 
 using namespace main101;
 
-void MainDialog::StopPlayback() { state_.playbackActive = false; }
+void MainDialog::StopPlayback() { editor::StopPlayback(false); }
 
 void MainDialog::OnInit(DialogControls& d) {
   state_.mainDialog = &d;
@@ -140,8 +142,8 @@ void MainDialog::OnCommand(DialogControls& d, int id, int code) {
       StartPlayback(d);
       break;
     case kStop:
-      if (state_.playbackActive) {
-        state_.playbackActive = false;
+      if (Playback().active) {
+        editor::StopPlayback(false);
         host::SleepMs(30);
         d.Repaint();
       }
@@ -234,7 +236,7 @@ void MainDialog::OnSpin(DialogControls& d, int id, int position) {
 }
 
 void MainDialog::OnPaint(DialogControls& d) {
-  if (!state_.playbackActive) DrawPreview(d);
+  if (!Playback().active) DrawPreview(d);
 }
 
 void MainDialog::OnMouse(DialogControls& d, int kind, int x, int y) {

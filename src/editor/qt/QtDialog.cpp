@@ -437,6 +437,10 @@ void QtDialog::Repaint() {
   update();
 }
 
+void QtDialog::PostRepaint() {
+  QMetaObject::invokeMethod(this, [this] { Repaint(); }, Qt::QueuedConnection);
+}
+
 void QtDialog::PresentPicture(int x, int y, int width, int height, const uint32_t* pixels,
                               int pitch) {
   if (width <= 0 || height <= 0 || !pixels) return;

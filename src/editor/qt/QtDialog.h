@@ -96,6 +96,7 @@ class QtDialog : public QDialog, public DialogControls {
   void SetTitle(const std::string& sjis) override;
   std::string Title() const override;
   void Repaint() override;
+  void PostRepaint() override;
   void PresentPicture(int x, int y, int width, int height, const uint32_t* pixels,
                       int pitch) override;
   void Center() override;

@@ -10,6 +10,7 @@
 #include "editor/EditorState.h"
 #include "editor/EditorTexts.h"
 #include "editor/MainDialog.h"
+#include "editor/Playback.h"
 #include "editor/chardata/editor_fixture.h"
 
 namespace editortest {
@@ -218,9 +219,9 @@ TEST_F(MainDialogTest, StopWithoutPlaybackDoesNothing) {
   int repaints = dialog_.repaints;
   dialog_.Click(m::kStop);
   EXPECT_EQ(dialog_.repaints, repaints);
-  state_->playbackActive = true;
+  Playback().active = true;
   dialog_.Click(m::kStop);
-  EXPECT_FALSE(state_->playbackActive);
+  EXPECT_FALSE(Playback().active);
   EXPECT_EQ(dialog_.repaints, repaints + 1);
 }
 

@@ -185,8 +185,8 @@ TEST_F(Preview, AThrowReferenceIsMirroredAboutItsOriginWithItsOffsetToTheLeft) {
   ref.offsetX = 10;
   Frame(0, 0, kCellNone);
   SetReferenceMode(2, 1, 0, 0);
-  View().reference.x = 400;
-  View().reference.y = 300;
+  View().reference.originX = 400;
+  View().reference.originY = 300;
   int32_t shown = -1;
   ASSERT_EQ(DrawPreview(*store_, controls_, &shown), 1);
   std::vector<uint32_t> px = Pixels(3);
@@ -463,8 +463,8 @@ TEST_F(Preview, GoldenSpriteCutFrameAtTwiceWithAThrowReference) {
   View().frameKind = 1;
   SetPreviewZoom(2.0f);
   SetReferenceMode(2, 1, 0, 0);
-  View().reference.x = 250;
-  View().reference.y = 150;
+  View().reference.originX = 250;
+  View().reference.originY = 150;
   ASSERT_EQ(DrawPreview(*store_, controls_, nullptr), 1);
   CompareWithGolden(Pixels(3), "editor_preview_cg.png");
 }

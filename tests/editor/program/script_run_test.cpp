@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "formats/kelvot4_writer.h"
+#include "formats/pani_writer.h"
+#include "formats/tarnel_writer.h"
+#include "support/gfx_images.h"
+#include "support/golden.h"
 #include "support/test_env.h"
 
 namespace {
@@ -91,6 +95,13 @@ Kvt4Fixture Character(bool edited) {
   fx.patterns = {p0, p5};
   fx.parts = testsupport::MakeKvt4PartsFile({{0, "body"}, {12, "arm"}});
   fx.cg = testsupport::MakeKvt4CgFile({{5, "kick.png"}});
+  // The palettes as the graphics upload leaves them (entry 0 green, no pure
+  // black), so a load and a save keep the bytes.
+  for (int p = 0; p < 8; ++p) {
+    uint8_t* pal = fx.cg.data() + 20 + 1024 * p;
+    pal[1] = 255;
+    for (int i = 1; i < 256; ++i) pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = 1;
+  }
   fx.names = {{0, "stand"}, {5, "kick"}};
   return fx;
 }
@@ -105,15 +116,34 @@ struct ScriptResult {
   std::string log;
 };
 
-ScriptResult RunScript(const testsupport::TempDir& dir, const std::string& script) {
+ScriptResult RunScript(const testsupport::TempDir& dir, const std::string& script,
+                       const std::vector<std::string>& env = {}) {
   testsupport::WriteFile(dir / "script.txt", script);
   ScriptResult r;
+  std::vector<std::string> all = {"QT_QPA_PLATFORM=offscreen"};
+  all.insert(all.end(), env.begin(), env.end());
   r.result = testsupport::RunProgram(
-      {testsupport::BinaryDir() + "/kelvotqz", "--script", "script.txt", "--log", "log.txt"},
-      {"QT_QPA_PLATFORM=offscreen"}, dir.path(), 60);
+      {testsupport::BinaryDir() + "/kelvotqz", "--script", "script.txt", "--log", "log.txt"}, all,
+      dir.path(), 60);
   r.log = testsupport::ReadFile(dir / "log.txt");
   return r;
 }
+
+// LOAD DATA of chara.dat, the edits of Character(true), SAVE DATA as out.dat.
+constexpr char kLoadEditAndSave[] =
+    "click 1026\n"
+    "open chara.dat\n"
+    "select 1006 1\n"
+    "type 1000 -37\n"
+    "type 1015 250\n"
+    "tick 1041 on\n"
+    "select 1048 5\n"
+    "select 1006 2\n"
+    "type 1002 9\n"
+    "select 1101 3\n"
+    "select 1049 4\n"
+    "click 1025\n"
+    "save out.dat\n";
 
 TEST(ScriptRunTest, EditsTwoPatternsAndSavesExactlyThoseBytes) {
   testsupport::TempDir dir;
@@ -122,19 +152,7 @@ TEST(ScriptRunTest, EditsTwoPatternsAndSavesExactlyThoseBytes) {
   ASSERT_EQ(original.size(), edited.size());
   testsupport::WriteFile(dir / "chara.dat", original);
   ScriptResult r = RunScript(dir,
-                    "click 1026\n"
-                    "open chara.dat\n"
-                    "select 1006 1\n"
-                    "type 1000 -37\n"
-                    "type 1015 250\n"
-                    "tick 1041 on\n"
-                    "select 1048 5\n"
-                    "select 1006 2\n"
-                    "type 1002 9\n"
-                    "select 1101 3\n"
-                    "select 1049 4\n"
-                    "click 1025\n"
-                    "save out.dat\n"
+                    std::string(kLoadEditAndSave) +
                     "capture preview.png\n"
                     "key esc\n"
                     "answer yes\n");
@@ -268,3 +286,135 @@ TEST(ScriptRunTest, AMissingAnswerOrAWrongLineEndsTheRunWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Pattern 0: frame 0 shows sprite-cut image 0 (a 64 x 48 checker of palette
+// colours and transparent index 0), frame 1 parts set 0 (one 32 x 32 part of
+// four coloured quarters at the top left of its 256 x 256 page); each with a
+// hurt box.
+Kvt4Fixture WithGraphics() {
+  Kvt4Fixture fx = Character(false);
+  testsupport::TarnelFileSpec cg;
+  for (int i = 0; i < 256; ++i) {
+    cg.palette[4 * i] = static_cast<uint8_t>(255 - i);
+    cg.palette[4 * i + 1] = static_cast<uint8_t>(i);
+    cg.palette[4 * i + 2] = static_cast<uint8_t>(128 + i / 2);
+  }
+  testsupport::TarnelImageSpec pic;
+  pic.pixelType = 0;
+  pic.right = 255;
+  pic.bottom = 255;
+  testsupport::TarnelCellSpec cell;
+  cell.x = 96, cell.y = 176, cell.width = 64, cell.height = 48;
+  pic.cells.push_back(cell);
+  std::vector<uint8_t> block(64 * 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) block[y * 64 + x] = ((x / 8 + y / 8) % 2) ? static_cast<uint8_t>(4 * y + x + 1) : 0;
+  pic.blocks.push_back(block);
+  cg.images.push_back(pic);
+  fx.cg = testsupport::WriteTarnelFile(testsupport::CompleteTarnelSpec(cg));
+
+  testsupport::PAniSpec parts;
+  testsupport::PAniGraphicSpec g;
+  g.number = 0;
+  g.side = 256;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+      const uint32_t c = x < 32 && y < 32 ? colours[(y / 16) * 2 + x / 16] : 0;
+      for (int k = 0; k < 4; ++k) g.pixels.push_back(static_cast<uint8_t>(c >> (8 * k)));
+    }
+  parts.graphics.push_back(g);
+  testsupport::PAniPartSpec part;
+  part.number = 0;
+  part.uv[2] = part.uv[3] = 32;
+  part.size[0] = part.size[1] = 32;
+  part.pivot[0] = part.pivot[1] = 16;
+  parts.parts.push_back(part);
+  testsupport::PAniSetSpec set;
+  set.number = 0;
+  testsupport::PAniPlacementSpec pl;
+  pl.part = 0;
+  set.placements.push_back(pl);
+  parts.sets.push_back(set);
+  fx.parts = testsupport::WritePAniLegacy(parts);
+
+  std::vector<Kvt4FixFrame>& frames = fx.patterns[0].frames;
+  frames.resize(2);
+  for (int n = 0; n < 2; ++n) {
+    Kvt4FixFrame& f = frames[n];
+    f.anim.assign(44, 0);
+    PutLe16(f.anim, 0, static_cast<uint16_t>(n == 0 ? 10000 : 0));
+    f.status.assign(56, 0);
+    f.attack.clear();
+    f.conditions.clear();
+    f.effects.clear();
+    f.boxes = {Kvt4FixBox{0, -20, -40, 20, -4}};
+  }
+  return fx;
+}
+
+void ExpectCaptureMatches(const testsupport::TempDir& dir, const char* file, const char* golden) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(testsupport::GfxReadPng(dir / file, &w, &h, &px)) << file;
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  testsupport::MatchGolden(golden, w, h, px);
+}
+
+}  // namespace
+
+TEST(ScriptRunTest, WithoutADisplayObjectItWarnsOnceThenEditsAndSaves) {
+  testsupport::TempDir dir;
+  const std::string original = Bytes(Character(false));
+  const std::string edited = Bytes(Character(true));
+  testsupport::WriteFile(dir / "chara.dat", original);
+  ScriptResult r = RunScript(dir,
+                             std::string("answer ok\n") + kLoadEditAndSave +
+                             "click 1089\n"
+                             "click 1090\n"
+                             "click 1091\n"
+                             "key esc\n"
+                             "answer yes\n",
+                             {"CVOS_EDITORGFX_UNAVAILABLE=1"});
+  ASSERT_EQ(r.result.exitCode, 0) << r.result.output << r.log;
+  EXPECT_EQ(Occurrences(r.log, "message [警告]"), 1u) << r.log;
+  EXPECT_TRUE(testsupport::ReadFile(dir / "out.dat") == edited);
+}
+
+TEST(ScriptRunTest, TheLoadedCharactersFramesShowInThePreview) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "chara.dat", Bytes(WithGraphics()));
+  ScriptResult r = RunScript(dir,
+                             "click 1026\n"
+                             "open chara.dat\n"
+                             "select 1006 0\n"
+                             "capture cg.png\n"
+                             "select 1006 1\n"
+                             "capture parts.png\n"
+                             "click 1065\n"
+                             "capture cell_parts.png\n"
+                             "key esc\n"
+                             "click 1190\n"
+                             "capture cell_cg.png\n"
+                             "key esc\n"
+                             "click 1091\n"
+                             "capture parts2.png\n"
+                             "key esc\n"
+                             "answer yes\n");
+  ASSERT_EQ(r.result.exitCode, 0) << r.result.output << r.log;
+  ExpectCaptureMatches(dir, "cg.png", "editor_run_preview_cg.png");
+  ExpectCaptureMatches(dir, "parts.png", "editor_run_preview_parts.png");
+  ExpectCaptureMatches(dir, "parts2.png", "editor_run_preview_parts_x2.png");
+  // The cell-select dialog's pictures of parts set 0 and sprite-cut image 0.
+  ExpectCaptureMatches(dir, "cell_parts.png", "editor_run_cell_select_parts.png");
+  ExpectCaptureMatches(dir, "cell_cg.png", "editor_run_cell_select_cg.png");
+}
