@@ -190,7 +190,12 @@ TEST_F(PlaybackDraw, SubtractiveFramesBlendWithModeFourInPlayback) {
 
 std::atomic<uint32_t> g_fakeNow{0};
 uint32_t FakeNow() { return g_fakeNow.load(); }
-void FakeSleep(uint32_t ms) { g_fakeNow += ms ? ms : 1; }
+// The fake clock advances at once, but the thread still gives the processor away for
+// a moment, as a real sleep does, so the dialog side gets the playback lock.
+void FakeSleep(uint32_t ms) {
+  g_fakeNow += ms ? ms : 1;
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
 std::atomic<int> g_repaints{0};
 void CountRepaint(void*) { ++g_repaints; }
 
