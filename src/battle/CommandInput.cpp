@@ -169,9 +169,10 @@ bool SideHasSecondMember(const BattleObject* o) { return SideRecords[o->side & 1
 // ---- the command file ----
 
 uint32_t FlagNumber(const char* token) {
+  // strtoll saturates a huge number; its magnitude is taken unsigned.
   long long v = std::strtoll(token, nullptr, 10);
-  if (v < 0) v = -v;
-  return static_cast<uint32_t>(v % 100000000);
+  unsigned long long m = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  return static_cast<uint32_t>(m % 100000000ull);
 }
 
 // The end of a move line's fields: its line end or a comment.

@@ -178,6 +178,19 @@ TEST(CommandFile, ShortLinesLongCommandsAndTheEnd) {
   FreeCommandData(d);
 }
 
+// A flag number too large for 64 bits is read as its saturated magnitude, never
+// negated past the range.
+TEST(CommandFile, HugeFlagNumbersAreReadWithoutOverflow) {
+  CommandFileSpec spec;
+  spec.moves = {Move(9, "A", "-33333333333333333333333333333333", "99999999999999999999999", 9)};
+  CommandData* d = ParseCommandFile(testsupport::WriteCommandFileText(spec).c_str());
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->moves.size(), 10u);
+  ASSERT_TRUE(d->moves[9]);
+  EXPECT_EQ(d->moves[9]->pattern, 9);
+  FreeCommandData(d);
+}
+
 TEST(CommandFile, MissingKeysAndOddValues) {
   struct Case {
     const char* name;
