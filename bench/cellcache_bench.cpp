@@ -19,10 +19,10 @@ struct SetDeleter {
 
 std::unique_ptr<TarnelImageSet, SetDeleter> LargeImage() {
   using namespace testsupport;
-  TarnelFileSpec plan;
+  TarnelFilePlan plan;
   plan.pageCount = 4;
   plan.cellSize = 128;
-  TarnelImageSpec img;
+  TarnelImagePlan img;
   img.slot = 0;
   img.pixelType = 1;
   img.right = 511;

@@ -14,9 +14,9 @@ namespace {
 using namespace testsupport;
 
 std::vector<uint8_t> SpriteCut() {
-  TarnelFileSpec plan;
+  TarnelFilePlan plan;
   plan.cellSize = 8;
-  TarnelImageSpec image;
+  TarnelImagePlan image;
   image.pixelType = 1;
   image.left = 128;
   image.top = 224;
@@ -28,14 +28,14 @@ std::vector<uint8_t> SpriteCut() {
 }
 
 std::vector<uint8_t> Parts() {
-  PAniSpec plan;
-  PAniGraphicSpec page;
+  PAniPlan plan;
+  PAniGraphicPlan page;
   page.side = 8;
   plan.graphics.push_back(page);
-  PAniPartSpec part;
+  PAniPartPlan part;
   part.uv[2] = part.uv[3] = part.size[0] = part.size[1] = 8;
   plan.parts.push_back(part);
-  PAniSetSpec set;
+  PAniSetPlan set;
   set.placements = {{}, {}};
   set.placements[1].slot = 1;
   set.placements[1].priority = 3;
@@ -44,8 +44,8 @@ std::vector<uint8_t> Parts() {
 }
 
 // A layer that moves, spawns, picks, randomises and tests its position.
-StageDatSpec Busy() {
-  StageFrameSpec f;
+StageDatPlan Busy() {
+  StageFramePlan f;
   f.duration = 2;
   f.endMode = 5;
   f.jump = 0;
@@ -55,24 +55,24 @@ StageDatSpec Busy() {
   f.vx = 300;
   f.actions = {0, 1, 2, -1, -1, -1, -1, -1};
   f.conditions = {0, -1, -1, -1, -1, -1, -1, -1};
-  StageFrameSpec g = f;
+  StageFramePlan g = f;
   g.graphic = 0;
   g.endMode = 0;
-  StageLayerSpec layer;
+  StageLayerPlan layer;
   layer.frames = {f, g};
   layer.actions = {{1, 1, 3, 4, 0, 0, 0}, {2, 0, -5, -5, 5, 5, 2}, {100, 0, -3, 3, -2, 2, 0}};
   layer.conditions = {{1, 1, 1000, 0, 0}};
-  StageLayerSpec child;
+  StageLayerPlan child;
   child.parallax = 0;
   child.drawSlot = 255;
   child.foreground = true;
-  StageFrameSpec c;
+  StageFramePlan c;
   c.duration = 3;
   c.endMode = 0;
   child.frames = {c};
-  StageDatSpec spec;
-  spec.layers = {layer, child};
-  return spec;
+  StageDatPlan plan;
+  plan.layers = {layer, child};
+  return plan;
 }
 
 }  // namespace
@@ -83,12 +83,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  StageDatSpec both = Busy();
+  StageDatPlan both = Busy();
   both.spriteCut = SpriteCut();
   both.parts = Parts();
-  StageDatSpec cutOnly = Busy();
+  StageDatPlan cutOnly = Busy();
   cutOnly.spriteCut = SpriteCut();
-  StageDatSpec partsOnly = Busy();
+  StageDatPlan partsOnly = Busy();
   partsOnly.parts = Parts();
   bool ok = WriteFile(folder + "/both.dat", WriteStageDat(both)) &&
             WriteFile(folder + "/cut.dat", WriteStageDat(cutOnly)) &&

@@ -22,12 +22,12 @@ int main(int argc, char** argv) {
   }
   using namespace testsupport;
   // One image of each pixel type with cells down and across the pages.
-  TarnelFileSpec all;
+  TarnelFilePlan all;
   all.pageCount = 3;
   all.cellSize = 8;
   for (int i = 0; i < 256; ++i) all.palette[4 * i] = static_cast<uint8_t>(i);
   for (int type = 0; type <= 5; ++type) {
-    TarnelImageSpec img;
+    TarnelImagePlan img;
     img.slot = type * 7;
     img.pixelType = type;
     img.left = 120;
@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
     all.images.push_back(img);
   }
   // A single 1 x 1 cell on a one-page file.
-  TarnelFileSpec tiny;
+  TarnelFilePlan tiny;
   tiny.cellSize = 1;
-  TarnelImageSpec dot;
+  TarnelImagePlan dot;
   dot.slot = 2999;
   dot.pixelType = 1;
   dot.cells = {{0, 0, 1, 1, 255, 255, 0, false}};

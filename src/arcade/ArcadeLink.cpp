@@ -327,7 +327,7 @@ const char* ErrorText(const ArcadeContext* c) {
     case 911: return "ERROR 0911\nWrong Horizontal / Vertical Setting";
     case 950: return "ERROR 0950\nPCI Device Not Found";
     case 6401: return "ERROR 6401\nJVS I/O board is not connected to main board";
-    case 6402: return "ERROR 6402\nJVS I/O board does not fulfill the game spec";
+    case 6402: return "ERROR 6402\nJVS I/O board does not fulfill the game plan";
     default: return "reserved";
   }
 }

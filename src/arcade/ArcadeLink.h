@@ -137,7 +137,7 @@ constexpr int kErrorHighTemperature = 90;
 constexpr int kErrorTooHighTemperature = 91;
 constexpr int kErrorResolution = 910;
 constexpr int kErrorNoJvsNode = 6401;
-constexpr int kErrorJvsSpec = 6402;
+constexpr int kErrorJvsPlan = 6402;
 // The backup library's "not started" code, the backup result before start-up.
 constexpr int kBackupNotStartedResult = -26;
 // Bound of the JVS set-up at start-up: a set-up still running after this many

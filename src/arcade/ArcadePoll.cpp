@@ -149,7 +149,7 @@ void PollJvsNodes(ArcadeContext* c) {
     if (node->address == 0) continue;
     if ((JvsNodePlayers(node) < 2 || JvsNodeSwitches(node) < 8 || JvsNodeCoinSlots(node) == 0) &&
         pendingError == 0)
-      pendingError = kErrorJvsSpec;
+      pendingError = kErrorJvsPlan;
     // A request in flight is left alone: it is only started and built anew when
     // none is out, so a slow exchange is never restarted or overwritten.
     if (!node->sent) {

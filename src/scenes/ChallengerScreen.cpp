@@ -135,8 +135,8 @@ void DrawChallengerScreen() {
   if (v.lineTime > 0.0f && Pics.line[0]) {
     float r = v.lineTime;
     int w = static_cast<int>(std::clamp(1.0f - 2.0f * r, 0.0f, 1.0f) * 256.0f + 512.0f);
-    uint32_t spec = static_cast<uint32_t>(std::clamp(1.0f - r, 0.0f, 1.0f) * 255.0f) * 0x010101u;
-    SubmitSprite(nullptr, Pics.line[0], (640 - w) / 2, 249, w, 32, 0, 0, 512, 32, 0xFFFFFFFFu, spec, 791);
+    uint32_t plan = static_cast<uint32_t>(std::clamp(1.0f - r, 0.0f, 1.0f) * 255.0f) * 0x010101u;
+    SubmitSprite(nullptr, Pics.line[0], (640 - w) / 2, 249, w, 32, 0, 0, 512, 32, 0xFFFFFFFFu, plan, 791);
   }
   CurrentTextureFilter = filter;
 }

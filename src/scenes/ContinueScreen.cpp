@@ -169,9 +169,9 @@ void TickContinueScreen() {
 
 namespace {
 
-void Sprite(TextureHandle t, int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint32_t argb, uint32_t spec,
+void Sprite(TextureHandle t, int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint32_t argb, uint32_t plan,
             int layer) {
-  if (t) SubmitSprite(nullptr, t, x, y, w, h, sx, sy, sw, sh, argb, spec, layer);
+  if (t) SubmitSprite(nullptr, t, x, y, w, h, sx, sy, sw, sh, argb, plan, layer);
 }
 
 void Rect(uint32_t argb, int layer) { SubmitColourRect(nullptr, 0, 0, 640, 480, argb, argb, argb, argb, layer); }
@@ -215,26 +215,26 @@ void DrawCount() {
   }
   Rect(Alpha(std::clamp(e / 6.0f, 0.0f, 1.0f) * 255.0f), 801);
 
-  uint32_t spec = Grey(static_cast<int>(RampProgress(ContinueClock - 1.0f, 0.0f, 0.5f, 1) * 255.0f));
+  uint32_t plan = Grey(static_cast<int>(RampProgress(ContinueClock - 1.0f, 0.0f, 0.5f, 1) * 255.0f));
   int d0 = r / 1000, d1 = (r % 1000) / 100, d2 = (r % 100) / 10, d3 = r % 10;
-  Sprite(Pics.count, 380, 216, 64, 80, (d0 % 8) * 64, (d0 / 8) * 80, 64, 80, 0xFFFFFFFFu, spec, 805);
-  Sprite(Pics.count, 428, 216, 64, 80, (d1 % 8) * 64, (d1 / 8) * 80, 64, 80, 0xFFFFFFFFu, spec, 805);
-  Sprite(Pics.count, 476, 216, 64, 80, 128, 80, 64, 80, 0xFFFFFFFFu, spec, 805);
-  Sprite(Pics.count, 500, 234, 48, 64, (d2 % 8) * 48, 160, 48, 64, 0xFFFFFFFFu, spec, 805);
-  Sprite(Pics.count, 534, 234, 48, 64, (d3 % 8) * 48, 160, 48, 64, 0xFFFFFFFFu, spec, 805);
+  Sprite(Pics.count, 380, 216, 64, 80, (d0 % 8) * 64, (d0 / 8) * 80, 64, 80, 0xFFFFFFFFu, plan, 805);
+  Sprite(Pics.count, 428, 216, 64, 80, (d1 % 8) * 64, (d1 / 8) * 80, 64, 80, 0xFFFFFFFFu, plan, 805);
+  Sprite(Pics.count, 476, 216, 64, 80, 128, 80, 64, 80, 0xFFFFFFFFu, plan, 805);
+  Sprite(Pics.count, 500, 234, 48, 64, (d2 % 8) * 48, 160, 48, 64, 0xFFFFFFFFu, plan, 805);
+  Sprite(Pics.count, 534, 234, 48, 64, (d3 % 8) * 48, 160, 48, 64, 0xFFFFFFFFu, plan, 805);
 }
 
 void DrawGameOver(float g) {
   Rect(0xFF000000u, 800);
-  uint32_t spec = Grey(static_cast<int>(RampProgress(g, 0.0f, 0.5f, 1) * 255.0f));
+  uint32_t plan = Grey(static_cast<int>(RampProgress(g, 0.0f, 0.5f, 1) * 255.0f));
   float scale = Ease(1, RampProgress(g, 0.0f, 0.25f, 0)) * 0.2f + 0.8f;
   int w = static_cast<int>(scale * 640.0f), h = static_cast<int>(scale * 128.0f);
   int y = (480 - h) / 2;
-  Sprite(Pics.overLogo, (640 - w) / 2, y, w, h, 0, 0, 640, 128, 0xFFFFFFFFu, spec, 804);
+  Sprite(Pics.overLogo, (640 - w) / 2, y, w, h, 0, 0, 640, 128, 0xFFFFFFFFu, plan, 804);
   int bw = static_cast<int>((Ease(1, RampProgress(g, 0.0f, 1.5f, 0)) * 0.4f + 0.6f) * 640.0f);
-  Sprite(Pics.blood, (640 - bw) / 2, y, bw, h, 0, 0, 512, 128, 0xFFFFFFFFu, spec, 804);
+  Sprite(Pics.blood, (640 - bw) / 2, y, bw, h, 0, 0, 512, 128, 0xFFFFFFFFu, plan, 804);
   int lw = static_cast<int>(Ease(1, RampProgress(g, 0.0f, 0.5f, 0)) * 640.0f);
-  Sprite(Pics.overLine, (640 - lw) / 2, 280, lw, 8, 0, 0, 512, 8, 0xFFFFFFFFu, spec, 804);
+  Sprite(Pics.overLine, (640 - lw) / 2, 280, lw, 8, 0, 0, 512, 8, 0xFFFFFFFFu, plan, 804);
   int frame = static_cast<int>(g * 20.0f);
   if (frame >= 0 && frame < 10) SubmitAdditive(Pics.brk[frame], 0, 0, 640, 480, 320, 240, 0xFFFFFFFFu, 805);
 }

@@ -63,7 +63,7 @@ TEST_F(BoardRun, ArcadeErrorsAreHandedOverWithTheirText) {
       {"no node", "[Jvs]\nNodes=0\n",
        "next-process 1\nERROR 6401\nJVS I/O board is not connected to main board\n\n"},
       {"one player", "[JvsNode]\nPlayers=1\n",
-       "next-process 1\nERROR 6402\nJVS I/O board does not fulfill the game spec\n\n"},
+       "next-process 1\nERROR 6402\nJVS I/O board does not fulfill the game plan\n\n"},
       {"caution latch", "[Monitor]\nCaution=1\n", "next-process 1\nERROR 0090\nHigh CPU Temperature\n\n"},
       {"over temperature", "[Monitor]\nTemperature=90\n",
        "next-process 1\nERROR 0091\nToo High CPU Temperature\n\n"},

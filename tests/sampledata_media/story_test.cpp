@@ -150,13 +150,13 @@ namespace {
 TEST(CommandLists, WordPagesComeFromTheFont) {
   const auto chars = sampledata::media::WordSheetCharacters(0, 0);
   ASSERT_GE(chars.size(), 2u);
-  testsupport::FntSpec spec;
-  spec.width = 12, spec.height = 12, spec.bitsPerPixel = 1;
+  testsupport::FntPlan plan;
+  plan.width = 12, plan.height = 12, plan.bitsPerPixel = 1;
   testsupport::FntGlyph full;
   full.code = chars[0];
   full.levels.assign(144, 1);
-  spec.glyphs.push_back(full);
-  const std::vector<uint8_t> font = testsupport::MakeFnt(spec);
+  plan.glyphs.push_back(full);
+  const std::vector<uint8_t> font = testsupport::MakeFnt(plan);
   std::map<std::string, std::vector<uint8_t>> files;
   ASSERT_TRUE(sampledata::media::WriteCommandWordPages(
       [&](const std::string& p, std::vector<uint8_t> b) {

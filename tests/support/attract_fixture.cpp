@@ -23,7 +23,7 @@ bool WriteHalf(const std::string& path, uint32_t argb, bool left) {
 }
 
 bool WriteMovie(const std::string& path, int seconds, std::string* error) {
-  MovieSpec s;
+  MoviePlan s;
   s.width = 160;
   s.height = 128;
   s.framesPerSecond = AttractFixture::kMovieFps;

@@ -22,8 +22,8 @@ std::string HostPath(const std::string& root, const std::string& gamePath) {
 }
 
 // Image i in slot i: one 32 x 32 cell at its own place on page i.
-TarnelFileSpec Sprites(int pages) {
-  TarnelFileSpec plan;
+TarnelFilePlan Sprites(int pages) {
+  TarnelFilePlan plan;
   for (int i = 0; i < 256; ++i) {
     plan.palette[4 * i] = static_cast<uint8_t>(i);
     plan.palette[4 * i + 1] = 10;
@@ -32,7 +32,7 @@ TarnelFileSpec Sprites(int pages) {
   plan.pageCount = pages;
   plan.cellSize = 32;
   for (int i = 0; i < pages; ++i) {
-    TarnelImageSpec image;
+    TarnelImagePlan image;
     image.slot = i;
     image.name = "image" + std::to_string(i);
     image.right = 31;
@@ -72,38 +72,38 @@ bool WriteGameFile(const std::string& root, const std::string& gamePath, const s
   return WriteGameFile(root, gamePath, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-void WriteTestFighter(const std::string& root, const TestFighterSpec& spec) {
-  std::string folder = spec.selectPreview ? ".\\data\\_csel\\" : spec.oldDataSet ? ".\\data\\old\\" : ".\\data\\";
-  const std::string& stem = spec.stem;
-  WriteGameFile(root, folder + stem + ".dat", Data(spec.pages));
-  WriteGameFile(root, folder + stem + ".tnl", WriteTarnelFile(Sprites(spec.pages)));
-  if (spec.project) {
-    std::string name = spec.selectPreview ? "csel_" + stem : stem + "_" + std::to_string(spec.dataNumber);
+void WriteTestFighter(const std::string& root, const TestFighterPlan& plan) {
+  std::string folder = plan.selectPreview ? ".\\data\\_csel\\" : plan.oldDataSet ? ".\\data\\old\\" : ".\\data\\";
+  const std::string& stem = plan.stem;
+  WriteGameFile(root, folder + stem + ".dat", Data(plan.pages));
+  WriteGameFile(root, folder + stem + ".tnl", WriteTarnelFile(Sprites(plan.pages)));
+  if (plan.project) {
+    std::string name = plan.selectPreview ? "csel_" + stem : stem + "_" + std::to_string(plan.dataNumber);
     WriteGameFile(root, folder + name + ".txt",
-                  WriteProjectText(ProjectSpec::Of(stem, {stem + ".dat"}, {stem + ".tnl"})));
+                  WriteProjectText(ProjectPlan::Of(stem, {stem + ".dat"}, {stem + ".tnl"})));
   }
-  if (spec.commands) {
-    WriteGameFile(root, folder + stem + "_" + std::to_string(spec.dataNumber) + "_c.txt",
-                  WriteCommandFileText(*spec.commands));
+  if (plan.commands) {
+    WriteGameFile(root, folder + stem + "_" + std::to_string(plan.dataNumber) + "_c.txt",
+                  WriteCommandFileText(*plan.commands));
   }
-  if (!spec.palettes.empty()) {
+  if (!plan.palettes.empty()) {
     std::vector<std::vector<uint8_t>> palettes;
-    for (const auto& c : spec.palettes) palettes.push_back(FlatPalette(c[0], c[1], c[2]));
-    uint32_t count = spec.paletteCountField >= 0 ? static_cast<uint32_t>(spec.paletteCountField)
+    for (const auto& c : plan.palettes) palettes.push_back(FlatPalette(c[0], c[1], c[2]));
+    uint32_t count = plan.paletteCountField >= 0 ? static_cast<uint32_t>(plan.paletteCountField)
                                                  : static_cast<uint32_t>(palettes.size());
-    WriteGameFile(root, (spec.selectPreview ? folder : std::string(".\\data\\")) + stem + ".pal",
+    WriteGameFile(root, (plan.selectPreview ? folder : std::string(".\\data\\")) + stem + ".pal",
                   PaletteFileBytes(count, palettes));
   }
-  if (!spec.sounds.empty()) {
-    SeListSpec list;
-    for (const auto& [key, name] : spec.sounds) list.sounds.push_back({key, name});
+  if (!plan.sounds.empty()) {
+    SeListPlan list;
+    for (const auto& [key, name] : plan.sounds) list.sounds.push_back({key, name});
     WriteGameFile(root, SeListPath(stem), WriteSeListText(list));
-    if (spec.soundFiles) {
+    if (plan.soundFiles) {
       WavLayout layout;
       layout.channels = 1;
       layout.rate = 22050;
       std::vector<uint8_t> wav = MakeWav(layout, PcmBytes(SineFrames(1, 22050, 441, 440.0, 0.25), 16));
-      for (const auto& sound : spec.sounds) WriteGameFile(root, ".\\se\\battle_se\\" + sound.second + ".wav", wav);
+      for (const auto& sound : plan.sounds) WriteGameFile(root, ".\\se\\battle_se\\" + sound.second + ".wav", wav);
     }
   }
 }
@@ -112,7 +112,7 @@ void WriteTestEffectData(const std::string& root) {
   WriteGameFile(root, ".\\data\\effect.dat", Data(1));
   WriteGameFile(root, ".\\data\\effect.tnl", WriteTarnelFile(Sprites(1)));
   WriteGameFile(root, ".\\data\\effect.txt",
-                WriteProjectText(ProjectSpec::Of("effect", {"effect.dat"}, {"effect.tnl"})));
+                WriteProjectText(ProjectPlan::Of("effect", {"effect.dat"}, {"effect.tnl"})));
 }
 
 }  // namespace testsupport

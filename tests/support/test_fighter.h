@@ -13,7 +13,7 @@
 
 namespace testsupport {
 
-struct TestFighterSpec {
+struct TestFighterPlan {
   std::string stem = "kestrel";
   int dataNumber = 0;
   bool oldDataSet = false;  // the project and its files under data\old
@@ -26,7 +26,7 @@ struct TestFighterSpec {
   bool soundFiles = true;
   int pages = 2;  // sprite-cut pages: image i on page i, drawn by pattern i
   // The command file ("<stem>_<n>_c.txt" beside the project); none when empty.
-  std::optional<CommandFileSpec> commands;
+  std::optional<CommandFilePlan> commands;
   // The character select's preview instead: project ".\data\_csel\csel_<stem>.txt"
   // with its files and "<stem>.pal" in that folder.
   bool selectPreview = false;
@@ -40,7 +40,7 @@ constexpr uint8_t kTestFighterPixel = 5;
 // Writes a file given by its game path (".\data\x.txt") under `root`.
 bool WriteGameFile(const std::string& root, const std::string& gamePath, const std::vector<uint8_t>& bytes);
 bool WriteGameFile(const std::string& root, const std::string& gamePath, const std::string& text);
-void WriteTestFighter(const std::string& root, const TestFighterSpec& spec);
+void WriteTestFighter(const std::string& root, const TestFighterPlan& plan);
 // The shared effect data's project (".\data\effect.txt") with one pattern and one page.
 void WriteTestEffectData(const std::string& root);
 

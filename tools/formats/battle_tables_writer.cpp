@@ -14,7 +14,7 @@ std::string Numbered(const char* format, int number) {
   return buffer;
 }
 
-void AddKey(IniSectionSpec& section, const char* key, const std::optional<std::string>& value) {
+void AddKey(IniSectionPlan& section, const char* key, const std::optional<std::string>& value) {
   if (value) section.keys.push_back({key, *value});
 }
 
@@ -22,19 +22,19 @@ void Line(std::string& out, const std::string& text, const std::string& end) { o
 
 }  // namespace
 
-std::string WriteIniSections(const std::vector<IniSectionSpec>& sections, const std::string& lineEnd) {
+std::string WriteIniSections(const std::vector<IniSectionPlan>& sections, const std::string& lineEnd) {
   std::string out;
-  for (const IniSectionSpec& section : sections) {
+  for (const IniSectionPlan& section : sections) {
     Line(out, "[" + section.name + "]", lineEnd);
-    for (const IniKeySpec& key : section.keys) Line(out, key.key + "=" + key.value, lineEnd);
+    for (const IniKeyPlan& key : section.keys) Line(out, key.key + "=" + key.value, lineEnd);
     for (const std::string& extra : section.extraLines) Line(out, extra, lineEnd);
     out += lineEnd;
   }
   return out;
 }
 
-CharaSelectEntrySpec CharaSelectEntrySpec::Of(int number, const std::string& name, const std::string& file1) {
-  CharaSelectEntrySpec entry;
+CharaSelectEntryPlan CharaSelectEntryPlan::Of(int number, const std::string& name, const std::string& file1) {
+  CharaSelectEntryPlan entry;
   entry.number = number;
   entry.name = name;
   entry.file1 = file1;
@@ -42,10 +42,10 @@ CharaSelectEntrySpec CharaSelectEntrySpec::Of(int number, const std::string& nam
   return entry;
 }
 
-std::string WriteCharaSelectText(const CharaSelectSpec& spec) {
-  std::vector<IniSectionSpec> sections;
-  for (const CharaSelectEntrySpec& entry : spec.entries) {
-    IniSectionSpec section{Numbered("CharaNo_%03d", entry.number), {}, entry.extraLines};
+std::string WriteCharaSelectText(const CharaSelectPlan& plan) {
+  std::vector<IniSectionPlan> sections;
+  for (const CharaSelectEntryPlan& entry : plan.entries) {
+    IniSectionPlan section{Numbered("CharaNo_%03d", entry.number), {}, entry.extraLines};
     AddKey(section, "Name", entry.name);
     AddKey(section, "File1", entry.file1);
     AddKey(section, "File2", entry.file2);
@@ -55,7 +55,7 @@ std::string WriteCharaSelectText(const CharaSelectSpec& spec) {
     AddKey(section, "TagType", entry.tagType);
     sections.push_back(std::move(section));
   }
-  return WriteIniSections(sections, spec.lineEnd);
+  return WriteIniSections(sections, plan.lineEnd);
 }
 
 std::string ReactionFlagMask(uint32_t flags) {
@@ -67,24 +67,24 @@ std::string ReactionFlagMask(uint32_t flags) {
   return digits.empty() ? "0" : digits;
 }
 
-std::string WriteVectorText(const VectorFileSpec& spec) {
-  const std::string& end = spec.lineEnd;
+std::string WriteVectorText(const VectorFilePlan& plan) {
+  const std::string& end = plan.lineEnd;
   std::string out;
-  for (const std::string& line : spec.preamble) Line(out, line, end);
-  for (const VectorLineSpec& vector : spec.vectors) {
+  for (const std::string& line : plan.preamble) Line(out, line, end);
+  for (const VectorLinePlan& vector : plan.vectors) {
     Line(out,
          Num(vector.id) + " " + Num(vector.values[0]) + " " + Num(vector.values[1]) + " " + Num(vector.values[2]) +
              " " + Num(vector.values[3]),
          end);
   }
   Line(out, "END", end);
-  for (const ReactionRowSpec& row : spec.reactions) {
+  for (const ReactionRowPlan& row : plan.reactions) {
     int count = row.statedCount ? *row.statedCount : static_cast<int>(row.steps.size());
     Line(out,
          Num(row.id) + " " + row.name + " " + Num(count) + " " + Num(row.defaultTime) + " " + Num(row.priority) + " " +
              Num(row.downgrade) + " " + Num(row.noKo),
          end);
-    for (const ReactionStepSpec& step : row.steps) {
+    for (const ReactionStepPlan& step : row.steps) {
       Line(out,
            "\t" + Num(step.vector) + " " + Num(step.pattern) + " " + Num(step.guardPattern) + " " + Num(step.time) +
                " " + Num(step.param) + " " + step.mask,
@@ -92,22 +92,22 @@ std::string WriteVectorText(const VectorFileSpec& spec) {
     }
   }
   Line(out, "END", end);
-  if (!spec.writeTail) return out;
+  if (!plan.writeTail) return out;
   std::string stops;
-  for (size_t i = 0; i < spec.hitStop.size(); ++i) stops += (i ? " " : "") + Num(spec.hitStop[i]);
+  for (size_t i = 0; i < plan.hitStop.size(); ++i) stops += (i ? " " : "") + Num(plan.hitStop[i]);
   Line(out, stops, end);
-  Line(out, Num(spec.airPushBack), end);
-  Line(out, Num(spec.pushBack98), end);
+  Line(out, Num(plan.airPushBack), end);
+  Line(out, Num(plan.pushBack98), end);
   return out;
 }
 
-std::string WriteTypeText(const TypeFileSpec& spec) {
-  std::vector<IniSectionSpec> sections;
-  IniSectionSpec system{"System", spec.system, {}};
-  for (const auto& [index, value] : spec.values) system.keys.push_back({Numbered("Value_%03d", index), value});
+std::string WriteTypeText(const TypeFilePlan& plan) {
+  std::vector<IniSectionPlan> sections;
+  IniSectionPlan system{"System", plan.system, {}};
+  for (const auto& [index, value] : plan.values) system.keys.push_back({Numbered("Value_%03d", index), value});
   sections.push_back(std::move(system));
-  for (const auto& [type, keys] : spec.types) sections.push_back({Numbered("Type_%d", type), keys, {}});
-  return WriteIniSections(sections, spec.lineEnd);
+  for (const auto& [type, keys] : plan.types) sections.push_back({Numbered("Type_%d", type), keys, {}});
+  return WriteIniSections(sections, plan.lineEnd);
 }
 
 std::string JoinValues(const std::vector<int>& values) {
@@ -116,25 +116,25 @@ std::string JoinValues(const std::vector<int>& values) {
   return out;
 }
 
-std::string WriteFinishListText(const FinishListSpec& spec) {
-  std::vector<IniSectionSpec> sections;
-  if (spec.finishListSection) sections.push_back({"FinishList", {}, {}});
-  for (const FinishListEntrySpec& entry : spec.entries) {
-    IniSectionSpec section{Numbered("CharaNo_%03d", entry.number), {}, {}};
+std::string WriteFinishListText(const FinishListPlan& plan) {
+  std::vector<IniSectionPlan> sections;
+  if (plan.finishListSection) sections.push_back({"FinishList", {}, {}});
+  for (const FinishListEntryPlan& entry : plan.entries) {
+    IniSectionPlan section{Numbered("CharaNo_%03d", entry.number), {}, {}};
     AddKey(section, "AD", entry.ad);
     AddKey(section, "LA", entry.la);
     sections.push_back(std::move(section));
   }
-  return WriteIniSections(sections, spec.lineEnd);
+  return WriteIniSections(sections, plan.lineEnd);
 }
 
-std::string WriteStoryBattleTableText(const StoryBattleFileSpec& spec) {
-  const std::string& end = spec.lineEnd;
+std::string WriteStoryBattleTableText(const StoryBattleFilePlan& plan) {
+  const std::string& end = plan.lineEnd;
   std::string out;
-  Line(out, Num(spec.statedTables ? *spec.statedTables : static_cast<int>(spec.tables.size())), end);
-  for (const StoryBattleTableSpec& table : spec.tables) {
+  Line(out, Num(plan.statedTables ? *plan.statedTables : static_cast<int>(plan.tables.size())), end);
+  for (const StoryBattleTablePlan& table : plan.tables) {
     Line(out, Num(table.statedCount ? *table.statedCount : static_cast<int>(table.rows.size())), end);
-    for (const StoryBattleRowSpec& row : table.rows) {
+    for (const StoryBattleRowPlan& row : table.rows) {
       Line(out,
            Num(row.opponent) + " " + Num(row.stage) + " " + Num(row.value5) + " " + Num(row.flags) + " " +
                Num(row.talkScript) + " " + Num(row.value8),
@@ -144,14 +144,14 @@ std::string WriteStoryBattleTableText(const StoryBattleFileSpec& spec) {
   return out;
 }
 
-SeListSpec& SeListSpec::Add(int number, const std::string& file) {
+SeListPlan& SeListPlan::Add(int number, const std::string& file) {
   sounds.push_back({Num(number), file});
   return *this;
 }
 
-std::string WriteSeListText(const SeListSpec& spec) {
-  if (!spec.seListSection) return WriteIniSections({{"Other", spec.sounds, {}}}, spec.lineEnd);
-  return WriteIniSections({{"SeList", spec.sounds, {}}}, spec.lineEnd);
+std::string WriteSeListText(const SeListPlan& plan) {
+  if (!plan.seListSection) return WriteIniSections({{"Other", plan.sounds, {}}}, plan.lineEnd);
+  return WriteIniSections({{"SeList", plan.sounds, {}}}, plan.lineEnd);
 }
 
 std::string CharaSelectPath() { return ".\\charaselect.txt"; }

@@ -3,7 +3,7 @@
 // (charaselect.txt), the hit-reaction vector table (vector.txt), the battle type
 // table (_Type.txt), the special-finish list (_FinishList.txt), story battle tables
 // and per-character sound lists. Texts are bytes as given (ASCII or Shift-JIS) with
-// CR LF line ends unless a spec says otherwise. Values kept as strings may be written
+// CR LF line ends unless a plan says otherwise. Values kept as strings may be written
 // malformed on purpose; anything optional and unset leaves its key or line out.
 #include <array>
 #include <cstdint>
@@ -16,23 +16,23 @@ namespace testsupport {
 
 // ---- ini texts ----
 
-struct IniKeySpec {
+struct IniKeyPlan {
   std::string key;
   std::string value;
 };
 
-struct IniSectionSpec {
+struct IniSectionPlan {
   std::string name;
-  std::vector<IniKeySpec> keys;         // "key=value" lines in this order
+  std::vector<IniKeyPlan> keys;         // "key=value" lines in this order
   std::vector<std::string> extraLines;  // written after the keys, as they stand
 };
 
 // "[name]" then its key lines and an empty line, section by section.
-std::string WriteIniSections(const std::vector<IniSectionSpec>& sections, const std::string& lineEnd = "\r\n");
+std::string WriteIniSections(const std::vector<IniSectionPlan>& sections, const std::string& lineEnd = "\r\n");
 
 // ---- charaselect.txt: sections "CharaNo_%03d" ----
 
-struct CharaSelectEntrySpec {
+struct CharaSelectEntryPlan {
   int number = 0;
   std::optional<std::string> name;
   std::optional<std::string> file1;
@@ -44,24 +44,24 @@ struct CharaSelectEntrySpec {
   std::vector<std::string> extraLines;
 
   // An entry with Name and File1 set, File2 "0".
-  static CharaSelectEntrySpec Of(int number, const std::string& name, const std::string& file1);
+  static CharaSelectEntryPlan Of(int number, const std::string& name, const std::string& file1);
 };
 
-struct CharaSelectSpec {
-  std::vector<CharaSelectEntrySpec> entries;  // written in this order
+struct CharaSelectPlan {
+  std::vector<CharaSelectEntryPlan> entries;  // written in this order
   std::string lineEnd = "\r\n";
 };
 
-std::string WriteCharaSelectText(const CharaSelectSpec& spec);
+std::string WriteCharaSelectText(const CharaSelectPlan& plan);
 
 // ---- vector.txt ----
 
-struct VectorLineSpec {
+struct VectorLinePlan {
   int id = 0;
   std::array<int32_t, 4> values{};
 };
 
-struct ReactionStepSpec {
+struct ReactionStepPlan {
   int32_t vector = 0;
   int32_t pattern = 0;
   int32_t guardPattern = 0;
@@ -70,7 +70,7 @@ struct ReactionStepSpec {
   std::string mask = "0";  // decimal digit mask: digit k from the right sets flag bit k
 };
 
-struct ReactionRowSpec {
+struct ReactionRowPlan {
   int id = 0;
   std::string name = "row";
   std::optional<int> statedCount;  // the header's count; unset: steps.size()
@@ -78,13 +78,13 @@ struct ReactionRowSpec {
   int32_t priority = 0;
   int32_t downgrade = 0;
   int32_t noKo = 0;
-  std::vector<ReactionStepSpec> steps;
+  std::vector<ReactionStepPlan> steps;
 };
 
-struct VectorFileSpec {
+struct VectorFilePlan {
   std::vector<std::string> preamble;  // lines before the vector section (comments)
-  std::vector<VectorLineSpec> vectors;
-  std::vector<ReactionRowSpec> reactions;
+  std::vector<VectorLinePlan> vectors;
+  std::vector<ReactionRowPlan> reactions;
   std::array<int, 7> hitStop{};  // hit-stop frames by attack level
   int airPushBack = 0;
   int pushBack98 = 0;
@@ -94,40 +94,40 @@ struct VectorFileSpec {
 
 // The digit mask of flag bits 0..7 ("10011" for 0x13; "0" for none).
 std::string ReactionFlagMask(uint32_t flags);
-std::string WriteVectorText(const VectorFileSpec& spec);
+std::string WriteVectorText(const VectorFilePlan& plan);
 
 // ---- _Type.txt ----
 
-struct TypeFileSpec {
-  std::vector<IniKeySpec> system;               // [System] keys (FloatLimit=...)
+struct TypeFilePlan {
+  std::vector<IniKeyPlan> system;               // [System] keys (FloatLimit=...)
   std::map<int, std::string> values;            // Value_%03d keys, after the System keys
-  std::map<int, std::vector<IniKeySpec>> types;  // [Type_%d] sections, in type order
+  std::map<int, std::vector<IniKeyPlan>> types;  // [Type_%d] sections, in type order
   std::string lineEnd = "\r\n";
 };
 
-std::string WriteTypeText(const TypeFileSpec& spec);
+std::string WriteTypeText(const TypeFilePlan& plan);
 
 // ---- _FinishList.txt ----
 
-struct FinishListEntrySpec {
+struct FinishListEntryPlan {
   int number = 0;
   std::optional<std::string> ad;  // comma-separated pattern numbers
   std::optional<std::string> la;
 };
 
-struct FinishListSpec {
+struct FinishListPlan {
   bool finishListSection = true;  // the [FinishList] marker section
-  std::vector<FinishListEntrySpec> entries;
+  std::vector<FinishListEntryPlan> entries;
   std::string lineEnd = "\r\n";
 };
 
 // "1,2,3".
 std::string JoinValues(const std::vector<int>& values);
-std::string WriteFinishListText(const FinishListSpec& spec);
+std::string WriteFinishListText(const FinishListPlan& plan);
 
 // ---- story battle tables ----
 
-struct StoryBattleRowSpec {
+struct StoryBattleRowPlan {
   int32_t opponent = 0;
   int32_t stage = 0;
   int32_t value5 = 0;
@@ -136,30 +136,30 @@ struct StoryBattleRowSpec {
   int32_t value8 = 0;
 };
 
-struct StoryBattleTableSpec {
+struct StoryBattleTablePlan {
   std::optional<int> statedCount;  // the table's battle count line; unset: rows.size()
-  std::vector<StoryBattleRowSpec> rows;
+  std::vector<StoryBattleRowPlan> rows;
 };
 
-struct StoryBattleFileSpec {
+struct StoryBattleFilePlan {
   std::optional<int> statedTables;  // the first line; unset: tables.size()
-  std::vector<StoryBattleTableSpec> tables;
+  std::vector<StoryBattleTablePlan> tables;
   std::string lineEnd = "\r\n";
 };
 
-std::string WriteStoryBattleTableText(const StoryBattleFileSpec& spec);
+std::string WriteStoryBattleTableText(const StoryBattleFilePlan& plan);
 
 // ---- sound lists: section "SeList", key = sound number, value = file name ----
 
-struct SeListSpec {
+struct SeListPlan {
   bool seListSection = true;
-  std::vector<IniKeySpec> sounds;
+  std::vector<IniKeyPlan> sounds;
   std::string lineEnd = "\r\n";
 
-  SeListSpec& Add(int number, const std::string& file);
+  SeListPlan& Add(int number, const std::string& file);
 };
 
-std::string WriteSeListText(const SeListSpec& spec);
+std::string WriteSeListText(const SeListPlan& plan);
 
 // ---- where the game looks for them (game-form paths, backslashes) ----
 

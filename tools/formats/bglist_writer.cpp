@@ -9,9 +9,9 @@ void Line(std::string* out, const std::string& key, const std::string& value) { 
 void Line(std::string* out, const std::string& key, int value) { Line(out, key, std::to_string(value)); }
 }  // namespace
 
-std::string WriteBgList(const std::vector<BgListEntrySpec>& entries) {
+std::string WriteBgList(const std::vector<BgListEntryPlan>& entries) {
   std::string out;
-  for (const BgListEntrySpec& e : entries) {
+  for (const BgListEntryPlan& e : entries) {
     char section[32];
     std::snprintf(section, sizeof section, "[Bg_%03d]\r\n", e.number);
     out += section;
@@ -27,7 +27,7 @@ std::string WriteBgList(const std::vector<BgListEntrySpec>& entries) {
   return out;
 }
 
-std::string WriteStageInfo(const StageInfoSpec& info) {
+std::string WriteStageInfo(const StageInfoPlan& info) {
   std::string out = "[Data]\r\n";
   Line(&out, "LightNum", static_cast<int>(info.lights.size()));
   for (size_t i = 0; i < info.lights.size(); ++i) {

@@ -7,7 +7,7 @@
 
 namespace testsupport {
 
-struct BgListEntrySpec {
+struct BgListEntryPlan {
   int number = 1;  // 1-99
   std::string dataFile;
   int infoFile = 0;
@@ -15,14 +15,14 @@ struct BgListEntrySpec {
   int giant = 0;
   float colourValue = 1.0f;
 };
-std::string WriteBgList(const std::vector<BgListEntrySpec>& entries);
+std::string WriteBgList(const std::vector<BgListEntryPlan>& entries);
 
-struct StageLightSpec {
+struct StageLightPlan {
   int pos = 512;
   int power = 256;
 };
-struct StageInfoSpec {
-  std::vector<StageLightSpec> lights;
+struct StageInfoPlan {
+  std::vector<StageLightPlan> lights;
   int dropObj = 0;
   int dropType = -1;  // -1: the key is left out
   // Type 0 (a sprite sheet in .\bg)
@@ -31,6 +31,6 @@ struct StageInfoSpec {
   // Type 1 (generated)
   int max = 100, alpha = 100;
 };
-std::string WriteStageInfo(const StageInfoSpec& info);
+std::string WriteStageInfo(const StageInfoPlan& info);
 
 }  // namespace testsupport

@@ -20,18 +20,18 @@ std::string MoveFlagNumber(unsigned cancelClass, uint32_t bits) {
 
 std::string MoveFlagNumber2(uint32_t bits) { return Digits(bits, 0x100, 7); }
 
-std::string WriteCommandFileText(const CommandFileSpec& spec) {
-  const std::string& e = spec.lineEnd;
+std::string WriteCommandFileText(const CommandFilePlan& plan) {
+  const std::string& e = plan.lineEnd;
   std::string out;
-  for (const std::string& line : spec.preamble) out += line + e;
-  for (const CommandMoveSpec& m : spec.moves) {
+  for (const std::string& line : plan.preamble) out += line + e;
+  for (const CommandMovePlan& m : plan.moves) {
     if (!m.comment.empty()) out += "// " + m.comment + e;
     out += std::to_string(m.number) + " " + m.command + " " + m.flags1 + " " + m.flags2 + " " +
            std::to_string(m.pattern) + " " + std::to_string(m.meterCost) + " " + std::to_string(m.partnerMode) + " " +
            std::to_string(m.useLimit) + " " + std::to_string(m.airLimit) + e;
   }
   out += "END" + e + e;
-  out += WriteIniSections(spec.sections, e);
+  out += WriteIniSections(plan.sections, e);
   return out;
 }
 

@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-struct CommandMoveSpec {
+struct CommandMovePlan {
   int number = 0;
   std::string command;  // "236A"
   std::string flags1 = "1";  // decimal, as written (see MoveFlagNumber)
@@ -22,9 +22,9 @@ struct CommandMoveSpec {
   int airLimit = 0;
   std::string comment;  // written as "// comment" above the line when not empty
 
-  static CommandMoveSpec Of(int number, const std::string& command, const std::string& flags1,
+  static CommandMovePlan Of(int number, const std::string& command, const std::string& flags1,
                             const std::string& flags2, int pattern) {
-    CommandMoveSpec m;
+    CommandMovePlan m;
     m.number = number;
     m.command = command;
     m.flags1 = flags1;
@@ -34,10 +34,10 @@ struct CommandMoveSpec {
   }
 };
 
-struct CommandFileSpec {
+struct CommandFilePlan {
   std::vector<std::string> preamble;  // lines before the move list
-  std::vector<CommandMoveSpec> moves;
-  std::vector<IniSectionSpec> sections;  // after the END line
+  std::vector<CommandMovePlan> moves;
+  std::vector<IniSectionPlan> sections;  // after the END line
   std::string lineEnd = "\r\n";
 };
 
@@ -48,6 +48,6 @@ std::string MoveFlagNumber(unsigned cancelClass, uint32_t bits);
 // is the class-2 cancel digit).
 std::string MoveFlagNumber2(uint32_t bits);
 
-std::string WriteCommandFileText(const CommandFileSpec& spec);
+std::string WriteCommandFileText(const CommandFilePlan& plan);
 
 }  // namespace testsupport

@@ -14,16 +14,16 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 }  // namespace
 
-std::vector<uint8_t> WriteCpfFile(const CpfFileSpec& spec) {
+std::vector<uint8_t> WriteCpfFile(const CpfFilePlan& plan) {
   std::vector<uint8_t> b(kCpfFileSize, 0);
-  Put32(b, 0, static_cast<uint32_t>(spec.autoGuard));
+  Put32(b, 0, static_cast<uint32_t>(plan.autoGuard));
   size_t end = kCpfPatternOffset;
-  for (const CpfPatternSpec& p : spec.patterns) {
+  for (const CpfPatternPlan& p : plan.patterns) {
     if (p.index < 0 || p.index > 99) continue;
     size_t base = kCpfPatternOffset + kCpfPatternSize * static_cast<size_t>(p.index);
     end = std::max(end, base + kCpfPatternSize);
     for (size_t s = 0; s < p.steps.size() && s < static_cast<size_t>(kCpfSteps); ++s) {
-      const CpfStepSpec& st = p.steps[s];
+      const CpfStepPlan& st = p.steps[s];
       size_t at = base + kCpfStepSize * s;
       b[at] = st.action;
       Put16(b, at + 2, st.duration);
@@ -42,7 +42,7 @@ std::vector<uint8_t> WriteCpfFile(const CpfFileSpec& spec) {
     v(1816, p.ownFrame), v(1820, p.ownLife), v(1828, p.hittable), v(1832, p.interruptible);
     v(1836, static_cast<int16_t>(p.cooldown)), v(1840, p.minLevel), v(1844, p.meter), v(1860, p.weight);
   }
-  if (!spec.fullSize) b.resize(end);
+  if (!plan.fullSize) b.resize(end);
   return b;
 }
 

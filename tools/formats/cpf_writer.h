@@ -13,7 +13,7 @@ constexpr size_t kCpfPatternSize = 1892;
 constexpr size_t kCpfStepSize = 44;
 constexpr int kCpfSteps = 40;
 
-struct CpfStepSpec {
+struct CpfStepPlan {
   uint8_t action = 0;        // 1-6 directions 6 4 2 8 9 7, 7-10 A-D, 11-14 2+A..D, 16 move check, 17 throw, 18 spark, 19 branch
   int16_t duration = 0;      // code 19: first pattern
   int16_t randomExtra = 0;   // code 19: second pattern
@@ -25,9 +25,9 @@ struct CpfStepSpec {
   uint8_t randomMoves = 0;
 };
 
-struct CpfPatternSpec {
+struct CpfPatternPlan {
   int index = 1;  // 0 to 99
-  std::vector<CpfStepSpec> steps;  // at most 40
+  std::vector<CpfStepPlan> steps;  // at most 40
   int32_t distanceMin = 0, distanceMax = 0;
   int32_t heightTest = 0, heightMin = 0, heightMax = 0;
   int32_t chance = 100;
@@ -37,12 +37,12 @@ struct CpfPatternSpec {
   int32_t weight = 0;
 };
 
-struct CpfFileSpec {
+struct CpfFilePlan {
   int32_t autoGuard = 0;
-  std::vector<CpfPatternSpec> patterns;
+  std::vector<CpfPatternPlan> patterns;
   bool fullSize = false;  // pad to the whole block; otherwise end after the last pattern
 };
 
-std::vector<uint8_t> WriteCpfFile(const CpfFileSpec& spec);
+std::vector<uint8_t> WriteCpfFile(const CpfFilePlan& plan);
 
 }  // namespace testsupport

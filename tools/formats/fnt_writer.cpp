@@ -12,7 +12,7 @@ void PutU16(std::vector<uint8_t>* out, size_t at, unsigned v) {
 }
 }  // namespace
 
-std::vector<uint8_t> MakeFnt(const FntSpec& plan) {
+std::vector<uint8_t> MakeFnt(const FntPlan& plan) {
   const int bpp = plan.bitsPerPixel;
   const int ppb = plan.pixelsPerByte ? plan.pixelsPerByte : (bpp > 0 ? 8 / bpp : 0);
   const size_t rowBytes = ppb > 0 ? static_cast<size_t>(plan.width / ppb) : 0;

@@ -15,7 +15,7 @@ struct FntGlyph {
   std::vector<uint8_t> levels;  // width x height pixel values, rows top first
 };
 
-struct FntSpec {
+struct FntPlan {
   uint16_t header = 0;
   int width = 0;
   int height = 0;
@@ -25,7 +25,7 @@ struct FntSpec {
 };
 
 // The file's bytes. A code outside 0x8100-0xFFFE gets a bitmap but no table entry.
-std::vector<uint8_t> MakeFnt(const FntSpec& plan);
+std::vector<uint8_t> MakeFnt(const FntPlan& plan);
 
 // A glyph from rows of hex digits (the pixel values) or '.' (0), e.g. {"3210", "0..3"}.
 FntGlyph FntGlyphFromRows(uint16_t code, const std::vector<std::string>& rows);

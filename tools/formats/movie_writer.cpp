@@ -52,7 +52,7 @@ void FillPicture(AVFrame* f, const uint8_t* rgb, int w, int h) {
 
 // What a writer encodes: the stream's shape, where it goes and how it is coded.
 struct Plan {
-  MovieStreamSpec stream;
+  MovieStreamPlan stream;
   std::string container = "mpeg";
   bool fixedQuality = false;  // quantiser 2 throughout (the test movies), else the bit rate
   bool bitExact = false;
@@ -85,7 +85,7 @@ class Writer {
   bool Write(const std::string& path, const Plan& plan, const MovieFrameFill& pictures, const MovieSoundFill& sound,
              std::vector<uint8_t>* bytes, std::string* error) {
     plan_ = plan;
-    const MovieStreamSpec& s = plan.stream;
+    const MovieStreamPlan& s = plan.stream;
     if (s.width <= 0 || s.height <= 0 || (s.width | s.height) & 1 || s.frames <= 0 || s.framesPerSecond <= 0)
       return Fail(error, "bad movie plan");
     memory_ = path.empty();
@@ -146,7 +146,7 @@ class Writer {
   }
 
   bool OpenVideo(std::string* error) {
-    const MovieStreamSpec& s = plan_.stream;
+    const MovieStreamPlan& s = plan_.stream;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
     if (!codec) return Fail(error, "no MPEG-1 video encoder");
     vstream_ = avformat_new_stream(out_, nullptr);
@@ -186,7 +186,7 @@ class Writer {
   }
 
   bool OpenAudio(std::string* error) {
-    const MovieStreamSpec& s = plan_.stream;
+    const MovieStreamPlan& s = plan_.stream;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP2);
     if (!codec) return Fail(error, "no MP2 encoder");
     astream_ = avformat_new_stream(out_, nullptr);
@@ -254,7 +254,7 @@ const uint8_t* Pixel(const uint8_t* bgra, int pitch, int x, int y) { return bgra
 
 }  // namespace
 
-bool WriteTestMovie(const std::string& path, const MovieSpec& plan, std::string* error) {
+bool WriteTestMovie(const std::string& path, const MoviePlan& plan, std::string* error) {
   av_log_set_level(AV_LOG_ERROR);
   Plan p;
   p.stream.width = plan.width;
@@ -289,11 +289,11 @@ bool WriteTestMovie(const std::string& path, const MovieSpec& plan, std::string*
   return w.Write(path, p, bars, tone, nullptr, error);
 }
 
-bool WriteMovie(const MovieStreamSpec& spec, const MovieFrameFill& pictures, const MovieSoundFill& sound,
+bool WriteMovie(const MovieStreamPlan& plan, const MovieFrameFill& pictures, const MovieSoundFill& sound,
                 std::vector<uint8_t>* bytes, std::string* error) {
   av_log_set_level(AV_LOG_ERROR);
   Plan p;
-  p.stream = spec;
+  p.stream = plan;
   p.bitExact = true;
   Writer w;
   return w.Write("", p, pictures, sound, bytes, error);

@@ -15,7 +15,7 @@
 
 namespace testsupport {
 
-struct MovieSpec {
+struct MoviePlan {
   int width = 160;
   int height = 128;
   int framesPerSecond = 30;
@@ -33,11 +33,11 @@ struct MovieSpec {
 };
 
 // Writes the movie; false (with a reason in *error) when encoding fails.
-bool WriteTestMovie(const std::string& path, const MovieSpec& plan, std::string* error = nullptr);
+bool WriteTestMovie(const std::string& path, const MoviePlan& plan, std::string* error = nullptr);
 
 // A movie of any pictures and sound: MPEG-1 video (and MP2 sound) in an MPEG
 // program stream, encoded bit-exactly on one thread so one input gives one file.
-struct MovieStreamSpec {
+struct MovieStreamPlan {
   int width = 640;
   int height = 480;
   int framesPerSecond = 25;
@@ -54,7 +54,7 @@ struct MovieStreamSpec {
 using MovieFrameFill = std::function<void(int frame, uint8_t* rgb)>;
 // Fills `count` interleaved 16-bit sample frames from sample frame `first` on.
 using MovieSoundFill = std::function<void(int64_t first, int count, int16_t* samples)>;
-bool WriteMovie(const MovieStreamSpec& spec, const MovieFrameFill& pictures, const MovieSoundFill& sound,
+bool WriteMovie(const MovieStreamPlan& plan, const MovieFrameFill& pictures, const MovieSoundFill& sound,
                 std::vector<uint8_t>* bytes, std::string* error = nullptr);
 
 // The frame number the bars of a BGRA picture (bytes B, G, R, A; rows top-down)

@@ -53,7 +53,7 @@ PAniTagWriter& PAniTagWriter::Bytes(const std::vector<uint8_t>& bytes) {
 
 namespace {
 
-std::vector<uint8_t> GraphicPixels(const PAniGraphicSpec& g) {
+std::vector<uint8_t> GraphicPixels(const PAniGraphicPlan& g) {
   return g.pixels.empty() ? PAniPatternPixels(g.side, g.number) : g.pixels;
 }
 
@@ -63,12 +63,12 @@ void PutName(std::vector<uint8_t>& out, size_t at, const std::string& name, size
 
 }  // namespace
 
-std::vector<uint8_t> WritePAniTagged(const PAniSpec& plan) {
+std::vector<uint8_t> WritePAniTagged(const PAniPlan& plan) {
   PAniTagWriter w;
   w.Signature().Tag("_STR");
-  for (const PAniSetSpec& s : plan.sets) {
+  for (const PAniSetPlan& s : plan.sets) {
     w.Tag("P_ST").Int(s.number).Tag("PANM").Name(s.name);
-    for (const PAniPlacementSpec& p : s.placements) {
+    for (const PAniPlacementPlan& p : s.placements) {
       w.Tag("PRST").Int(p.slot);
       w.Tag("PRID").Int(p.part);
       w.Tag("PRPR").Int(p.priority);
@@ -85,7 +85,7 @@ std::vector<uint8_t> WritePAniTagged(const PAniSpec& plan) {
     }
     w.Tag("P_ED");
   }
-  for (const PAniPartSpec& p : plan.parts) {
+  for (const PAniPartPlan& p : plan.parts) {
     w.Tag("PPST").Int(p.number).Tag("PPNM").Name(p.name);
     w.Tag("PPTP").Int(p.graphic).Tag("PPTX").Int(p.tx);
     w.Tag("PPUV").Int(p.uv[0]).Int(p.uv[1]).Int(p.uv[2]).Int(p.uv[3]);
@@ -94,7 +94,7 @@ std::vector<uint8_t> WritePAniTagged(const PAniSpec& plan) {
     w.Tag("PPJP").Int(p.joint[0]).Int(p.joint[1]);
     w.Tag("PPED");
   }
-  for (const PAniGraphicSpec& g : plan.graphics) {
+  for (const PAniGraphicPlan& g : plan.graphics) {
     w.Tag("PGST").Int(g.number).Tag("PGNM").Name(g.name);
     w.Tag("PGTP").Int(g.type < 0 ? g.side : g.type);
     w.Tag("PGTX").Int(g.side).Int(g.side).Int(32).Bytes(GraphicPixels(g));
@@ -104,7 +104,7 @@ std::vector<uint8_t> WritePAniTagged(const PAniSpec& plan) {
   return w.bytes();
 }
 
-std::vector<uint8_t> WritePAniLegacy(const PAniSpec& plan) {
+std::vector<uint8_t> WritePAniLegacy(const PAniPlan& plan) {
   constexpr size_t kHeader = 40044;
   constexpr size_t kSetBlock = 32 + 40 * 104;
   constexpr size_t kPartRecord = 0x54;
@@ -112,13 +112,13 @@ std::vector<uint8_t> WritePAniLegacy(const PAniSpec& plan) {
   std::vector<uint8_t> out(kHeader, 0);
   PokeLe32(out, 0, 2);
   PokeLe32(out, 4, 0x1234567);
-  for (const PAniSetSpec& s : plan.sets) {
+  for (const PAniSetPlan& s : plan.sets) {
     size_t at = out.size();
     PokeLe32(out, kPAniLegacySetOffsets + 4 * static_cast<size_t>(s.number), static_cast<uint32_t>(at));
     PutName(out, kPAniLegacySetNames + 32 * static_cast<size_t>(s.number), s.name, 32);
     out.resize(at + kSetBlock, 0);
     for (int k = 0; k < 40; ++k) PokeLe32(out, at + 32 + 104 * static_cast<size_t>(k), 0xFFFFFFFFu);
-    for (const PAniPlacementSpec& p : s.placements) {
+    for (const PAniPlacementPlan& p : s.placements) {
       size_t r = at + 32 + 104 * static_cast<size_t>(p.slot);
       PokeLe32(out, r, static_cast<uint32_t>(p.part));
       PokeLe32(out, r + 4, static_cast<uint32_t>(p.x + 320));
@@ -135,7 +135,7 @@ std::vector<uint8_t> WritePAniLegacy(const PAniSpec& plan) {
       out[r + 0x27] = static_cast<uint8_t>(p.priority);
     }
   }
-  for (const PAniPartSpec& p : plan.parts) {
+  for (const PAniPartPlan& p : plan.parts) {
     size_t at = out.size();
     PokeLe32(out, kPAniLegacyPartOffsets + 4 * static_cast<size_t>(p.number), static_cast<uint32_t>(at));
     out.resize(at + kPartRecord, 0);
@@ -149,7 +149,7 @@ std::vector<uint8_t> WritePAniLegacy(const PAniSpec& plan) {
   size_t block = out.size();
   PokeLe32(out, kPAniLegacyPageBlock, static_cast<uint32_t>(block));
   out.resize(block + kPageHeader, 0);
-  for (const PAniGraphicSpec& g : plan.graphics) {
+  for (const PAniGraphicPlan& g : plan.graphics) {
     size_t at = out.size();
     PokeLe32(out, block + 28 + 4 * static_cast<size_t>(g.number), static_cast<uint32_t>(at - block));
     PutName(out, block + 228 + 64 * static_cast<size_t>(g.number), g.name, 64);

@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-struct PAniPlacementSpec {
+struct PAniPlacementPlan {
   int slot = 0;
   int part = 0;
   int priority = 0;  // 0-255 to fit the legacy byte
@@ -23,13 +23,13 @@ struct PAniPlacementSpec {
   uint8_t reverse = 0, additive = 0, filter = 0;
 };
 
-struct PAniSetSpec {
+struct PAniSetPlan {
   int number = 0;
   std::string name;
-  std::vector<PAniPlacementSpec> placements;
+  std::vector<PAniPlacementPlan> placements;
 };
 
-struct PAniPartSpec {
+struct PAniPartPlan {
   int number = 0;
   std::string name;
   int graphic = 0;
@@ -40,7 +40,7 @@ struct PAniPartSpec {
   int joint[2] = {0, 0};  // tagged form only (the legacy form has none)
 };
 
-struct PAniGraphicSpec {
+struct PAniGraphicPlan {
   int number = 0;  // the legacy form holds pages 0-49
   std::string name;
   int type = -1;   // -1: the side, as the legacy form sets it
@@ -48,10 +48,10 @@ struct PAniGraphicSpec {
   std::vector<uint8_t> pixels;  // blue, green, red, alpha; empty: a pattern
 };
 
-struct PAniSpec {
-  std::vector<PAniSetSpec> sets;
-  std::vector<PAniPartSpec> parts;
-  std::vector<PAniGraphicSpec> graphics;
+struct PAniPlan {
+  std::vector<PAniSetPlan> sets;
+  std::vector<PAniPartPlan> parts;
+  std::vector<PAniGraphicPlan> graphics;
 };
 
 // The pattern pixels of a graphic left without any.
@@ -74,8 +74,8 @@ class PAniTagWriter {
   std::vector<uint8_t> out_;
 };
 
-std::vector<uint8_t> WritePAniTagged(const PAniSpec& plan);
-std::vector<uint8_t> WritePAniLegacy(const PAniSpec& plan);
+std::vector<uint8_t> WritePAniTagged(const PAniPlan& plan);
+std::vector<uint8_t> WritePAniLegacy(const PAniPlan& plan);
 
 // Offsets inside a legacy file.
 constexpr size_t kPAniLegacySetOffsets = 40;

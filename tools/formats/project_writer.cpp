@@ -4,21 +4,21 @@
 
 namespace testsupport {
 
-ProjectFileListSpec ProjectFileListSpec::Of(const std::vector<std::string>& names) {
-  ProjectFileListSpec list;
+ProjectFileListPlan ProjectFileListPlan::Of(const std::vector<std::string>& names) {
+  ProjectFileListPlan list;
   list.present = !names.empty();
   list.fileNum = std::to_string(names.size());
   for (size_t i = 0; i < names.size(); ++i) list.numbered[static_cast<int>(i)] = names[i];
   return list;
 }
 
-ProjectSpec ProjectSpec::Of(const std::string& name, const std::vector<std::string>& dataFiles,
+ProjectPlan ProjectPlan::Of(const std::string& name, const std::vector<std::string>& dataFiles,
                             const std::vector<std::string>& tarnelFiles, const std::vector<std::string>& paniFiles) {
-  ProjectSpec plan;
+  ProjectPlan plan;
   plan.projectName = name;
-  plan.data = ProjectFileListSpec::Of(dataFiles);
-  plan.tarnel = ProjectFileListSpec::Of(tarnelFiles);
-  plan.pani = ProjectFileListSpec::Of(paniFiles);
+  plan.data = ProjectFileListPlan::Of(dataFiles);
+  plan.tarnel = ProjectFileListPlan::Of(tarnelFiles);
+  plan.pani = ProjectFileListPlan::Of(paniFiles);
   return plan;
 }
 
@@ -30,7 +30,7 @@ void Key(std::string& out, const std::string& key, const std::string& value, con
   out += key + "=" + value + end;
 }
 
-void List(std::string& out, const char* name, const ProjectFileListSpec& list, const std::string& end) {
+void List(std::string& out, const char* name, const ProjectFileListPlan& list, const std::string& end) {
   if (!list.present) return;
   Section(out, name, end);
   if (list.fileNum) Key(out, "FileNum", *list.fileNum, end);
@@ -46,7 +46,7 @@ void List(std::string& out, const char* name, const ProjectFileListSpec& list, c
 
 }  // namespace
 
-std::string WriteProjectText(const ProjectSpec& plan) {
+std::string WriteProjectText(const ProjectPlan& plan) {
   const std::string& end = plan.lineEnd;
   std::string out;
   if (plan.projectName) {

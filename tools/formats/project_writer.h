@@ -9,7 +9,7 @@
 namespace testsupport {
 
 // One of the DataFile, TarnelFile and PAniFile sections.
-struct ProjectFileListSpec {
+struct ProjectFileListPlan {
   bool present = true;                  // false: no section at all
   std::optional<std::string> fileNum;   // value of FileNum; none: the key is left out
   std::map<int, std::string> numbered;  // File%02d keys, written in number order
@@ -17,23 +17,23 @@ struct ProjectFileListSpec {
   std::vector<std::string> extraLines;  // written after the keys, as they stand
 
   // FileNum = names.size() and File00.. = names.
-  static ProjectFileListSpec Of(const std::vector<std::string>& names);
+  static ProjectFileListPlan Of(const std::vector<std::string>& names);
 };
 
-struct ProjectSpec {
+struct ProjectPlan {
   std::optional<std::string> projectName;  // [System] ProjectName
   std::optional<std::string> projectFile;  // [Project] File
-  ProjectFileListSpec data;
-  ProjectFileListSpec tarnel;
-  ProjectFileListSpec pani;
+  ProjectFileListPlan data;
+  ProjectFileListPlan tarnel;
+  ProjectFileListPlan pani;
   std::string lineEnd = "\r\n";
 
   // A named project listing these files (an empty list leaves its section out).
-  static ProjectSpec Of(const std::string& name, const std::vector<std::string>& dataFiles,
+  static ProjectPlan Of(const std::string& name, const std::vector<std::string>& dataFiles,
                         const std::vector<std::string>& tarnelFiles = {},
                         const std::vector<std::string>& paniFiles = {});
 };
 
-std::string WriteProjectText(const ProjectSpec& plan);
+std::string WriteProjectText(const ProjectPlan& plan);
 
 }  // namespace testsupport

@@ -13,7 +13,7 @@ void Put32(std::vector<uint8_t>* v, size_t at, int32_t x) {
   for (int i = 0; i < 4; ++i) (*v)[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * i));
 }
 
-void WriteFrame(std::vector<uint8_t>* v, size_t at, const StageFrameSpec& f) {
+void WriteFrame(std::vector<uint8_t>* v, size_t at, const StageFramePlan& f) {
   Put16(v, at + 0, f.graphic);
   Put16(v, at + 2, f.x);
   Put16(v, at + 4, f.y);
@@ -40,12 +40,12 @@ void WriteFrame(std::vector<uint8_t>* v, size_t at, const StageFrameSpec& f) {
 }
 }  // namespace
 
-std::vector<uint8_t> WriteStageDat(const StageDatSpec& spec, StageDatLayout* layout) {
+std::vector<uint8_t> WriteStageDat(const StageDatPlan& plan, StageDatLayout* layout) {
   std::vector<uint8_t> out(kStageDatHeaderSize, 0);
   StageDatLayout local;
   local.layerOffsets.fill(-1);
-  for (size_t d = 0; d < spec.layers.size() && d < 256; ++d) {
-    const StageLayerSpec& layer = spec.layers[d];
+  for (size_t d = 0; d < plan.layers.size() && d < 256; ++d) {
+    const StageLayerPlan& layer = plan.layers[d];
     if (!layer.present) continue;
     const size_t at = out.size();
     const size_t framesBytes = layer.frames.size() * kStageFrameSize;
@@ -63,7 +63,7 @@ std::vector<uint8_t> WriteStageDat(const StageDatSpec& spec, StageDatLayout* lay
     out[at + 22] = layer.linearFilter ? 1 : 0;
     for (size_t f = 0; f < layer.frames.size(); ++f) WriteFrame(&out, at + kStageLayerHeadSize + f * kStageFrameSize, layer.frames[f]);
     for (size_t c = 0; c < layer.conditions.size(); ++c) {
-      const StageConditionSpec& r = layer.conditions[c];
+      const StageConditionPlan& r = layer.conditions[c];
       size_t p = at + conditionsAt + c * kStageRecordSize;
       Put16(&out, p, r.kind);
       Put32(&out, p + 4, r.target);
@@ -72,7 +72,7 @@ std::vector<uint8_t> WriteStageDat(const StageDatSpec& spec, StageDatLayout* lay
       Put32(&out, p + 16, r.test);
     }
     for (size_t a = 0; a < layer.actions.size(); ++a) {
-      const StageActionSpec& r = layer.actions[a];
+      const StageActionPlan& r = layer.actions[a];
       size_t p = at + actionsAt + a * kStageRecordSize;
       Put16(&out, p, r.kind);
       Put16(&out, p + 2, r.definition);
@@ -84,17 +84,17 @@ std::vector<uint8_t> WriteStageDat(const StageDatSpec& spec, StageDatLayout* lay
     }
   }
   for (int d = 0; d < 256; ++d) Put32(&out, 84 + 4 * static_cast<size_t>(d), local.layerOffsets[d]);
-  if (!spec.spriteCut.empty()) {
+  if (!plan.spriteCut.empty()) {
     local.spriteCutOffset = out.size();
-    out.insert(out.end(), spec.spriteCut.begin(), spec.spriteCut.end());
+    out.insert(out.end(), plan.spriteCut.begin(), plan.spriteCut.end());
     Put32(&out, 28, static_cast<int32_t>(local.spriteCutOffset));
-    Put32(&out, 32, static_cast<int32_t>(spec.spriteCut.size()));
+    Put32(&out, 32, static_cast<int32_t>(plan.spriteCut.size()));
   }
-  if (!spec.parts.empty()) {
+  if (!plan.parts.empty()) {
     local.partsOffset = out.size();
-    out.insert(out.end(), spec.parts.begin(), spec.parts.end());
+    out.insert(out.end(), plan.parts.begin(), plan.parts.end());
     Put32(&out, 20, static_cast<int32_t>(local.partsOffset));
-    Put32(&out, 24, static_cast<int32_t>(spec.parts.size()));
+    Put32(&out, 24, static_cast<int32_t>(plan.parts.size()));
   }
   if (layout) *layout = local;
   return out;

@@ -11,7 +11,7 @@
 
 namespace testsupport {
 
-struct StageFrameSpec {
+struct StageFramePlan {
   int16_t graphic = 10000;  // below 10000 a parts set, else a sprite-cut image + 10000
   int16_t x = 0, y = 0;
   uint16_t duration = 1;
@@ -28,7 +28,7 @@ struct StageFrameSpec {
   std::array<int16_t, 8> actions{-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-struct StageConditionSpec {
+struct StageConditionPlan {
   int16_t kind = 1;  // 1: position test
   int32_t target = -1;
   int32_t value = 0;
@@ -39,26 +39,26 @@ struct StageConditionSpec {
 // Kind 1 spawn (definition, x = a, y = b), kind 2 spawn one of several (first
 // definition; x range a..c, y range b..d; count e), kind 100 random motion (flag in
 // definition; lows and highs a, b, c, d; target e).
-struct StageActionSpec {
+struct StageActionPlan {
   int16_t kind = 1;
   int16_t definition = 0;
   int32_t a = 0, b = 0, c = 0, d = 0, e = 0;
 };
 
-struct StageLayerSpec {
+struct StageLayerPlan {
   bool present = true;
   int16_t parallax = 256;
   int32_t drawSlot = 100;
   bool switchedOff = false;
   bool foreground = false;
   bool linearFilter = false;
-  std::vector<StageFrameSpec> frames;
-  std::vector<StageConditionSpec> conditions;
-  std::vector<StageActionSpec> actions;
+  std::vector<StageFramePlan> frames;
+  std::vector<StageConditionPlan> conditions;
+  std::vector<StageActionPlan> actions;
 };
 
-struct StageDatSpec {
-  std::vector<StageLayerSpec> layers;  // definition n at index n (at most 256)
+struct StageDatPlan {
+  std::vector<StageLayerPlan> layers;  // definition n at index n (at most 256)
   std::vector<uint8_t> spriteCut;      // a whole sprite-cut file, or empty
   std::vector<uint8_t> parts;          // a whole parts-animation file, or empty
 };
@@ -74,6 +74,6 @@ constexpr size_t kStageLayerHeadSize = 60;
 constexpr size_t kStageFrameSize = 132;
 constexpr size_t kStageRecordSize = 52;
 
-std::vector<uint8_t> WriteStageDat(const StageDatSpec& spec, StageDatLayout* layout = nullptr);
+std::vector<uint8_t> WriteStageDat(const StageDatPlan& plan, StageDatLayout* layout = nullptr);
 
 }  // namespace testsupport

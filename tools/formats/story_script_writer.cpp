@@ -55,9 +55,9 @@ StoryScriptBuilder& StoryScriptBuilder::Message(const std::string& name, const s
   return *this;
 }
 
-std::string WriteWinQuoteText(const std::vector<WinQuoteSpec>& quotes) {
+std::string WriteWinQuoteText(const std::vector<WinQuotePlan>& quotes) {
   std::string s = "// opponent flags picture voice text\r\n";
-  for (const WinQuoteSpec& q : quotes) {
+  for (const WinQuotePlan& q : quotes) {
     s += std::to_string(q.opponent) + " " + std::to_string(q.flags) + " " + std::to_string(q.picture) + " " + q.voice +
          " " + ToSjis(q.text) + "\r\n";
   }

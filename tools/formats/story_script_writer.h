@@ -28,7 +28,7 @@ class StoryScriptBuilder {
   std::string text_;
 };
 
-struct WinQuoteSpec {
+struct WinQuotePlan {
   int opponent = -1;  // -1 any
   int flags = 0;
   int picture = 0;
@@ -36,6 +36,6 @@ struct WinQuoteSpec {
   std::string text;   // UTF-8; "■" starts a new line
 };
 // The quote file: one line of five tokens per quote, then "END".
-std::string WriteWinQuoteText(const std::vector<WinQuoteSpec>& quotes);
+std::string WriteWinQuoteText(const std::vector<WinQuotePlan>& quotes);
 
 }  // namespace testsupport

@@ -8,11 +8,11 @@ bool SysFontKeyWritable(unsigned char c) {
   return c != 0 && c != '=' && c != '\t' && c != '/' && c != '\r' && c != '\n';
 }
 
-std::string WriteSysFontIni(const std::vector<SysFontSpec>& fonts) {
+std::string WriteSysFontIni(const std::vector<SysFontPlan>& fonts) {
   std::string out;
   auto line = [&out](const std::string& key, int value) { out += key + "=" + std::to_string(value) + "\r\n"; };
   for (size_t n = 0; n < fonts.size(); ++n) {
-    const SysFontSpec& f = fonts[n];
+    const SysFontPlan& f = fonts[n];
     char section[32];
     std::snprintf(section, sizeof section, "[DATA%02zu]\r\n", n);
     out += section;

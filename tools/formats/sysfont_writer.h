@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-struct SysFontSpec {
+struct SysFontPlan {
   int texWidth = 0;
   int texHeight = 0;
   int fontWidth = 0;
@@ -25,6 +25,6 @@ struct SysFontSpec {
 bool SysFontKeyWritable(unsigned char c);
 // The text of the file; characters whose key cannot be written are left out (they
 // read as the default width).
-std::string WriteSysFontIni(const std::vector<SysFontSpec>& fonts);
+std::string WriteSysFontIni(const std::vector<SysFontPlan>& fonts);
 
 }  // namespace testsupport

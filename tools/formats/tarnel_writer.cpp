@@ -10,7 +10,7 @@ constexpr size_t kHeadSize = 72;
 constexpr size_t kCellRecordSize = 24;
 }  // namespace
 
-int TarnelSpecBytesPerPixel(int pixelType) {
+int TarnelWriterBytesPerPixel(int pixelType) {
   switch (pixelType) {
     case 0:
     case 2:
@@ -26,7 +26,7 @@ int TarnelSpecBytesPerPixel(int pixelType) {
   }
 }
 
-int TarnelSpecPaletteEntries(int pixelType) {
+int TarnelWriterPaletteEntries(int pixelType) {
   if (pixelType == 2 || pixelType == 4) return 256;
   if (pixelType == 3) return 1;
   return 0;
@@ -34,7 +34,7 @@ int TarnelSpecPaletteEntries(int pixelType) {
 
 std::vector<uint8_t> TarnelPatternBlock(int pixelType, int width, int height, int seed) {
   size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  std::vector<uint8_t> out(count * static_cast<size_t>(TarnelSpecBytesPerPixel(pixelType)));
+  std::vector<uint8_t> out(count * static_cast<size_t>(TarnelWriterBytesPerPixel(pixelType)));
   uint32_t state = 0x9E3779B9u * static_cast<uint32_t>(seed + 1);
   for (auto& b : out) {
     state = state * 1664525u + 1013904223u;
@@ -43,11 +43,11 @@ std::vector<uint8_t> TarnelPatternBlock(int pixelType, int width, int height, in
   return out;
 }
 
-TarnelFileSpec CompleteTarnelSpec(const TarnelFileSpec& plan) {
-  TarnelFileSpec out = plan;
+TarnelFilePlan CompleteTarnelPlan(const TarnelFilePlan& plan) {
+  TarnelFilePlan out = plan;
   for (size_t i = 0; i < out.images.size(); ++i) {
-    TarnelImageSpec& img = out.images[i];
-    int entries = TarnelSpecPaletteEntries(img.pixelType);
+    TarnelImagePlan& img = out.images[i];
+    int entries = TarnelWriterPaletteEntries(img.pixelType);
     if (img.palette.empty() && entries > 0) {
       img.palette = TarnelPatternBlock(1, entries, 1, 1000 + static_cast<int>(i));
     }
@@ -55,7 +55,7 @@ TarnelFileSpec CompleteTarnelSpec(const TarnelFileSpec& plan) {
     img.blocks.resize(img.cells.size());
     for (size_t c = 0; c < img.cells.size(); ++c) {
       if (img.blocks[c].empty()) {
-        const TarnelCellSpec& cell = img.cells[c];
+        const TarnelCellPlan& cell = img.cells[c];
         img.blocks[c] = TarnelPatternBlock(img.pixelType, cell.width, cell.height,
                                            static_cast<int>(i * 1000 + c));
       }
@@ -75,8 +75,8 @@ void PokeLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-std::vector<uint8_t> WriteTarnelFile(const TarnelFileSpec& given, TarnelFileLayout* layout) {
-  TarnelFileSpec plan = CompleteTarnelSpec(given);
+std::vector<uint8_t> WriteTarnelFile(const TarnelFilePlan& given, TarnelFileLayout* layout) {
+  TarnelFilePlan plan = CompleteTarnelPlan(given);
   std::vector<uint8_t> out(kHeaderSize, 0);
   std::memcpy(out.data(), "Tarnel Kit3", 11);
   std::memcpy(out.data() + 0x14, plan.palette.data(), plan.palette.size());
@@ -86,7 +86,7 @@ std::vector<uint8_t> WriteTarnelFile(const TarnelFileSpec& given, TarnelFileLayo
 
   TarnelFileLayout local;
   uint32_t firstCell = 0;
-  for (const TarnelImageSpec& img : plan.images) {
+  for (const TarnelImagePlan& img : plan.images) {
     size_t head = out.size();
     local.headOffsets.push_back(head);
     PokeLe32(out, 0x2044 + 4 * static_cast<size_t>(img.slot), static_cast<uint32_t>(head));
@@ -111,8 +111,8 @@ std::vector<uint8_t> WriteTarnelFile(const TarnelFileSpec& given, TarnelFileLayo
   }
   local.cellTable = out.size();
   PokeLe32(out, 0x4F24, static_cast<uint32_t>(local.cellTable));
-  for (const TarnelImageSpec& img : plan.images) {
-    for (const TarnelCellSpec& c : img.cells) {
+  for (const TarnelImagePlan& img : plan.images) {
+    for (const TarnelCellPlan& c : img.cells) {
       size_t r = out.size();
       out.resize(r + kCellRecordSize, 0);
       PokeLe32(out, r, static_cast<uint32_t>(c.x));

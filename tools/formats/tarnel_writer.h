@@ -11,14 +11,14 @@
 
 namespace testsupport {
 
-struct TarnelCellSpec {
+struct TarnelCellPlan {
   int x = 0, y = 0;           // position in the image, as the file stores it
   int width = 0, height = 0;  // one cell size across, a whole number of them along
   int pageX = 0, pageY = 0, page = 0;
   bool skip = false;
 };
 
-struct TarnelImageSpec {
+struct TarnelImagePlan {
   int slot = 0;
   std::string name;
   int pixelType = 0;
@@ -27,17 +27,17 @@ struct TarnelImageSpec {
   // The image's own palette ({red, green, blue, fourth} entries): 256 entries for
   // types 2 and 4, one for type 3. Empty: a pattern.
   std::vector<uint8_t> palette;
-  std::vector<TarnelCellSpec> cells;
+  std::vector<TarnelCellPlan> cells;
   // Per cell its block as the file holds it: width x height pixels of the type's
   // bytes (types 4 and 5: the index plane, then the alpha plane). Missing: a pattern.
   std::vector<std::vector<uint8_t>> blocks;
 };
 
-struct TarnelFileSpec {
+struct TarnelFilePlan {
   std::array<uint8_t, 1024> palette{};  // the file palette
   int pageCount = 1;
   int cellSize = 32;
-  std::vector<TarnelImageSpec> images;
+  std::vector<TarnelImagePlan> images;
 };
 
 // Where the writer put things, for tests that spoil a file afterwards.
@@ -47,14 +47,16 @@ struct TarnelFileLayout {
   size_t cellTable = 0;
 };
 
-int TarnelSpecBytesPerPixel(int pixelType);
-int TarnelSpecPaletteEntries(int pixelType);
+// Bytes a pixel and palette entries of a pixel type, written from the file format
+// itself (not from the game's reader, which the tests check against it).
+int TarnelWriterBytesPerPixel(int pixelType);
+int TarnelWriterPaletteEntries(int pixelType);
 // The pattern block the writer uses for a cell left without one.
 std::vector<uint8_t> TarnelPatternBlock(int pixelType, int width, int height, int seed);
 // The description's blocks and palettes with every missing one filled in.
-TarnelFileSpec CompleteTarnelSpec(const TarnelFileSpec& plan);
+TarnelFilePlan CompleteTarnelPlan(const TarnelFilePlan& plan);
 
-std::vector<uint8_t> WriteTarnelFile(const TarnelFileSpec& plan, TarnelFileLayout* layout = nullptr);
+std::vector<uint8_t> WriteTarnelFile(const TarnelFilePlan& plan, TarnelFileLayout* layout = nullptr);
 
 void PokeLe16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value);
 void PokeLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);

@@ -7,10 +7,10 @@
 
 namespace sampledata {
 using namespace numbers;
-using testsupport::IniKeySpec;
+using testsupport::IniKeyPlan;
 using testsupport::ReactionFlagMask;
-using testsupport::ReactionRowSpec;
-using testsupport::ReactionStepSpec;
+using testsupport::ReactionRowPlan;
+using testsupport::ReactionStepPlan;
 
 namespace {
 
@@ -20,7 +20,7 @@ std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s
 constexpr uint32_t kWallBounces = 1u << 0, kLandingEffect = 1u << 2;
 
 std::string VectorTable() {
-  testsupport::VectorFileSpec v;
+  testsupport::VectorFilePlan v;
   v.preamble = {"// vectors: id vx vy ax ay", "// reactions: id name steps defaultTime priority downgrade noKo"};
   enum { kNone = 0, kPushLight, kPushHeavy, kPushGuard, kPopAir, kLaunchDown, kLaunchUp, kStill, kRebound, kFlipUp,
          kFlipBack, kFlipForward, kRoll };
@@ -30,10 +30,10 @@ std::string VectorTable() {
                {kFlipUp, {0, -1500, 0, 150}},   {kFlipBack, {-700, -1300, 0, 150}}, {kFlipForward, {700, -1300, 0, 150}},
                {kRoll, {0, 0, 0, 0}}};
   auto step = [](int vector, int pattern, int guard, int time, int param, uint32_t flags = 0) {
-    return ReactionStepSpec{vector, pattern, guard, time, param, ReactionFlagMask(flags)};
+    return ReactionStepPlan{vector, pattern, guard, time, param, ReactionFlagMask(flags)};
   };
-  auto row = [&](int id, const char* name, int priority, int noKo, std::vector<ReactionStepSpec> steps) {
-    ReactionRowSpec r;
+  auto row = [&](int id, const char* name, int priority, int noKo, std::vector<ReactionStepPlan> steps) {
+    ReactionRowPlan r;
     r.id = id, r.name = name, r.defaultTime = 20, r.priority = priority, r.noKo = noKo, r.steps = std::move(steps);
     v.reactions.push_back(r);
   };
@@ -74,7 +74,7 @@ std::string VectorTable() {
 }
 
 std::string TypeTable() {
-  testsupport::TypeFileSpec t;
+  testsupport::TypeFilePlan t;
   t.system = {{"FloatLimit", "0.15"},        {"FloatLimitHit", "3"},     {"UkemiTime_StartVal", "0.5"},
               {"UkemiTime_MinusVal", "16"},  {"UkemiTime_LimitVal", "4"}, {"MC_PlusHoseiStart", "0.3"},
               {"MC_PlusHoseiMax", "2"},      {"MC_ChargeCntPlus", "30"}, {"MC_ChargePlus", "10"},
@@ -83,7 +83,7 @@ std::string TypeTable() {
   for (int type = 0; type < 10; ++type) {
     // Styles 0, 1, 2, 8 and 9 spark their own way; the other types behave as style 0.
     int spark = type == 1 || type == 2 || type == 8 || type == 9 ? type : 0;
-    std::vector<IniKeySpec> k = {
+    std::vector<IniKeyPlan> k = {
         {"SparkType", std::to_string(spark)},
         {"MagicCircuitMax", "30000"},
         {"CircuitSpark", type == 1 ? "1" : "0"},
@@ -134,10 +134,10 @@ std::string TypeTable() {
 }  // namespace
 
 bool WriteBattleTables(const FileSink& sink, SampleRandom /*root*/, const FigureCast& /*cast*/) {
-  testsupport::CharaSelectSpec list;
-  testsupport::FinishListSpec finish;
+  testsupport::CharaSelectPlan list;
+  testsupport::FinishListPlan finish;
   for (const CastEntry& e : FigureCast::Entries()) {
-    testsupport::CharaSelectEntrySpec c = testsupport::CharaSelectEntrySpec::Of(e.number, e.name, StemOfEntry(e));
+    testsupport::CharaSelectEntryPlan c = testsupport::CharaSelectEntryPlan::Of(e.number, e.name, StemOfEntry(e));
     c.giantFlag = "0";
     c.tagType = "0";
     list.entries.push_back(c);

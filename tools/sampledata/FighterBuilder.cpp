@@ -198,10 +198,10 @@ void FighterBuilder::Add(int number, const std::string& title, const std::vector
   file_.patterns.push_back(std::move(p));
 }
 
-testsupport::TarnelFileSpec FighterBuilder::Sprites(const std::vector<uint8_t>& palette, const std::vector<int>* only) const {
-  testsupport::TarnelFileSpec spec;
-  std::copy_n(palette.begin(), std::min<size_t>(palette.size(), 1024), spec.palette.begin());
-  spec.cellSize = kCell;
+testsupport::TarnelFilePlan FighterBuilder::Sprites(const std::vector<uint8_t>& palette, const std::vector<int>* only) const {
+  testsupport::TarnelFilePlan plan;
+  std::copy_n(palette.begin(), std::min<size_t>(palette.size(), 1024), plan.palette.begin());
+  plan.cellSize = kCell;
   int page = 0, slot = 0;  // next free cell of the pages
   const int perRow = 256 / kCell, perPage = perRow * perRow;
   for (size_t n = 0; n < pictures_.size(); ++n) {
@@ -214,7 +214,7 @@ testsupport::TarnelFileSpec FighterBuilder::Sprites(const std::vector<uint8_t>& 
         if (img.at(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
       }
     }
-    testsupport::TarnelImageSpec im;
+    testsupport::TarnelImagePlan im;
     im.slot = static_cast<int>(n);
     im.name = pic.name;
     im.pixelType = 0;
@@ -240,7 +240,7 @@ testsupport::TarnelFileSpec FighterBuilder::Sprites(const std::vector<uint8_t>& 
         }
         if (!any && !(im.cells.empty() && cy + kCell > y1 && cx + kCell > x1)) continue;
         if (slot == perPage) ++page, slot = 0;
-        testsupport::TarnelCellSpec cell;
+        testsupport::TarnelCellPlan cell;
         cell.x = cx + dx, cell.y = cy + dy;
         cell.width = kCell, cell.height = kCell;
         cell.page = page;
@@ -250,10 +250,10 @@ testsupport::TarnelFileSpec FighterBuilder::Sprites(const std::vector<uint8_t>& 
         im.blocks.push_back(std::move(block));
       }
     }
-    spec.images.push_back(std::move(im));
+    plan.images.push_back(std::move(im));
   }
-  spec.pageCount = page + 1;
-  return spec;
+  plan.pageCount = page + 1;
+  return plan;
 }
 
 }  // namespace sampledata

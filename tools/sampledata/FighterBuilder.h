@@ -59,7 +59,7 @@ class FighterBuilder {
   testsupport::kvt6::File& file() { return file_; }
   // The sprite-cut file of every picture (or of those numbered in `only`), on the
   // given file palette.
-  testsupport::TarnelFileSpec Sprites(const std::vector<uint8_t>& palette, const std::vector<int>* only = nullptr) const;
+  testsupport::TarnelFilePlan Sprites(const std::vector<uint8_t>& palette, const std::vector<int>* only = nullptr) const;
 
   struct Picture {
     rig::Indexed pixels;

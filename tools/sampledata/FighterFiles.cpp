@@ -16,8 +16,8 @@
 namespace sampledata {
 namespace k6 = testsupport::kvt6;
 using namespace numbers;
-using testsupport::CommandMoveSpec;
-using testsupport::IniSectionSpec;
+using testsupport::CommandMovePlan;
+using testsupport::IniSectionPlan;
 using testsupport::MoveFlagNumber;
 
 namespace {
@@ -37,11 +37,11 @@ std::vector<uint8_t> PaletteFile(const FigureCast& cast, const StemInfo& s) {
 }
 
 std::string CommandFile(const StemInfo& s, int style) {
-  testsupport::CommandFileSpec spec;
-  spec.preamble = {"// " + s.stem + " style " + std::to_string(style) + ": number command flags flags2 pattern cost partner use air"};
+  testsupport::CommandFilePlan plan;
+  plan.preamble = {"// " + s.stem + " style " + std::to_string(style) + ": number command flags flags2 pattern cost partner use air"};
   auto move = [&](int number, const std::string& command, uint32_t bits, int pattern, int cost = 0, int air = 0,
                   const std::string& comment = "") {
-    CommandMoveSpec m;
+    CommandMovePlan m;
     m.number = number;
     m.command = command;
     m.flags1 = MoveFlagNumber(0, bits);
@@ -49,7 +49,7 @@ std::string CommandFile(const StemInfo& s, int style) {
     m.meterCost = cost;
     m.airLimit = air;
     m.comment = comment;
-    spec.moves.push_back(m);
+    plan.moves.push_back(m);
   };
   move(0, "236236C", 0x1, kSuper, 10000, 0, "super");
   if (style == 1) move(1, "214214C", 0x1, kSuper, 10000);
@@ -62,7 +62,7 @@ std::string CommandFile(const StemInfo& s, int style) {
   move(8, "0606", 0x1 | 0x8, kDashForward, 0, 0, "dashes");
   move(9, "0404", 0x1 | 0x8, kDashBack);
   move(10, "0606", 0x2, kDashAir, 0, 1);
-  std::vector<IniSectionSpec> sections;
+  std::vector<IniSectionPlan> sections;
   sections.push_back({"ThrowParam", {{"Ground", std::to_string(kThrow) + ",0"}}, {}});
   int airJumps = FighterAirJumps(s.fighter);
   sections.push_back({"Status",
@@ -82,47 +82,47 @@ std::string CommandFile(const StemInfo& s, int style) {
                        {"KoRareVoice", "0"}},
                       {}});
   sections.push_back({"ExComCheck", {{"Num", "0"}}, {}});
-  spec.sections = sections;
-  return testsupport::WriteCommandFileText(spec);
+  plan.sections = sections;
+  return testsupport::WriteCommandFileText(plan);
 }
 
 std::vector<uint8_t> CpfFile(const StemInfo& s) {
-  using testsupport::CpfPatternSpec;
-  using testsupport::CpfStepSpec;
-  testsupport::CpfFileSpec spec;
-  spec.autoGuard = 30;
+  using testsupport::CpfPatternPlan;
+  using testsupport::CpfStepPlan;
+  testsupport::CpfFilePlan plan;
+  plan.autoGuard = 30;
   auto step = [](uint8_t action, int16_t duration, uint32_t flags = 0, uint8_t held = 0, int16_t move = 0) {
-    CpfStepSpec st;
+    CpfStepPlan st;
     st.action = action, st.duration = duration, st.flags = flags, st.heldDirection = held, st.move = move;
     return st;
   };
-  CpfPatternSpec approach;  // walk in from far away
+  CpfPatternPlan approach;  // walk in from far away
   approach.index = 1, approach.distanceMin = 60, approach.distanceMax = 300, approach.chance = 80, approach.weight = 10;
   approach.steps = {step(1, 24, 1)};
-  CpfPatternSpec poke;  // a standing B at close range
+  CpfPatternPlan poke;  // a standing B at close range
   poke.index = 2, poke.distanceMin = 1, poke.distanceMax = 40, poke.chance = 70, poke.weight = 20, poke.cooldown = 20;
   poke.steps = {step(8, 3), step(0, 14, 1)};
-  CpfPatternSpec jumpIn;  // jump forward, C on the way down
+  CpfPatternPlan jumpIn;  // jump forward, C on the way down
   jumpIn.index = 3, jumpIn.distanceMin = 40, jumpIn.distanceMax = 90, jumpIn.chance = 50, jumpIn.weight = 8;
   jumpIn.cooldown = 60, jumpIn.ownStance = 3;
   jumpIn.steps = {step(5, 4), step(0, 16), step(9, 3, 1)};
-  CpfPatternSpec antiAir;  // the rising move against a jumping opponent
+  CpfPatternPlan antiAir;  // the rising move against a jumping opponent
   antiAir.index = 4, antiAir.distanceMin = 1, antiAir.distanceMax = 60, antiAir.opponentStance = 2;
   antiAir.chance = 70, antiAir.weight = 25, antiAir.ownStance = 3;
   antiAir.steps = {step(16, 1, 0, 0, 2), step(1, 2), step(3, 2), step(7, 3, 1, 5)};
-  CpfPatternSpec projectile;  // the projectile from afar
+  CpfPatternPlan projectile;  // the projectile from afar
   projectile.index = 5, projectile.distanceMin = 90, projectile.distanceMax = 320, projectile.chance = 60;
   projectile.weight = 12, projectile.cooldown = 90, projectile.ownStance = 3;
   projectile.steps = {step(16, 1, 0, 0, 4), step(3, 2), step(0, 2, 0, 5), step(7, 3, 1, 1)};
-  spec.patterns = {approach, poke, jumpIn, antiAir, projectile};
-  return testsupport::WriteCpfFile(spec);
+  plan.patterns = {approach, poke, jumpIn, antiAir, projectile};
+  return testsupport::WriteCpfFile(plan);
 }
 
 std::string SeList(const StemInfo& s) {
   // The names of the battle sounds the media part makes (the game adds the extension).
-  testsupport::SeListSpec spec;
-  for (const media::BattleSound& b : media::BattleSounds(s.stem)) spec.Add(b.number, b.name);
-  return testsupport::WriteSeListText(spec);
+  testsupport::SeListPlan plan;
+  for (const media::BattleSound& b : media::BattleSounds(s.stem)) plan.Add(b.number, b.name);
+  return testsupport::WriteSeListText(plan);
 }
 
 // The select-screen preview: stand (0), a win pose (1) and a strike (2).
@@ -154,7 +154,7 @@ void WritePreview(const FileSink& sink, const FigureCast& cast, const StemInfo& 
   ok = ok && sink(base + "csel_" + s.stem + ".kv6", k6::WriteKvt6File(pv.file(), k6::Form::Pooled));
   ok = ok && sink(base + "csel_" + s.stem + ".tnl", testsupport::WriteTarnelFile(pv.Sprites(cast.Palette(s.fighter, 0))));
   ok = ok && sink(base + "csel_" + s.stem + ".txt",
-                  Bytes(testsupport::WriteProjectText(testsupport::ProjectSpec::Of(
+                  Bytes(testsupport::WriteProjectText(testsupport::ProjectPlan::Of(
                       "csel_" + s.stem, {"csel_" + s.stem + ".kv6"}, {"csel_" + s.stem + ".tnl"}))));
   ok = ok && sink(base + s.stem + ".pal", PaletteFile(cast, s));
 }
@@ -193,10 +193,10 @@ bool WriteFighters(const FileSink& sink, SampleRandom /*root*/, const FigureCast
     for (int style : s.styles) {
       std::string n = std::to_string(style);
       ok = ok && sink(".\\data\\" + s.stem + "_" + n + ".txt",
-                      Bytes(testsupport::WriteProjectText(testsupport::ProjectSpec::Of(name, {s.dataFile}, {s.spriteFile}))));
+                      Bytes(testsupport::WriteProjectText(testsupport::ProjectPlan::Of(name, {s.dataFile}, {s.spriteFile}))));
       ok = ok && sink(".\\data\\old\\" + s.stem + "_" + n + ".txt",
                       Bytes(testsupport::WriteProjectText(
-                          testsupport::ProjectSpec::Of(name, {"..\\" + s.dataFile}, {"..\\" + s.spriteFile}))));
+                          testsupport::ProjectPlan::Of(name, {"..\\" + s.dataFile}, {"..\\" + s.spriteFile}))));
       std::string command = CommandFile(s, style);
       ok = ok && sink(".\\data\\" + s.stem + "_" + n + "_c.txt", Bytes(command));
       ok = ok && sink(".\\data\\old\\" + s.stem + "_" + n + "_c.txt", Bytes(command));

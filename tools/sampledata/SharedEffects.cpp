@@ -94,16 +94,16 @@ rig::Indexed EffectPicture(int kind, int colour, int step) {
 
 bool WriteSharedEffects(const FileSink& sink, SampleRandom /*root*/) {
   // Pictures: kind x colour x step, slot (kind * kColours + colour) * kSteps + step.
-  testsupport::TarnelFileSpec spec;
+  testsupport::TarnelFilePlan plan;
   std::vector<uint8_t> pal = EffectPalette();
-  std::copy_n(pal.begin(), 1024, spec.palette.begin());
-  spec.cellSize = 16;
+  std::copy_n(pal.begin(), 1024, plan.palette.begin());
+  plan.cellSize = 16;
   int page = 0, used = 0;
   for (int kind = 0; kind < kKinds; ++kind) {
     for (int colour = 0; colour < kColours; ++colour) {
       for (int step = 0; step < kSteps; ++step) {
         rig::Indexed img = EffectPicture(kind, colour, step);
-        testsupport::TarnelImageSpec im;
+        testsupport::TarnelImagePlan im;
         im.slot = (kind * kColours + colour) * kSteps + step;
         im.name = "effect";
         im.pixelType = 0;
@@ -122,7 +122,7 @@ bool WriteSharedEffects(const FileSink& sink, SampleRandom /*root*/) {
             }
             if (!any) continue;
             if (used == 256) ++page, used = 0;
-            testsupport::TarnelCellSpec cell;
+            testsupport::TarnelCellPlan cell;
             cell.x = cx + dx, cell.y = cy + dy, cell.width = cell.height = 16;
             cell.page = page, cell.pageX = (used % 16) * 16, cell.pageY = (used / 16) * 16;
             ++used;
@@ -130,11 +130,11 @@ bool WriteSharedEffects(const FileSink& sink, SampleRandom /*root*/) {
             im.blocks.push_back(block);
           }
         }
-        spec.images.push_back(std::move(im));
+        plan.images.push_back(std::move(im));
       }
     }
   }
-  spec.pageCount = page + 1;
+  plan.pageCount = page + 1;
 
   k6::File file;
   auto status = [] {
@@ -178,9 +178,9 @@ bool WriteSharedEffects(const FileSink& sink, SampleRandom /*root*/) {
     file.patterns.push_back(p);
   }
   bool ok = sink(".\\data\\effect.kv6", k6::WriteKvt6File(file, k6::Form::Pooled));
-  ok = ok && sink(".\\data\\effect.tnl", testsupport::WriteTarnelFile(spec));
+  ok = ok && sink(".\\data\\effect.tnl", testsupport::WriteTarnelFile(plan));
   std::string project =
-      testsupport::WriteProjectText(testsupport::ProjectSpec::Of("effect", {"effect.kv6"}, {"effect.tnl"}));
+      testsupport::WriteProjectText(testsupport::ProjectPlan::Of("effect", {"effect.kv6"}, {"effect.tnl"}));
   ok = ok && sink(".\\data\\effect.txt", std::vector<uint8_t>(project.begin(), project.end()));
   return ok;
 }

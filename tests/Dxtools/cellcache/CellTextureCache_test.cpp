@@ -28,7 +28,7 @@ using SetPtr = std::unique_ptr<TarnelImageSet, SetDeleter>;
 
 constexpr int kMiB = 1 << 20;
 
-SetPtr BuiltSet(const TarnelFileSpec& plan) {
+SetPtr BuiltSet(const TarnelFilePlan& plan) {
   std::vector<uint8_t> file = WriteTarnelFile(plan);
   SetPtr set(ParseTarnelImageSet(file.data(), file.size(), 1));
   if (set) BuildTarnelPages(nullptr, set.get(), nullptr, 0, 0);
@@ -38,8 +38,8 @@ SetPtr BuiltSet(const TarnelFileSpec& plan) {
 // Slot 1: a type-0 image (bit depth 8) of 64 x 40 with two cells; slot 2: a 32-bit
 // image of 40 x 32 with one cell; slot 3: a 32-bit image with a cell that lies
 // outside the image's rectangle.
-TarnelFileSpec CharacterSpec() {
-  TarnelFileSpec plan;
+TarnelFilePlan CharacterPlan() {
+  TarnelFilePlan plan;
   for (int i = 1; i < 256; ++i) {
     plan.palette[4 * i] = static_cast<uint8_t>(i);
     plan.palette[4 * i + 1] = static_cast<uint8_t>(i * 3);
@@ -47,7 +47,7 @@ TarnelFileSpec CharacterSpec() {
   }
   plan.pageCount = 2;
   plan.cellSize = 16;
-  TarnelImageSpec a;
+  TarnelImagePlan a;
   a.slot = 1;
   a.name = "punch";
   a.left = 100;
@@ -55,14 +55,14 @@ TarnelFileSpec CharacterSpec() {
   a.right = 163;
   a.bottom = 239;
   a.cells = {{100, 200, 16, 32, 0, 0, 0, false}, {116, 224, 48, 16, 16, 0, 0, false}};
-  TarnelImageSpec b;
+  TarnelImagePlan b;
   b.slot = 2;
   b.name = "flash";
   b.pixelType = 1;
   b.right = 39;
   b.bottom = 31;
   b.cells = {{8, 16, 16, 16, 0, 0, 1, false}};
-  TarnelImageSpec c = b;
+  TarnelImagePlan c = b;
   c.slot = 3;
   c.cells = {{60, 0, 16, 16, 32, 0, 1, false}};  // reaches past the allocated 64 columns
   plan.images = {a, b, c};
@@ -97,7 +97,7 @@ class CellCache : public testing::Test {
 }  // namespace
 
 TEST_F(CellCache, ImagesAreAssembledFromTheirCells) {
-  TarnelFileSpec plan = CompleteTarnelSpec(CharacterSpec());
+  TarnelFilePlan plan = CompleteTarnelPlan(CharacterPlan());
   SetPtr set = BuiltSet(plan);
   ASSERT_TRUE(set);
   CellTextureRequest r = Request(set.get(), 1, 0x100001);
@@ -134,7 +134,7 @@ TEST_F(CellCache, ImagesAreAssembledFromTheirCells) {
 }
 
 TEST_F(CellCache, FullColourImagesFollowTheDisplayDepth) {
-  SetPtr set = BuiltSet(CharacterSpec());
+  SetPtr set = BuiltSet(CharacterPlan());
   ASSERT_TRUE(set);
   CellTextureRequest r = Request(set.get(), 2, 7);
   TextureHandle t = GetCellTexture(&r);
@@ -162,7 +162,7 @@ TEST_F(CellCache, FullColourImagesFollowTheDisplayDepth) {
 }
 
 TEST_F(CellCache, NothingIsCachedForMissingImagesOrTextures) {
-  SetPtr set = BuiltSet(CharacterSpec());
+  SetPtr set = BuiltSet(CharacterPlan());
   CellTextureRequest empty = Request(set.get(), 4, 1);
   EXPECT_EQ(GetCellTexture(&empty), nullptr);
   CellTextureRequest none = Request(nullptr, 1, 1);
@@ -177,7 +177,7 @@ TEST_F(CellCache, NothingIsCachedForMissingImagesOrTextures) {
 }
 
 TEST_F(CellCache, TheFirstImageOfAKeyStays) {
-  SetPtr set = BuiltSet(CharacterSpec());
+  SetPtr set = BuiltSet(CharacterPlan());
   CellTextureRequest first = Request(set.get(), 1, 42);
   CellTextureRequest second = Request(set.get(), 2, 42);
   TextureHandle t = GetCellTexture(&first);
@@ -187,7 +187,7 @@ TEST_F(CellCache, TheFirstImageOfAKeyStays) {
 }
 
 TEST_F(CellCache, UnseenTexturesLeaveOnTheThreeHundredthFrame) {
-  SetPtr set = BuiltSet(CharacterSpec());
+  SetPtr set = BuiltSet(CharacterPlan());
   CellTextureRequest drawn = Request(set.get(), 1, 1);
   CellTextureRequest unseen = Request(set.get(), 2, 2);
   ASSERT_NE(GetCellTexture(&drawn), nullptr);
@@ -211,7 +211,7 @@ TEST_F(CellCache, UnseenTexturesLeaveOnTheThreeHundredthFrame) {
 }
 
 TEST_F(CellCache, PinnedTexturesOutliveAgeingAndTrims) {
-  SetPtr set = BuiltSet(CharacterSpec());
+  SetPtr set = BuiltSet(CharacterPlan());
   CellTextureRequest stage = Request(set.get(), 2, 0x70010002, 1);
   ASSERT_NE(GetCellTexture(&stage), nullptr);
   EXPECT_EQ(CellTexturePinnedBytes(), 64 * 32 * 4);
@@ -288,7 +288,7 @@ TEST_F(CellCache, TrimRemovesTheOldestUntilBelowItsTarget) {
 }
 
 TEST_F(CellCache, QueuedDrawsKeepTheirTexturesThroughAFlush) {
-  SetPtr set = BuiltSet(CompleteTarnelSpec(CharacterSpec()));
+  SetPtr set = BuiltSet(CompleteTarnelPlan(CharacterPlan()));
   CellTextureRequest r = Request(set.get(), 2, 5);
   TextureHandle t = GetCellTexture(&r);
   ASSERT_TRUE(HandleWrapper(t));
@@ -311,10 +311,10 @@ TEST_F(CellCache, QueuedDrawsKeepTheirTexturesThroughAFlush) {
 }
 
 TEST_F(CellCache, PinnedDxt5OnRequestOnly) {
-  TarnelFileSpec plan;
+  TarnelFilePlan plan;
   plan.pageCount = 1;
   plan.cellSize = 64;
-  TarnelImageSpec img;
+  TarnelImagePlan img;
   img.slot = 0;
   img.pixelType = 1;
   img.right = 63;
@@ -366,14 +366,14 @@ TEST_F(CellCache, LargeStagesAreCompressed) {
   for (const Case c : {Case{1875, false}, Case{1876, true}}) {
     SCOPED_TRACE(c.images);
     FlushCellTextureCache();
-    TarnelFileSpec plan;
+    TarnelFilePlan plan;
     for (int i = 0; i < c.images; ++i) {
-      TarnelImageSpec img;
+      TarnelImagePlan img;
       img.slot = i;
       img.pixelType = 1;
       plan.images.push_back(img);
     }
-    TarnelImageSpec eight;  // 8-bit images do not count
+    TarnelImagePlan eight;  // 8-bit images do not count
     eight.slot = 2999;
     eight.right = eight.bottom = 1023;
     plan.images.push_back(eight);
@@ -402,20 +402,20 @@ TEST_F(CellCache, LargeStagesAreCompressed) {
 TEST_F(CellCache, LoaderPrecacheWhileTheMainThreadAgesAndDraws) {
   // The stage set on the loader thread, the character set on the main thread; the
   // cache is all they share.
-  TarnelFileSpec stageSpec;
-  stageSpec.pageCount = 1;
-  stageSpec.cellSize = 16;
+  TarnelFilePlan stagePlan;
+  stagePlan.pageCount = 1;
+  stagePlan.cellSize = 16;
   for (int i = 0; i < 40; ++i) {
-    TarnelImageSpec img;
+    TarnelImagePlan img;
     img.slot = i;
     img.pixelType = 1;
     img.right = 15;
     img.bottom = 15;
     img.cells = {{0, 0, 16, 16, (i % 16) * 16, (i / 16) * 16, 0, false}};
-    stageSpec.images.push_back(img);
+    stagePlan.images.push_back(img);
   }
-  SetPtr stage = BuiltSet(stageSpec);
-  SetPtr character = BuiltSet(CharacterSpec());
+  SetPtr stage = BuiltSet(stagePlan);
+  SetPtr character = BuiltSet(CharacterPlan());
   ASSERT_TRUE(stage && character);
   TarnelImageSet* saved = StageImageSet;
   StageImageSet = stage.get();

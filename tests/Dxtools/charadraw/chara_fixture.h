@@ -119,8 +119,8 @@ inline std::vector<uint8_t> FigurePixels() {
   return px;
 }
 
-inline testsupport::TarnelFileSpec SpriteSpec() {
-  testsupport::TarnelFileSpec plan;
+inline testsupport::TarnelFilePlan SpritePlan() {
+  testsupport::TarnelFilePlan plan;
   const uint8_t colours[5][3] = {{0, 0, 0}, {210, 40, 40}, {250, 210, 170}, {30, 30, 60}, {240, 200, 40}};
   for (int i = 0; i < 5; ++i) {
     plan.palette[4 * i] = colours[i][0];
@@ -129,7 +129,7 @@ inline testsupport::TarnelFileSpec SpriteSpec() {
   }
   plan.pageCount = 2;
   plan.cellSize = 32;
-  testsupport::TarnelImageSpec figure;
+  testsupport::TarnelImagePlan figure;
   figure.slot = 5;
   figure.name = "figure";
   figure.pixelType = 0;
@@ -139,7 +139,7 @@ inline testsupport::TarnelFileSpec SpriteSpec() {
   figure.bottom = 223;
   figure.cells = {{112, 160, 32, 64, 0, 0, 0, false}};
   figure.blocks = {FigurePixels()};
-  testsupport::TarnelImageSpec glow;
+  testsupport::TarnelImagePlan glow;
   glow.slot = 6;
   glow.name = "glow";
   glow.pixelType = 1;
@@ -179,28 +179,28 @@ inline std::vector<uint8_t> GraphicPixels() {
   return px;
 }
 
-inline testsupport::PAniSpec PartsSpec() {
-  testsupport::PAniSpec plan;
-  testsupport::PAniGraphicSpec g;
+inline testsupport::PAniPlan PartsPlan() {
+  testsupport::PAniPlan plan;
+  testsupport::PAniGraphicPlan g;
   g.number = 0;
   g.name = "parts";
   g.side = 256;
   g.pixels = GraphicPixels();
   plan.graphics = {g};
-  testsupport::PAniPartSpec p0;
+  testsupport::PAniPartPlan p0;
   p0.number = 0;
   p0.uv[2] = p0.uv[3] = 32;
   p0.size[0] = p0.size[1] = 32;
   p0.pivot[0] = p0.pivot[1] = 16;
-  testsupport::PAniPartSpec p1 = p0;
+  testsupport::PAniPartPlan p1 = p0;
   p1.number = 1;
   p1.uv[0] = 32;
   p1.pivot[1] = 32;
-  testsupport::PAniPartSpec p2 = p0;
+  testsupport::PAniPartPlan p2 = p0;
   p2.number = 2;
   p2.uv[0] = 16;
   p2.pivot[0] = p2.pivot[1] = 0;
-  testsupport::PAniPartSpec p3 = p0;
+  testsupport::PAniPartPlan p3 = p0;
   p3.number = 3;
   p3.uv[0] = 64;
   p3.uv[2] = 16;
@@ -209,16 +209,16 @@ inline testsupport::PAniSpec PartsSpec() {
   plan.parts = {p0, p1, p2, p3};
 
   // Set 3: slots 0-4 with sort keys 3, 1, 3, 0, 200.
-  testsupport::PAniSetSpec s3;
+  testsupport::PAniSetPlan s3;
   s3.number = 3;
   s3.name = "stand";
-  testsupport::PAniPlacementSpec a;
+  testsupport::PAniPlacementPlan a;
   a.slot = 0;
   a.part = 0;
   a.priority = 3;
   a.x = -20;
   a.y = -40;
-  testsupport::PAniPlacementSpec b;
+  testsupport::PAniPlacementPlan b;
   b.slot = 1;
   b.part = 1;
   b.priority = 1;
@@ -228,7 +228,7 @@ inline testsupport::PAniSpec PartsSpec() {
   b.second = 0x102030u;
   b.additive = 1;
   b.filter = 1;
-  testsupport::PAniPlacementSpec c;
+  testsupport::PAniPlacementPlan c;
   c.slot = 2;
   c.part = 2;
   c.priority = 3;
@@ -236,13 +236,13 @@ inline testsupport::PAniSpec PartsSpec() {
   c.y = -40;
   c.angle = 1250;  // an eighth of a turn
   c.reverse = 1;
-  testsupport::PAniPlacementSpec d;
+  testsupport::PAniPlacementPlan d;
   d.slot = 3;
   d.part = 3;
   d.priority = 0;
   d.x = -30;
   d.y = -10;
-  testsupport::PAniPlacementSpec e;
+  testsupport::PAniPlacementPlan e;
   e.slot = 4;
   e.part = 3;
   e.priority = 200;
@@ -251,7 +251,7 @@ inline testsupport::PAniSpec PartsSpec() {
   e.reverse = 2;
   s3.placements = {a, b, c, d, e};
   // Set 4: the same slots moved, grown and tinted (what set 3 blends toward).
-  testsupport::PAniSetSpec s4 = s3;
+  testsupport::PAniSetPlan s4 = s3;
   s4.number = 4;
   s4.placements[1].y = -60;
   s4.placements[1].zoomX = s4.placements[1].zoomY = 500;
@@ -274,10 +274,10 @@ struct Character {
       FreeKvt6Data(data);
       data = nullptr;
     }
-    std::vector<uint8_t> sprite = testsupport::WriteTarnelFile(SpriteSpec());
+    std::vector<uint8_t> sprite = testsupport::WriteTarnelFile(SpritePlan());
     sprites = ParseTarnelImageSet(sprite.data(), sprite.size(), 1);
     if (sprites) BuildTarnelPages(nullptr, sprites, nullptr, 0, 0);
-    std::vector<uint8_t> pani = testsupport::WritePAniTagged(PartsSpec());
+    std::vector<uint8_t> pani = testsupport::WritePAniTagged(PartsPlan());
     parts = ReadPAniData(pani.data(), pani.size(), 1);
   }
   ~Character() {

@@ -21,7 +21,7 @@
 
 namespace {
 
-using testsupport::MovieSpec;
+using testsupport::MoviePlan;
 
 constexpr int kFrames = 45;  // 1.5 s at 30 fps
 constexpr uint32_t kTickFrames = 735;
@@ -42,10 +42,10 @@ class Fixtures {
     silent = tmp_ / "silent.mpg";
     broken = tmp_ / "broken.mpg";
     std::string error;
-    MovieSpec s;
+    MoviePlan s;
     s.frames = kFrames;
     EXPECT_TRUE(testsupport::WriteTestMovie(bars, s, &error)) << error;
-    MovieSpec q = s;
+    MoviePlan q = s;
     q.withSound = false;
     EXPECT_TRUE(testsupport::WriteTestMovie(silent, q, &error)) << error;
     testsupport::WriteFile(broken, std::string(4096, '\x5a'));

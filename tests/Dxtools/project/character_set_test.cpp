@@ -10,7 +10,7 @@
 namespace {
 
 using namespace projecttest;
-using testsupport::ProjectSpec;
+using testsupport::ProjectPlan;
 using testsupport::WriteProjectText;
 
 TEST(CharacterSet, PathsOfAStem) {
@@ -71,12 +71,12 @@ class Fighter : public ::testing::Test {
  protected:
   void SetUp() override {
     Write(dir_, "data/ryu.dat", DataFileBytes({SpritePattern(0, "current", 2, 0), SpritePattern(1, "walk", 1, 2)}));
-    Write(dir_, "data/ryu.tnl", testsupport::WriteTarnelFile(SpriteSpec(3, {{0}, {1}, {2}})));
-    Write(dir_, "data/ryu_0.txt", WriteProjectText(ProjectSpec::Of("ryu", {"ryu.dat"}, {"ryu.tnl"})));
+    Write(dir_, "data/ryu.tnl", testsupport::WriteTarnelFile(SpritePlan(3, {{0}, {1}, {2}})));
+    Write(dir_, "data/ryu_0.txt", WriteProjectText(ProjectPlan::Of("ryu", {"ryu.dat"}, {"ryu.tnl"})));
     Write(dir_, "data/ryu.pal", PaletteFileBytes(2, {FlatPalette(200, 100, 50), FlatPalette(10, 20, 30)}));
     Write(dir_, "data/old/ryu.dat", DataFileBytes({SpritePattern(0, "old", 1, 1)}));
-    Write(dir_, "data/old/ryu.tnl", testsupport::WriteTarnelFile(SpriteSpec(3, {{0}, {1}, {2}})));
-    Write(dir_, "data/old/ryu_0.txt", WriteProjectText(ProjectSpec::Of("ryu", {"ryu.dat"}, {"ryu.tnl"})));
+    Write(dir_, "data/old/ryu.tnl", testsupport::WriteTarnelFile(SpritePlan(3, {{0}, {1}, {2}})));
+    Write(dir_, "data/old/ryu_0.txt", WriteProjectText(ProjectPlan::Of("ryu", {"ryu.dat"}, {"ryu.tnl"})));
   }
 
   // What each step saw.
@@ -142,7 +142,7 @@ TEST_F(Fighter, PalettesTheFileDoesNotHoldLeaveTheSpriteCutPalette) {
   EXPECT_EQ(PagePixel(0, 0, 0), Top5(0xFFC86432u));
   // Palette 2 is beyond the file's count: the sprite-cut file's own entry 5.
   ASSERT_EQ(Load({"ryu", 0, 0, 2}), 1);
-  const testsupport::TarnelFileSpec plan = SpriteSpec(1, {});
+  const testsupport::TarnelFilePlan plan = SpritePlan(1, {});
   const uint8_t* own = plan.palette.data() + 4 * 5;
   EXPECT_EQ(PagePixel(0, 0, 0), Top5(0xFF000000u | own[0] << 16 | own[1] << 8 | own[2]));
   ASSERT_EQ(Load({"ryu", 0, 0, -1}), 1);

@@ -32,7 +32,7 @@ struct Fixture {
     set.data = NewKvt6Data();
     EXPECT_EQ(LoadKvt6DataBuffer(data.data(), data.size(), set.data), 1);
     std::vector<uint8_t> sprites =
-        testsupport::WriteTarnelFile(SpriteSpec(6, {{0}, {1, 2}, {3}, {4}, {5}, {0, 5}}));
+        testsupport::WriteTarnelFile(SpritePlan(6, {{0}, {1, 2}, {3}, {4}, {5}, {0, 5}}));
     set.sprites = ParseTarnelImageSet(sprites.data(), sprites.size(), 1);
     EXPECT_NE(set.sprites, nullptr);
   }

@@ -11,8 +11,8 @@
 namespace {
 
 using namespace projecttest;
-using testsupport::ProjectFileListSpec;
-using testsupport::ProjectSpec;
+using testsupport::ProjectFileListPlan;
+using testsupport::ProjectPlan;
 using testsupport::WriteProjectText;
 
 const std::string k64(64, 'n');
@@ -28,8 +28,8 @@ class ProjectData : public ::testing::Test {
     cut.resize(cut.size() - 30);
     Write(dir_, "cut.dat", cut);
     Write(dir_, "garbage.dat", std::string("this is not a character data file at all"));
-    Write(dir_, "chara.tnl", testsupport::WriteTarnelFile(SpriteSpec(2, {{0}, {1}})));
-    Write(dir_, "other.tnl", testsupport::WriteTarnelFile(SpriteSpec(1, {{0}, {0}, {0}})));
+    Write(dir_, "chara.tnl", testsupport::WriteTarnelFile(SpritePlan(2, {{0}, {1}})));
+    Write(dir_, "other.tnl", testsupport::WriteTarnelFile(SpritePlan(1, {{0}, {0}, {0}})));
     Write(dir_, "garbage.tnl", std::string("Tarnel Kit3 but nothing after it"));
     Write(dir_, "chara.pan", PartsFileBytes("parts"));
     Write(dir_, "other.pan", PartsFileBytes("other"));
@@ -37,7 +37,7 @@ class ProjectData : public ::testing::Test {
     ClearProjectErrorText();
   }
 
-  std::string Project(const std::string& name, const ProjectSpec& plan) {
+  std::string Project(const std::string& name, const ProjectPlan& plan) {
     Write(dir_, name, WriteProjectText(plan));
     return WinPath(dir_, name);
   }
@@ -58,7 +58,7 @@ TEST_F(ProjectData, TheLastListedDataFileWins) {
     // b.dat, listed last, is read first: its 12 stays; 13 and 14 come from the one
     // file that has them.
     Set set;
-    ASSERT_EQ(LoadKvt6Project(&set, Project("ab.txt", ProjectSpec::Of("ab", {"a.dat", "b.dat"})).c_str()), 1);
+    ASSERT_EQ(LoadKvt6Project(&set, Project("ab.txt", ProjectPlan::Of("ab", {"a.dat", "b.dat"})).c_str()), 1);
     ASSERT_NE(set.data, nullptr);
     EXPECT_EQ(set.data->mode, 1);
     EXPECT_EQ(Title(set.data, 12), "B12");
@@ -68,7 +68,7 @@ TEST_F(ProjectData, TheLastListedDataFileWins) {
   }
   {
     Set set;
-    ASSERT_EQ(LoadKvt6Project(&set, Project("ba.txt", ProjectSpec::Of("ba", {"b.dat", "a.dat"})).c_str()), 1);
+    ASSERT_EQ(LoadKvt6Project(&set, Project("ba.txt", ProjectPlan::Of("ba", {"b.dat", "a.dat"})).c_str()), 1);
     EXPECT_EQ(Title(set.data, 12), "A12");
     EXPECT_EQ(GetKvt6Pattern(set.data, 12)->frameCount(), 2u);
     EXPECT_EQ(Title(set.data, 14), "B14");
@@ -79,7 +79,7 @@ TEST_F(ProjectData, OnlyTheFirstSpriteCutAndPartsFilesLoad) {
   NoLeaks leaks;
   {
     Set set;
-    ProjectSpec plan = ProjectSpec::Of("p", {}, {"chara.tnl", "other.tnl"}, {"chara.pan", "other.pan"});
+    ProjectPlan plan = ProjectPlan::Of("p", {}, {"chara.tnl", "other.tnl"}, {"chara.pan", "other.pan"});
     ASSERT_EQ(LoadKvt6Project(&set, Project("first.txt", plan).c_str()), 1) << ErrorText();
     ASSERT_NE(set.sprites, nullptr);
     EXPECT_EQ(set.sprites->imageCount, 2);
@@ -91,14 +91,14 @@ TEST_F(ProjectData, OnlyTheFirstSpriteCutAndPartsFilesLoad) {
   {
     // A later entry that names nothing loadable does not matter.
     Set set;
-    ProjectSpec plan = ProjectSpec::Of("p", {}, {"chara.tnl", "missing.tnl"}, {"chara.pan", "garbage.pan"});
+    ProjectPlan plan = ProjectPlan::Of("p", {}, {"chara.tnl", "missing.tnl"}, {"chara.pan", "garbage.pan"});
     EXPECT_EQ(LoadKvt6Project(&set, Project("later.txt", plan).c_str()), 1);
     EXPECT_EQ(ErrorText(), "");
   }
   {
     // A first entry that cannot be loaded fails, whatever follows.
     Set set;
-    ProjectSpec plan = ProjectSpec::Of("p", {}, {"missing.tnl", "chara.tnl"});
+    ProjectPlan plan = ProjectPlan::Of("p", {}, {"missing.tnl", "chara.tnl"});
     EXPECT_EQ(LoadKvt6Project(&set, Project("missing.txt", plan).c_str()), 0);
     EXPECT_EQ(set.sprites, nullptr);
     EXPECT_EQ(ErrorText(), kProjectNoTarnelText);
@@ -109,7 +109,7 @@ TEST_F(ProjectData, APathWithoutBackslashLooksInTheWorkingFolder) {
   NoLeaks leaks;
   // The project sits in "sub" and names "a.dat", which only the working folder
   // holds: a path without a backslash has ".\" as its folder.
-  Write(dir_, "sub/proj.txt", WriteProjectText(ProjectSpec::Of("p", {"a.dat"}, {"chara.tnl"})));
+  Write(dir_, "sub/proj.txt", WriteProjectText(ProjectPlan::Of("p", {"a.dat"}, {"chara.tnl"})));
   WorkingDir here(dir_.path());
   {
     Set set;
@@ -124,7 +124,7 @@ TEST_F(ProjectData, APathWithoutBackslashLooksInTheWorkingFolder) {
     EXPECT_EQ(ErrorText(), kProjectNoDataText);
   }
   {
-    Write(dir_, "here.txt", WriteProjectText(ProjectSpec::Of("p", {"b.dat"})));
+    Write(dir_, "here.txt", WriteProjectText(ProjectPlan::Of("p", {"b.dat"})));
     Set set;
     EXPECT_EQ(LoadKvt6Project(&set, "here.txt"), 1);
     EXPECT_EQ(Title(set.data, 14), "B14");
@@ -132,49 +132,49 @@ TEST_F(ProjectData, APathWithoutBackslashLooksInTheWorkingFolder) {
 }
 
 TEST_F(ProjectData, FailuresInLoadingOrder) {
-  ProjectFileListSpec noKeys;
+  ProjectFileListPlan noKeys;
   noKeys.fileNum = "2";
-  ProjectSpec fallback = ProjectSpec::Of("p", {});
+  ProjectPlan fallback = ProjectPlan::Of("p", {});
   fallback.data.present = true;
   fallback.data.file = "a.dat";
-  ProjectSpec noFirstSprite = ProjectSpec::Of("p", {"a.dat"}, {}, {"chara.pan"});
+  ProjectPlan noFirstSprite = ProjectPlan::Of("p", {"a.dat"}, {}, {"chara.pan"});
   noFirstSprite.tarnel = noKeys;
   noFirstSprite.tarnel.fileNum = "1";
   noFirstSprite.tarnel.numbered[1] = "chara.tnl";
-  ProjectSpec noDataKeys = ProjectSpec::Of("p", {});
+  ProjectPlan noDataKeys = ProjectPlan::Of("p", {});
   noDataKeys.data = noKeys;
-  ProjectSpec nameless = ProjectSpec::Of("", {"a.dat"});
+  ProjectPlan nameless = ProjectPlan::Of("", {"a.dat"});
 
   struct Row {
     const char* what;
-    std::optional<ProjectSpec> plan;  // none: no project file
+    std::optional<ProjectPlan> plan;  // none: no project file
     int result;
     std::string text;  // what the error text is afterwards
     bool data, sprites, parts;
   };
   const std::string none;
   const Row rows[] = {
-      {"everything loads", ProjectSpec::Of("p", {"a.dat"}, {"chara.tnl"}, {"chara.pan"}), 1, none, true, true, true},
-      {"a project that lists nothing", ProjectSpec::Of("p", {}), 1, none, false, false, false},
+      {"everything loads", ProjectPlan::Of("p", {"a.dat"}, {"chara.tnl"}, {"chara.pan"}), 1, none, true, true, true},
+      {"a project that lists nothing", ProjectPlan::Of("p", {}), 1, none, false, false, false},
       {"the single File data key", fallback, 1, none, true, false, false},
-      {"one data file missing, one read", ProjectSpec::Of("p", {"a.dat", "missing.dat"}), 1, none, true, false,
+      {"one data file missing, one read", ProjectPlan::Of("p", {"a.dat", "missing.dat"}), 1, none, true, false,
        false},
-      {"sprites alone", ProjectSpec::Of("p", {}, {"chara.tnl"}), 1, none, false, true, false},
-      {"every data file missing", ProjectSpec::Of("p", {"missing.dat", "gone.dat"}, {"chara.tnl"}), 0,
+      {"sprites alone", ProjectPlan::Of("p", {}, {"chara.tnl"}), 1, none, false, true, false},
+      {"every data file missing", ProjectPlan::Of("p", {"missing.dat", "gone.dat"}, {"chara.tnl"}), 0,
        kProjectNoDataText, false, false, false},
-      {"a data file that is none", ProjectSpec::Of("p", {"garbage.dat"}), 0, kProjectNoDataText, false, false, false},
-      {"a data file cut short", ProjectSpec::Of("p", {"cut.dat"}), 0, kProjectNoDataText, false, false, false},
+      {"a data file that is none", ProjectPlan::Of("p", {"garbage.dat"}), 0, kProjectNoDataText, false, false, false},
+      {"a data file cut short", ProjectPlan::Of("p", {"cut.dat"}), 0, kProjectNoDataText, false, false, false},
       {"FileNum without the keys", noDataKeys, 0, kProjectNoDataText, false, false, false},
-      {"a data file name too long (its first 64 characters name a file)", ProjectSpec::Of("p", {k64 + ".dat"}), 0,
+      {"a data file name too long (its first 64 characters name a file)", ProjectPlan::Of("p", {k64 + ".dat"}), 0,
        kProjectNoDataText, false, false, false},
-      {"sprite-cut file missing", ProjectSpec::Of("p", {"a.dat"}, {"missing.tnl"}, {"chara.pan"}), 0,
+      {"sprite-cut file missing", ProjectPlan::Of("p", {"a.dat"}, {"missing.tnl"}, {"chara.pan"}), 0,
        kProjectNoTarnelText, true, false, false},
-      {"sprite-cut file that is none", ProjectSpec::Of("p", {"a.dat"}, {"garbage.tnl"}), 0, kProjectNoTarnelText,
+      {"sprite-cut file that is none", ProjectPlan::Of("p", {"a.dat"}, {"garbage.tnl"}), 0, kProjectNoTarnelText,
        true, false, false},
       {"no first sprite-cut entry", noFirstSprite, 0, kProjectNoTarnelText, true, false, false},
-      {"parts file missing", ProjectSpec::Of("p", {"a.dat"}, {"chara.tnl"}, {"missing.pan"}), 0, kProjectNoPAniText,
+      {"parts file missing", ProjectPlan::Of("p", {"a.dat"}, {"chara.tnl"}, {"missing.pan"}), 0, kProjectNoPAniText,
        true, true, false},
-      {"parts file that is none", ProjectSpec::Of("p", {"a.dat"}, {"chara.tnl"}, {"garbage.pan"}), 0,
+      {"parts file that is none", ProjectPlan::Of("p", {"a.dat"}, {"chara.tnl"}, {"garbage.pan"}), 0,
        kProjectNoPAniText, true, true, false},
       {"no project file", std::nullopt, 0, none, false, false, false},
       {"a nameless project", nameless, 0, none, false, false, false},
@@ -201,10 +201,10 @@ TEST_F(ProjectData, FailuresInLoadingOrder) {
 TEST_F(ProjectData, LoadingAgainReplacesWhatTheSetHeld) {
   NoLeaks leaks;
   Set set;
-  std::string full = Project("full.txt", ProjectSpec::Of("p", {"a.dat"}, {"chara.tnl"}, {"chara.pan"}));
+  std::string full = Project("full.txt", ProjectPlan::Of("p", {"a.dat"}, {"chara.tnl"}, {"chara.pan"}));
   ASSERT_EQ(LoadKvt6Project(&set, full.c_str()), 1);
   // LoadProjectData on a filled set frees each member it loads anew.
-  Kvt6Project* other = LoadProjectFile(Project("other.txt", ProjectSpec::Of("o", {"b.dat"}, {"other.tnl"},
+  Kvt6Project* other = LoadProjectFile(Project("other.txt", ProjectPlan::Of("o", {"b.dat"}, {"other.tnl"},
                                                                             {"other.pan"})).c_str());
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(LoadProjectData(other, &set), 1);
@@ -224,7 +224,7 @@ TEST_F(ProjectData, NullArguments) {
   NoLeaks leaks;
   Set set;
   EXPECT_EQ(LoadProjectData(nullptr, &set), 0);
-  Kvt6Project* p = LoadProjectFile(Project("p.txt", ProjectSpec::Of("p", {"a.dat"})).c_str());
+  Kvt6Project* p = LoadProjectFile(Project("p.txt", ProjectPlan::Of("p", {"a.dat"})).c_str());
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(LoadProjectData(p, nullptr), 0);
   // A project whose name was emptied is refused without a text.

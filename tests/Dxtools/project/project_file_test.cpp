@@ -9,8 +9,8 @@
 namespace {
 
 using namespace projecttest;
-using testsupport::ProjectFileListSpec;
-using testsupport::ProjectSpec;
+using testsupport::ProjectFileListPlan;
+using testsupport::ProjectPlan;
 using testsupport::WriteProjectText;
 
 std::vector<std::string> Names(const DynArray& list) {
@@ -19,17 +19,17 @@ std::vector<std::string> Names(const DynArray& list) {
   return out;
 }
 
-ProjectFileListSpec List(std::optional<std::string> fileNum, std::map<int, std::string> numbered,
+ProjectFileListPlan List(std::optional<std::string> fileNum, std::map<int, std::string> numbered,
                          std::optional<std::string> file = std::nullopt) {
-  ProjectFileListSpec l;
+  ProjectFileListPlan l;
   l.fileNum = std::move(fileNum);
   l.numbered = std::move(numbered);
   l.file = std::move(file);
   return l;
 }
 
-ProjectSpec Named(const std::string& name) {
-  ProjectSpec s;
+ProjectPlan Named(const std::string& name) {
+  ProjectPlan s;
   s.projectName = name;
   s.data.present = s.tarnel.present = s.pani.present = false;
   return s;
@@ -41,7 +41,7 @@ const std::string k70 = k64 + "tail6";
 
 struct Case {
   const char* what;
-  ProjectSpec plan;
+  ProjectPlan plan;
   bool loads;
   std::string name;
   std::vector<std::string> data, tarnel, pani;
@@ -49,14 +49,14 @@ struct Case {
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  auto add = [&](const char* what, ProjectSpec plan, bool loads, std::string name = "", std::vector<std::string> data = {},
+  auto add = [&](const char* what, ProjectPlan plan, bool loads, std::string name = "", std::vector<std::string> data = {},
                  std::vector<std::string> tarnel = {}, std::vector<std::string> pani = {}) {
     cases.push_back({what, std::move(plan), loads, std::move(name), std::move(data), std::move(tarnel), std::move(pani)});
   };
 
   add("the name of System", Named("ryu"), true, "ryu");
   {
-    ProjectSpec s = Named("");
+    ProjectPlan s = Named("");
     s.projectFile = "ken";
     add("an empty System name falls back to Project File", s, true, "ken");
     s.projectName.reset();
@@ -65,21 +65,21 @@ std::vector<Case> Cases() {
     add("no name at all is no project", s, false);
   }
   {
-    ProjectSpec s = Named("");
+    ProjectPlan s = Named("");
     s.projectName.reset();
     add("both names missing is no project", s, false);
   }
   add("a name of 70 characters is cut to 64", Named(k70), true, k64);
   add("a comment and trailing blanks end the value", Named("ryu \t // the first style"), true, "ryu");
   {
-    ProjectSpec s = Named("ryu");
+    ProjectPlan s = Named("ryu");
     s.lineEnd = "\n";
     add("bare LF line ends make one line: no key is found", s, false);
   }
 
   // Data files.
   {
-    ProjectSpec s = Named("p");
+    ProjectPlan s = Named("p");
     s.data = List("2", {{0, "a.dat"}, {1, "b.dat"}});
     add("FileNum 2 lists File00 and File01", s, true, "p", {"a.dat", "b.dat"});
     s.data = List(std::nullopt, {}, "one.dat");
@@ -119,7 +119,7 @@ std::vector<Case> Cases() {
 
   // Sprite-cut and parts-animation files: no File fallback.
   {
-    ProjectSpec s = Named("p");
+    ProjectPlan s = Named("p");
     s.tarnel = List(std::nullopt, {{0, "t0.tnl"}}, "t.tnl");
     s.pani = List(std::nullopt, {{0, "p0.pan"}}, "p.pan");
     add("TarnelFile and PAniFile have no File fallback", s, true, "p", {}, {}, {});

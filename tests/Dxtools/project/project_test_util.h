@@ -85,9 +85,9 @@ inline std::string Title(const Kvt6Data* data, int n) {
 // A sprite-cut file of `pages` pages (cell size 32) with one type-0 image per entry
 // of `imagePages`: image i in slot i, one 32 x 32 cell on each page it lists, every
 // pixel index `pixel`.
-inline testsupport::TarnelFileSpec SpriteSpec(int pages, const std::vector<std::vector<int>>& imagePages,
+inline testsupport::TarnelFilePlan SpritePlan(int pages, const std::vector<std::vector<int>>& imagePages,
                                               uint8_t pixel = 5) {
-  testsupport::TarnelFileSpec plan;
+  testsupport::TarnelFilePlan plan;
   for (int i = 0; i < 256; ++i) {
     plan.palette[4 * i] = static_cast<uint8_t>(200 - i / 2);
     plan.palette[4 * i + 1] = static_cast<uint8_t>(100 + i / 4);
@@ -96,7 +96,7 @@ inline testsupport::TarnelFileSpec SpriteSpec(int pages, const std::vector<std::
   plan.pageCount = pages;
   plan.cellSize = 32;
   for (size_t i = 0; i < imagePages.size(); ++i) {
-    testsupport::TarnelImageSpec img;
+    testsupport::TarnelImagePlan img;
     img.slot = static_cast<int>(i);
     img.name = "image" + std::to_string(i);
     img.pixelType = 0;
@@ -116,22 +116,22 @@ inline testsupport::TarnelFileSpec SpriteSpec(int pages, const std::vector<std::
 
 // A parts-animation file with one set, one part and one small graphic.
 inline std::vector<uint8_t> PartsFileBytes(const std::string& setName = "parts") {
-  testsupport::PAniSpec plan;
-  testsupport::PAniSetSpec set;
+  testsupport::PAniPlan plan;
+  testsupport::PAniSetPlan set;
   set.number = 0;
   set.name = setName;
-  testsupport::PAniPlacementSpec place;
+  testsupport::PAniPlacementPlan place;
   place.slot = 0;
   place.part = 0;
   set.placements = {place};
   plan.sets = {set};
-  testsupport::PAniPartSpec part;
+  testsupport::PAniPartPlan part;
   part.number = 0;
   part.name = "part";
   part.uv[2] = 8, part.uv[3] = 8;
   part.size[0] = 8, part.size[1] = 8;
   plan.parts = {part};
-  testsupport::PAniGraphicSpec g;
+  testsupport::PAniGraphicPlan g;
   g.number = 0;
   g.name = "graphic";
   g.side = 8;

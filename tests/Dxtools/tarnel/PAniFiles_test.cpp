@@ -76,12 +76,12 @@ std::string Dump(const PAniData* d) {
   return o.str();
 }
 
-PAniSpec SampleSpec() {
-  PAniSpec plan;
-  PAniSetSpec walk;
+PAniPlan SamplePlan() {
+  PAniPlan plan;
+  PAniSetPlan walk;
   walk.number = 3;
   walk.name = "walk";
-  PAniPlacementSpec a;
+  PAniPlacementPlan a;
   a.slot = 0;
   a.part = 12;
   a.priority = 3;
@@ -96,20 +96,20 @@ PAniSpec SampleSpec() {
   a.reverse = 3;
   a.additive = 1;
   a.filter = 1;
-  PAniPlacementSpec b;
+  PAniPlacementPlan b;
   b.slot = 39;
   b.part = 999;
   b.priority = 200;
   walk.placements = {a, b};
-  PAniSetSpec idle;
+  PAniSetPlan idle;
   idle.number = 999;
   idle.name = "idle";
   idle.placements = {b};
-  PAniSetSpec named;
+  PAniSetPlan named;
   named.number = 0;
   named.name = "only a name";
   plan.sets = {walk, idle, named};
-  PAniPartSpec arm;
+  PAniPartPlan arm;
   arm.number = 12;
   arm.name = "arm";
   arm.graphic = 3;
@@ -117,16 +117,16 @@ PAniSpec SampleSpec() {
   arm.uv[0] = 16, arm.uv[1] = 8, arm.uv[2] = 32, arm.uv[3] = 24;
   arm.size[0] = 32, arm.size[1] = 24;
   arm.pivot[0] = 4, arm.pivot[1] = -6;
-  PAniPartSpec leg = arm;
+  PAniPartPlan leg = arm;
   leg.number = 999;
   leg.name = "leg";
   leg.graphic = 0;
   plan.parts = {arm, leg};
-  PAniGraphicSpec g0;
+  PAniGraphicPlan g0;
   g0.number = 0;
   g0.name = "body";
   g0.side = 64;
-  PAniGraphicSpec g3;
+  PAniGraphicPlan g3;
   g3.number = 3;
   g3.name = "arms";
   g3.side = 16;
@@ -138,7 +138,7 @@ PAniSpec SampleSpec() {
 
 TEST(PAniFiles, BothFormsOfOneContentLoadAlike) {
   CpuTextureGraphics g;
-  PAniSpec plan = SampleSpec();
+  PAniPlan plan = SamplePlan();
   DataPtr tagged = Read(WritePAniTagged(plan));
   DataPtr legacy = Read(WritePAniLegacy(plan));
   ASSERT_TRUE(tagged);
@@ -160,10 +160,10 @@ TEST(PAniFiles, BothFormsOfOneContentLoadAlike) {
 }
 
 TEST(PAniFiles, LegacyValuesAreConverted) {
-  PAniSpec plan;
-  PAniSetSpec s;
+  PAniPlan plan;
+  PAniSetPlan s;
   s.number = 1;
-  PAniPlacementSpec p;
+  PAniPlacementPlan p;
   p.slot = 4;
   p.part = 2;
   p.x = 0;  // stored as 320 and 448
@@ -203,19 +203,19 @@ TEST(PAniFiles, LegacyValuesAreConverted) {
 }
 
 TEST(PAniFiles, LegacyNamesOfThirtyTwoCharactersAreDropped) {
-  PAniSpec plan;
-  PAniSetSpec s;
+  PAniPlan plan;
+  PAniSetPlan s;
   s.number = 2;
   s.name = std::string(32, 'n');
-  PAniSetSpec t;
+  PAniSetPlan t;
   t.number = 3;
   t.name = std::string(31, 'm');
   plan.sets = {s, t};
-  PAniPartSpec p;
+  PAniPartPlan p;
   p.number = 0;
   p.name = std::string(32, 'p');
   plan.parts = {p};
-  PAniGraphicSpec gr;
+  PAniGraphicPlan gr;
   gr.number = 0;
   gr.side = 4;
   gr.name = std::string(40, 'g');
@@ -232,8 +232,8 @@ TEST(PAniFiles, LegacyNamesOfThirtyTwoCharactersAreDropped) {
 TEST(PAniFiles, LegacyPagesFollowTheDisplayDepth) {
   CpuTextureGraphics g;
   g.UseDesktopFormat(gfx::Format::R5G6B5);
-  PAniSpec plan;
-  PAniGraphicSpec gr;
+  PAniPlan plan;
+  PAniGraphicPlan gr;
   gr.number = 0;
   gr.side = 2;
   gr.pixels = {0, 0, 0, 0, 1, 2, 3, 4, 0x10, 0x20, 0xFF, 0x80, 255, 255, 255, 255};
@@ -309,7 +309,7 @@ TEST(PAniFiles, HigherSetNumbersGrowTheList) {
 }
 
 TEST(PAniFiles, LookupsOutsideTheTables) {
-  DataPtr d = Read(WritePAniTagged(SampleSpec()), 0);
+  DataPtr d = Read(WritePAniTagged(SamplePlan()), 0);
   ASSERT_TRUE(d);
   EXPECT_NE(GetPAniPlacement(d.get(), 3, 0), nullptr);
   EXPECT_EQ(GetPAniPlacement(d.get(), -1, 0), nullptr);
@@ -329,7 +329,7 @@ TEST(PAniFiles, LookupsOutsideTheTables) {
 TEST(PAniFiles, GraphicsWhoseTextureCannotBeMadeStayWithout) {
   CpuTextureGraphics g;
   g.device.failWhen = [](int, int w, int, gfx::Format, gfx::Pool) { return w == 64; };
-  DataPtr d = Read(WritePAniTagged(SampleSpec()));
+  DataPtr d = Read(WritePAniTagged(SamplePlan()));
   g.device.failWhen = nullptr;
   ASSERT_TRUE(d);
   EXPECT_EQ(GetPAniGraphic(d.get(), 0)->texture, nullptr);
@@ -342,8 +342,8 @@ TEST(PAniFiles, FreeingReleasesEverything) {
   int live = LiveTextureCount;
   int objects = gfx::LiveTextureObjects();
   {
-    DataPtr a = Read(WritePAniTagged(SampleSpec()));
-    DataPtr b = Read(WritePAniLegacy(SampleSpec()));
+    DataPtr a = Read(WritePAniTagged(SamplePlan()));
+    DataPtr b = Read(WritePAniLegacy(SamplePlan()));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(LiveTextureCount, live + 4);
   }
@@ -354,8 +354,8 @@ TEST(PAniFiles, FreeingReleasesEverything) {
 TEST(PAniFiles, FilesOnDisk) {
   CpuTextureGraphics g;
   TempDir dir;
-  ASSERT_TRUE(WriteFile(dir / "tagged.pan", WritePAniTagged(SampleSpec())));
-  ASSERT_TRUE(WriteFile(dir / "legacy.pan", WritePAniLegacy(SampleSpec())));
+  ASSERT_TRUE(WriteFile(dir / "tagged.pan", WritePAniTagged(SamplePlan())));
+  ASSERT_TRUE(WriteFile(dir / "legacy.pan", WritePAniLegacy(SamplePlan())));
   EXPECT_EQ(IsPAniFile((dir / "tagged.pan").c_str()), 1);
   EXPECT_EQ(IsPAniFile((dir / "legacy.pan").c_str()), 0);
   EXPECT_EQ(IsPAniFile((dir / "missing.pan").c_str()), 0);
@@ -406,7 +406,7 @@ TEST(PAniFiles, BrokenTaggedFilesAreRefused) {
 
 TEST(PAniFiles, FilesCutShortEndTheReading) {
   CpuTextureGraphics g;
-  const std::vector<uint8_t> whole = WritePAniTagged(SampleSpec());
+  const std::vector<uint8_t> whole = WritePAniTagged(SamplePlan());
   ASSERT_TRUE(Read(whole));
   // Every cut, inside a chunk or between chunks, is refused rather than read on.
   for (size_t n = 0; n < whole.size(); ++n) {
@@ -416,7 +416,7 @@ TEST(PAniFiles, FilesCutShortEndTheReading) {
 }
 
 TEST(PAniFiles, BrokenLegacyFilesAreRefused) {
-  const std::vector<uint8_t> good = WritePAniLegacy(SampleSpec());
+  const std::vector<uint8_t> good = WritePAniLegacy(SamplePlan());
   ASSERT_TRUE(Read(good, 0));
   auto le = [&](size_t at) {
     return static_cast<uint32_t>(good[at] | (good[at + 1] << 8) | (good[at + 2] << 16) | (good[at + 3] << 24));

@@ -34,7 +34,7 @@ uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24)
 // What pixel i of a block of a type shows, as ARGB.
 uint32_t ExpectedArgb(int type, const uint8_t* filePalette, const uint8_t* own, const std::vector<uint8_t>& block,
                       size_t i) {
-  size_t count = block.size() / static_cast<size_t>(TarnelSpecBytesPerPixel(type));
+  size_t count = block.size() / static_cast<size_t>(TarnelWriterBytesPerPixel(type));
   switch (type) {
     case 0: {
       const uint8_t* e = filePalette + 4 * block[i];
@@ -103,13 +103,13 @@ std::array<uint8_t, 1024> FilePalette() {
 
 // One image of each type, two cells each (one down the page, one across): type 0
 // alone on page 0, the others on pages 1-5, and one more type-0 image on page 1.
-TarnelFileSpec AllTypesSpec() {
-  TarnelFileSpec plan;
+TarnelFilePlan AllTypesPlan() {
+  TarnelFilePlan plan;
   plan.palette = FilePalette();
   plan.pageCount = 6;
   plan.cellSize = 32;
   for (int type = 0; type <= 5; ++type) {
-    TarnelImageSpec img;
+    TarnelImagePlan img;
     img.slot = 10 + type;
     img.pixelType = type;
     img.right = 95;
@@ -117,7 +117,7 @@ TarnelFileSpec AllTypesSpec() {
     img.cells = {{128, 224, 32, 64, 0, 0, type, false}, {160, 224, 64, 32, 96, 128, type, false}};
     plan.images.push_back(img);
   }
-  TarnelImageSpec extra;
+  TarnelImagePlan extra;
   extra.slot = 30;
   extra.pixelType = 0;
   extra.right = 31;
@@ -129,13 +129,13 @@ TarnelFileSpec AllTypesSpec() {
 
 // Checks every block of every image against the description, and that nothing else
 // on the pages was written.
-void ExpectPagesMatch(const TarnelImageSet* set, const TarnelFileSpec& plan, const uint8_t* filePalette) {
+void ExpectPagesMatch(const TarnelImageSet* set, const TarnelFilePlan& plan, const uint8_t* filePalette) {
   std::vector<std::vector<uint8_t>> pages(set->pageCount);
   std::vector<std::vector<bool>> written(set->pageCount, std::vector<bool>(256 * 256, false));
   for (int p = 0; p < set->pageCount; ++p) pages[p] = TextureBytes(GetTarnelPage(set, p));
-  for (const TarnelImageSpec& img : plan.images) {
+  for (const TarnelImagePlan& img : plan.images) {
     for (size_t c = 0; c < img.cells.size(); ++c) {
-      const TarnelCellSpec& cell = img.cells[c];
+      const TarnelCellPlan& cell = img.cells[c];
       SCOPED_TRACE(testing::Message() << "slot " << img.slot << " cell " << c);
       gfx::Format f = PageFormat(set, cell.page);
       int bpp = f == gfx::Format::A8R8G8B8 ? 4 : 2;
@@ -169,7 +169,7 @@ void ExpectPagesMatch(const TarnelImageSet* set, const TarnelFileSpec& plan, con
 
 TEST(TarnelPages, EveryPixelTypeOnThirtyTwoBitPages) {
   CpuTextureGraphics g;
-  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  TarnelFilePlan plan = CompleteTarnelPlan(AllTypesPlan());
   SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
@@ -184,7 +184,7 @@ TEST(TarnelPages, EveryPixelTypeOnThirtyTwoBitPages) {
 TEST(TarnelPages, EveryPixelTypeOnSixteenBitPages) {
   CpuTextureGraphics g;
   g.UseDesktopFormat(gfx::Format::R5G6B5);
-  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  TarnelFilePlan plan = CompleteTarnelPlan(AllTypesPlan());
   SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
@@ -197,10 +197,10 @@ TEST(TarnelPages, EveryPixelTypeOnSixteenBitPages) {
 
 TEST(TarnelPages, PaletteFixAndFiveBitColours) {
   CpuTextureGraphics g;
-  TarnelFileSpec plan;
+  TarnelFilePlan plan;
   plan.palette = FilePalette();
   plan.palette[4 * 9] = 4, plan.palette[4 * 9 + 1] = 200, plan.palette[4 * 9 + 2] = 0;
-  TarnelImageSpec img;
+  TarnelImagePlan img;
   img.slot = 0;
   img.right = img.bottom = 31;
   img.cells = {{0, 0, 32, 32, 0, 0, 0, false}};
@@ -227,8 +227,8 @@ TEST(TarnelPages, PaletteFixAndFiveBitColours) {
 
 TEST(TarnelPages, OneColourImageTakesThePixelAsAlpha) {
   CpuTextureGraphics g;
-  TarnelFileSpec plan;
-  TarnelImageSpec img;
+  TarnelFilePlan plan;
+  TarnelImagePlan img;
   img.slot = 3;
   img.pixelType = 3;
   img.right = img.bottom = 31;
@@ -245,16 +245,16 @@ TEST(TarnelPages, OneColourImageTakesThePixelAsAlpha) {
 
 TEST(TarnelPages, SkippedCellsAreNotWrittenButKeepTheirPixels) {
   CpuTextureGraphics g;
-  TarnelFileSpec plan;
+  TarnelFilePlan plan;
   plan.palette = FilePalette();
-  TarnelImageSpec img;
+  TarnelImagePlan img;
   img.slot = 1;
   img.right = 95;
   img.bottom = 31;
   img.cells = {{128, 224, 32, 32, 0, 0, 0, false}, {160, 224, 32, 32, 32, 0, 0, true},
                {192, 224, 32, 32, 64, 0, 0, false}};
   plan.images = {img};
-  plan = CompleteTarnelSpec(plan);
+  plan = CompleteTarnelPlan(plan);
   SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
@@ -270,7 +270,7 @@ TEST(TarnelPages, SkippedCellsAreNotWrittenButKeepTheirPixels) {
 
 TEST(TarnelPages, MaskedPagesGetNoTexture) {
   CpuTextureGraphics g;
-  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  TarnelFilePlan plan = CompleteTarnelPlan(AllTypesPlan());
   SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   const uint8_t mask[6] = {1, 1, 0, 1, 1, 1};
@@ -285,7 +285,7 @@ TEST(TarnelPages, MaskedPagesGetNoTexture) {
 
 TEST(TarnelPages, PagesThatCannotBeMadeStayEmpty) {
   CpuTextureGraphics g;
-  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  TarnelFilePlan plan = CompleteTarnelPlan(AllTypesPlan());
   SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   g.device.failWhen = [](int index, int, int, gfx::Format, gfx::Pool) { return index == 1; };
@@ -299,7 +299,7 @@ TEST(TarnelPages, PagesThatCannotBeMadeStayEmpty) {
 
 TEST(TarnelPages, AnotherPaletteRebuildsThePages) {
   CpuTextureGraphics g;
-  TarnelFileSpec plan = CompleteTarnelSpec(AllTypesSpec());
+  TarnelFilePlan plan = CompleteTarnelPlan(AllTypesPlan());
   SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
@@ -329,7 +329,7 @@ TEST(TarnelPages, AnotherPaletteRebuildsThePages) {
 TEST(TarnelPages, FreeingASetFreesItsPages) {
   CpuTextureGraphics g;
   int live = LiveTextureCount, blocks = LiveBlockCount;
-  SetPtr set = Parse(WriteTarnelFile(AllTypesSpec()));
+  SetPtr set = Parse(WriteTarnelFile(AllTypesPlan()));
   ASSERT_TRUE(set);
   ASSERT_EQ(BuildTarnelPages(nullptr, set.get(), nullptr, 0, 1), 1);
   EXPECT_EQ(LiveTextureCount, live + 6);
@@ -343,7 +343,7 @@ TEST(TarnelPages, StageImagesByNumber) {
   TarnelImageSet* saved = StageImageSet;
   StageImageSet = nullptr;
   EXPECT_EQ(GetStageTarnelImage(10), nullptr);
-  SetPtr set = Parse(WriteTarnelFile(AllTypesSpec()));
+  SetPtr set = Parse(WriteTarnelFile(AllTypesPlan()));
   StageImageSet = set.get();
   EXPECT_EQ(GetStageTarnelImage(11), &set->images[1]);
   EXPECT_EQ(GetStageTarnelImage(9), nullptr);

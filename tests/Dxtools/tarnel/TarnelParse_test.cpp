@@ -25,8 +25,8 @@ SetPtr Parse(const std::vector<uint8_t>& bytes, int keepPixels = 1) {
 }
 
 // Three images of different types over two pages with 32-pixel cells.
-TarnelFileSpec SampleSpec() {
-  TarnelFileSpec plan;
+TarnelFilePlan SamplePlan() {
+  TarnelFilePlan plan;
   plan.pageCount = 3;
   plan.cellSize = 32;
   for (int i = 0; i < 256; ++i) {
@@ -35,7 +35,7 @@ TarnelFileSpec SampleSpec() {
     plan.palette[4 * i + 2] = static_cast<uint8_t>(i / 2);
     plan.palette[4 * i + 3] = 0x77;
   }
-  TarnelImageSpec a;
+  TarnelImagePlan a;
   a.slot = 5;
   a.name = "stand";
   a.pixelType = 0;
@@ -44,14 +44,14 @@ TarnelFileSpec SampleSpec() {
   a.right = 10 + 95;
   a.bottom = 20 + 31;
   a.cells = {{130, 240, 32, 96, 0, 0, 0, false}, {162, 240, 96, 32, 32, 64, 0, true}, {200, 300, 32, 32, 224, 224, 0, false}};
-  TarnelImageSpec b;
+  TarnelImagePlan b;
   b.slot = 6;
   b.name = "glow";
   b.pixelType = 4;
   b.right = 31;
   b.bottom = 63;
   b.cells = {{0, 0, 32, 64, 64, 0, 2, false}};
-  TarnelImageSpec c;
+  TarnelImagePlan c;
   c.slot = 2999;
   c.name = "tint";
   c.pixelType = 3;
@@ -65,7 +65,7 @@ TarnelFileSpec SampleSpec() {
 
 TEST(TarnelParse, SignatureAloneMakesAFile) {
   TempDir dir;
-  std::vector<uint8_t> file = WriteTarnelFile(SampleSpec());
+  std::vector<uint8_t> file = WriteTarnelFile(SamplePlan());
   for (int i = 11; i < 32; ++i) file[i] = static_cast<uint8_t>(0xA0 + i);
   ASSERT_TRUE(WriteFile(dir / "ok.bin", file));
   EXPECT_EQ(IsTarnelFile((dir / "ok.bin").c_str()), 1);
@@ -84,7 +84,7 @@ TEST(TarnelParse, SignatureAloneMakesAFile) {
 }
 
 TEST(TarnelParse, ImagesCellsAndPools) {
-  TarnelFileSpec plan = CompleteTarnelSpec(SampleSpec());
+  TarnelFilePlan plan = CompleteTarnelPlan(SamplePlan());
   SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
   EXPECT_EQ(set->imageCount, 3);
@@ -156,7 +156,7 @@ TEST(TarnelParse, ImagesCellsAndPools) {
 }
 
 TEST(TarnelParse, WithoutPixelsOnlyRecordsAreKept) {
-  SetPtr set = Parse(WriteTarnelFile(SampleSpec()), 0);
+  SetPtr set = Parse(WriteTarnelFile(SamplePlan()), 0);
   ASSERT_TRUE(set);
   EXPECT_EQ(set->pixelPool, nullptr);
   EXPECT_EQ(set->palettePool, nullptr);
@@ -169,7 +169,7 @@ TEST(TarnelParse, WithoutPixelsOnlyRecordsAreKept) {
 }
 
 TEST(TarnelParse, ImageWithoutPixelsKeepsItsCells) {
-  TarnelFileSpec plan = SampleSpec();
+  TarnelFilePlan plan = SamplePlan();
   plan.images[0].bitDepth = 0;  // no pixel data follows its head
   SetPtr set = Parse(WriteTarnelFile(plan));
   ASSERT_TRUE(set);
@@ -181,7 +181,7 @@ TEST(TarnelParse, ImageWithoutPixelsKeepsItsCells) {
 
 TEST(TarnelParse, BrokenFilesAreRefused) {
   TarnelFileLayout layout;
-  const std::vector<uint8_t> good = WriteTarnelFile(SampleSpec(), &layout);
+  const std::vector<uint8_t> good = WriteTarnelFile(SamplePlan(), &layout);
   ASSERT_TRUE(Parse(good));
   const size_t head0 = layout.headOffsets[0];
   const size_t cell0 = layout.cellTable;
@@ -230,7 +230,7 @@ TEST(TarnelParse, BrokenFilesAreRefused) {
 TEST(TarnelParse, PixelsMustFollowTheirHead) {
   // The last image's blocks end where the cell table starts; moving the table
   // earlier leaves the pixels claimed by the heads partly outside the file.
-  TarnelFileSpec plan = SampleSpec();
+  TarnelFilePlan plan = SamplePlan();
   plan.images.resize(1);
   TarnelFileLayout layout;
   std::vector<uint8_t> file = WriteTarnelFile(plan, &layout);
@@ -246,8 +246,8 @@ TEST(TarnelParse, PixelsMustFollowTheirHead) {
 }
 
 TEST(TarnelParse, ImagesWithoutCellsNameNoRecords) {
-  TarnelFileSpec plan = SampleSpec();
-  TarnelImageSpec empty;
+  TarnelFilePlan plan = SamplePlan();
+  TarnelImagePlan empty;
   empty.slot = 100;
   plan.images.push_back(empty);
   TarnelFileLayout layout;
@@ -260,7 +260,7 @@ TEST(TarnelParse, ImagesWithoutCellsNameNoRecords) {
 
 TEST(TarnelParse, MeasureCountsEverySlot) {
   TarnelFileCounts counts{};
-  std::vector<uint8_t> file = WriteTarnelFile(SampleSpec());
+  std::vector<uint8_t> file = WriteTarnelFile(SamplePlan());
   ASSERT_EQ(MeasureTarnelFile(file.data(), file.size(), &counts), 1);
   EXPECT_EQ(counts.images, 3);
   EXPECT_EQ(counts.cells, 5);

@@ -11,7 +11,7 @@
 namespace {
 
 using testsupport::FntGlyphFromRows;
-using testsupport::FntSpec;
+using testsupport::FntPlan;
 using testsupport::MakeFnt;
 
 // A pixel area with guard bytes on every side, filled with a known pattern.
@@ -61,7 +61,7 @@ BitmapFont Map(const std::vector<uint8_t>& file) {
 BitmapFont Map(std::vector<uint8_t>&&) = delete;  // the view needs the bytes to stay
 
 TEST(FntFile, MapsTheHeaderAndTables) {
-  FntSpec plan;
+  FntPlan plan;
   plan.header = 0x1234;
   plan.width = 16;
   plan.height = 12;
@@ -88,7 +88,7 @@ TEST(FntFile, MapsTheHeaderAndTables) {
 }
 
 TEST(FntFile, RefusesFontsOutsideTheModel) {
-  FntSpec good;
+  FntPlan good;
   good.width = 8;
   good.height = 8;
   good.glyphs = {FntGlyphFromRows(0x8140, {})};
@@ -136,7 +136,7 @@ TEST(FntText, OneByteCharactersDrawTheFullWidthSpace) {
 }
 
 TEST(GlyphPixels, TwoBitLevelsGiveGradedAlpha) {
-  FntSpec plan;
+  FntPlan plan;
   plan.width = 4;
   plan.height = 1;
   plan.bitsPerPixel = 2;
@@ -155,7 +155,7 @@ TEST(GlyphPixels, TwoBitLevelsGiveGradedAlpha) {
 }
 
 TEST(GlyphPixels, OneBitGlyphSetsItsPixelsAtFullAlpha) {
-  FntSpec plan;
+  FntPlan plan;
   plan.width = 8;
   plan.height = 3;
   plan.bitsPerPixel = 1;
@@ -175,7 +175,7 @@ TEST(GlyphPixels, OneBitGlyphSetsItsPixelsAtFullAlpha) {
 }
 
 TEST(GlyphPixels, FourBitLevels) {
-  FntSpec plan;
+  FntPlan plan;
   plan.width = 4;
   plan.height = 1;
   plan.bitsPerPixel = 4;
@@ -198,7 +198,7 @@ TEST(GlyphPixels, SixteenBitReduction) {
   } channels[] = {{0, 0}, {1, 1}, {8, 1}, {15, 1}, {16, 1}, {20, 1}, {31, 1}, {32, 2}, {170, 10}, {255, 15}};
   for (const auto& c : channels) EXPECT_EQ(ReduceChannelTo4Bits(c.in), c.out) << c.in;
 
-  FntSpec plan;
+  FntPlan plan;
   plan.width = 4;
   plan.height = 1;
   plan.bitsPerPixel = 2;
@@ -215,7 +215,7 @@ TEST(GlyphPixels, SixteenBitReduction) {
 }
 
 TEST(GlyphPixels, ClippedOnEveryEdgeInEveryFormat) {
-  FntSpec plan;
+  FntPlan plan;
   plan.width = 4;
   plan.height = 4;
   plan.bitsPerPixel = 1;
@@ -243,7 +243,7 @@ TEST(GlyphPixels, ClippedOnEveryEdgeInEveryFormat) {
 }
 
 TEST(GlyphPixels, GlyphsOutsideTheFileOrTheFormatsWriteNothing) {
-  FntSpec plan;
+  FntPlan plan;
   plan.width = 8;
   plan.height = 2;
   plan.glyphs = {FntGlyphFromRows(0x8140, {"11111111", "11111111"}),
@@ -265,7 +265,7 @@ TEST(GlyphPixels, GlyphsOutsideTheFileOrTheFormatsWriteNothing) {
 
   // A width that is no multiple of the pixels per byte reads the next row's byte;
   // the last glyph's last row would reach past the file.
-  FntSpec odd;
+  FntPlan odd;
   odd.width = 10;
   odd.height = 2;
   odd.glyphs = {FntGlyphFromRows(0x8140, {"1111111111", "1111111111"})};

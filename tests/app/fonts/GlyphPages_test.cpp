@@ -17,7 +17,7 @@ namespace {
 
 using testsupport::FntGlyph;
 using testsupport::FntGlyphFromRows;
-using testsupport::FntSpec;
+using testsupport::FntPlan;
 using testsupport::GfxHex;
 using testsupport::MakeFnt;
 
@@ -43,7 +43,7 @@ uint32_t PixelAt(TextureHandle t, int x, int y) {
 class GlyphTextures : public ::testing::Test {
  protected:
   void SetUp() override {
-    FntSpec plan;
+    FntPlan plan;
     plan.width = 4;
     plan.height = 2;
     plan.bitsPerPixel = 2;
@@ -234,7 +234,7 @@ class GlyphPageRender : public ::testing::Test {
     FreeWordPages(pages);
     FreeWordCharset(&builder);
   }
-  void UseFont(const FntSpec& plan) {
+  void UseFont(const FntPlan& plan) {
     file = MakeFnt(plan);
     builder.font = file.data();
     builder.fontSize = file.size();
@@ -253,7 +253,7 @@ uint32_t LevelColour(int level) { return level == 0 ? 0u : (static_cast<uint32_t
 
 TEST_F(GlyphPageRender, PagesHoldEachCellsGlyphAtItsPlace) {
   // 32 x 32 glyphs into 32 x 32 cells: 64 cells a page, 70 characters on 2 pages.
-  FntSpec plan;
+  FntPlan plan;
   plan.width = 32;
   plan.height = 32;
   plan.bitsPerPixel = 2;
@@ -316,7 +316,7 @@ TEST_F(GlyphPageRender, PagesHoldEachCellsGlyphAtItsPlace) {
 }
 
 TEST_F(GlyphPageRender, GlyphsAreScaledToTheCell) {
-  FntSpec plan;
+  FntPlan plan;
   plan.width = 8;
   plan.height = 8;
   plan.bitsPerPixel = 1;
@@ -346,7 +346,7 @@ TEST_F(GlyphPageRender, GlyphsAreScaledToTheCell) {
 }
 
 TEST_F(GlyphPageRender, RefusedFontsAndCellsAndTheEmptySheet) {
-  FntSpec plan;
+  FntPlan plan;
   plan.width = 8;
   plan.height = 8;
   plan.glyphs = {Solid(0x82A0, 8, 8, 1)};
@@ -370,7 +370,7 @@ TEST_F(GlyphPageRender, RefusedFontsAndCellsAndTheEmptySheet) {
   EXPECT_EQ(BuildGlyphPages(&builder), nullptr);
   EXPECT_EQ(BuildGlyphPages(nullptr), nullptr);
 
-  FntSpec wide;
+  FntPlan wide;
   wide.width = 520;  // wider than a scratch texture
   wide.height = 8;
   wide.glyphs = {Solid(0x82A0, 520, 8, 1)};

@@ -85,7 +85,7 @@ TEST_F(LinkTest, ANodeBelowTheGamesNeedsRaises6402OutsideTestMode) {
     Start(std::string("[JvsNode]\n") + c + "\n");
     Frame();
     EXPECT_EQ(ctx_->errorFlag, 1);
-    EXPECT_EQ(ctx_->errorCode, kErrorJvsSpec);
+    EXPECT_EQ(ctx_->errorCode, kErrorJvsPlan);
     Start(std::string("[JvsNode]\n") + c + "\n", 1);
     Frame();
     EXPECT_EQ(ctx_->errorFlag, 0);

@@ -239,7 +239,7 @@ TEST(ErrorTexts, CoverThePlatformNumbering) {
                {950, "ERROR 0950\nPCI Device Not Found"},
                {951, "USB Device Not Found"},
                {959, "USB Device Not Found"},
-               {6402, "ERROR 6402\nJVS I/O board does not fulfill the game spec"},
+               {6402, "ERROR 6402\nJVS I/O board does not fulfill the game plan"},
                {960, "reserved"},
                {-1, "reserved"}};
   for (const Case& c : cases) {

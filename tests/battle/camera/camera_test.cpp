@@ -18,8 +18,8 @@
 
 namespace {
 
-using testsupport::CharaSelectEntrySpec;
-using testsupport::CharaSelectSpec;
+using testsupport::CharaSelectEntryPlan;
+using testsupport::CharaSelectPlan;
 
 class Camera : public ::testing::Test {
  protected:
@@ -387,10 +387,10 @@ TEST_F(Camera, MatricesTakePointsWhereWorkedOutByHand) {
 }
 
 TEST_F(Camera, FighterPrioritiesToTheFrontAndBack) {
-  CharaSelectSpec list;
-  CharaSelectEntrySpec giant = CharaSelectEntrySpec::Of(1, "Titan", "titan");
+  CharaSelectPlan list;
+  CharaSelectEntryPlan giant = CharaSelectEntryPlan::Of(1, "Titan", "titan");
   giant.giantFlag = "1";
-  list.entries = {CharaSelectEntrySpec::Of(0, "Kestrel", "kestrel"), giant};
+  list.entries = {CharaSelectEntryPlan::Of(0, "Kestrel", "kestrel"), giant};
   LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());
   struct Case {
     int mode;

@@ -14,9 +14,9 @@
 
 namespace {
 
-using testsupport::CommandFileSpec;
-using testsupport::CommandMoveSpec;
-using testsupport::IniSectionSpec;
+using testsupport::CommandFilePlan;
+using testsupport::CommandMovePlan;
+using testsupport::IniSectionPlan;
 
 std::string CommandText(const uint8_t* c) {
   std::string s;
@@ -56,17 +56,17 @@ std::string Dump(const CommandData* d) {
   return out;
 }
 
-std::string ParseDump(const CommandFileSpec& spec) {
-  std::string text = testsupport::WriteCommandFileText(spec);
+std::string ParseDump(const CommandFilePlan& plan) {
+  std::string text = testsupport::WriteCommandFileText(plan);
   CommandData* d = ParseCommandFile(text.c_str());
   std::string dump = Dump(d);
   FreeCommandData(d);
   return dump;
 }
 
-CommandMoveSpec Move(int number, const std::string& command, const std::string& f1, const std::string& f2,
+CommandMovePlan Move(int number, const std::string& command, const std::string& f1, const std::string& f2,
                      int pattern, int cost = 0, int partner = 0, int use = 0, int air = 0) {
-  CommandMoveSpec m = CommandMoveSpec::Of(number, command, f1, f2, pattern);
+  CommandMovePlan m = CommandMovePlan::Of(number, command, f1, f2, pattern);
   m.meterCost = cost;
   m.partnerMode = partner;
   m.useLimit = use;
@@ -80,12 +80,12 @@ const char* kDefaults =
     "throw 0 0 0 / 0 0 0\n";
 
 TEST(CommandFile, MoveListAndSections) {
-  CommandFileSpec spec;
-  spec.preamble = {"// moves", ""};
-  spec.moves = {Move(2, "236A", "101", "0", 100, 1000, 0, 21, 0), Move(0, "A+D", "1", "1", 50),
+  CommandFilePlan plan;
+  plan.preamble = {"// moves", ""};
+  plan.moves = {Move(2, "236A", "101", "0", 100, 1000, 0, 21, 0), Move(0, "A+D", "1", "1", 50),
                 Move(2, "623C", "1", "0", 999), Move(5, "2+A", "20000111", "100000", 120, 0, 2, 105, 3)};
-  spec.moves[1].comment = "throw escape";
-  spec.sections = {
+  plan.moves[1].comment = "throw escape";
+  plan.sections = {
       {"ThrowParam", {{"Ground", "3,4"}, {"Air", "0,7"}}, {}},
       {"ShieldCounter", {{"Ground", "300"}, {"Air", "301"}, {"Crouch", "302"}}, {}},
       {"Status",
@@ -99,7 +99,7 @@ TEST(CommandFile, MoveListAndSections) {
         {"000_P2", "1"}, {"000_P3", "9"}, {"000_P4", "8"}, {"001_CheckNum", "2"}},
        {}},
   };
-  EXPECT_EQ(ParseDump(spec),
+  EXPECT_EQ(ParseDump(plan),
             "moves 6\n"
             "0 'A+D' pat 50 class 0 flags 0x101 cost 0 partner 0 use 0 air 0\n"
             "2 '236A' pat 100 class 0 flags 0x5 cost 1000 partner 0 use 21 air 0\n"
@@ -137,9 +137,9 @@ TEST(CommandFile, FlagNumberDigits) {
       {"0", "0", 0, 0x0},
   };
   for (const Case& c : cases) {
-    CommandFileSpec spec;
-    spec.moves = {Move(0, "A", c.first, c.second, 1)};
-    std::string text = testsupport::WriteCommandFileText(spec);
+    CommandFilePlan plan;
+    plan.moves = {Move(0, "A", c.first, c.second, 1)};
+    std::string text = testsupport::WriteCommandFileText(plan);
     CommandData* d = ParseCommandFile(text.c_str());
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->moves.size(), 1u);
@@ -153,20 +153,20 @@ TEST(CommandFile, FlagNumberDigits) {
 }
 
 TEST(CommandFile, NumbersOutsideTheListAreNotStored) {
-  CommandFileSpec spec;
-  spec.moves = {Move(-1, "A", "1", "0", 1), Move(1024, "B", "1", "0", 2), Move(2000000000, "C", "1", "0", 3),
+  CommandFilePlan plan;
+  plan.moves = {Move(-1, "A", "1", "0", 1), Move(1024, "B", "1", "0", 2), Move(2000000000, "C", "1", "0", 3),
                 Move(1023, "C", "1", "0", 4), Move(3, "B", "1", "0", 5)};
-  EXPECT_EQ(ParseDump(spec), std::string("moves 1024\n"
+  EXPECT_EQ(ParseDump(plan), std::string("moves 1024\n"
                                          "3 'B' pat 5 class 0 flags 0x1 cost 0 partner 0 use 0 air 0\n"
                                          "1023 'C' pat 4 class 0 flags 0x1 cost 0 partner 0 use 0 air 0\n") +
                                  kDefaults);
 }
 
 TEST(CommandFile, ShortLinesLongCommandsAndTheEnd) {
-  CommandFileSpec spec;
-  spec.preamble = {"1 236B", "4", "6 12345678901234567890A 1 0 7", "7 66 1 0 8 // note"};
-  spec.moves = {Move(9, "A", "1", "0", 9)};
-  std::string text = testsupport::WriteCommandFileText(spec) + "10 A 1 0 10\r\n";  // after END: not a move
+  CommandFilePlan plan;
+  plan.preamble = {"1 236B", "4", "6 12345678901234567890A 1 0 7", "7 66 1 0 8 // note"};
+  plan.moves = {Move(9, "A", "1", "0", 9)};
+  std::string text = testsupport::WriteCommandFileText(plan) + "10 A 1 0 10\r\n";  // after END: not a move
   CommandData* d = ParseCommandFile(text.c_str());
   EXPECT_EQ(Dump(d), std::string("moves 10\n"
                                  "1 '236B' pat 0 class 0 flags 0 cost 0 partner 0 use 0 air 0\n"
@@ -181,9 +181,9 @@ TEST(CommandFile, ShortLinesLongCommandsAndTheEnd) {
 // A flag number too large for 64 bits is read as its saturated magnitude, never
 // negated past the range.
 TEST(CommandFile, HugeFlagNumbersAreReadWithoutOverflow) {
-  CommandFileSpec spec;
-  spec.moves = {Move(9, "A", "-33333333333333333333333333333333", "99999999999999999999999", 9)};
-  CommandData* d = ParseCommandFile(testsupport::WriteCommandFileText(spec).c_str());
+  CommandFilePlan plan;
+  plan.moves = {Move(9, "A", "-33333333333333333333333333333333", "99999999999999999999999", 9)};
+  CommandData* d = ParseCommandFile(testsupport::WriteCommandFileText(plan).c_str());
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->moves.size(), 10u);
   ASSERT_TRUE(d->moves[9]);
@@ -194,7 +194,7 @@ TEST(CommandFile, HugeFlagNumbersAreReadWithoutOverflow) {
 TEST(CommandFile, MissingKeysAndOddValues) {
   struct Case {
     const char* name;
-    std::vector<IniSectionSpec> sections;
+    std::vector<IniSectionPlan> sections;
     std::string expected;
   };
   const std::string longText(300, '9');
@@ -217,16 +217,16 @@ TEST(CommandFile, MissingKeysAndOddValues) {
        std::string("moves 1\n") + kDefaults + "excom 0 1 0 0 0 0 0\n"},
   };
   for (const Case& c : cases) {
-    CommandFileSpec spec;
-    spec.sections = c.sections;
-    EXPECT_EQ(ParseDump(spec), c.expected) << c.name;
+    CommandFilePlan plan;
+    plan.sections = c.sections;
+    EXPECT_EQ(ParseDump(plan), c.expected) << c.name;
   }
 }
 
 TEST(CommandFile, ExComCheckCountIsBounded) {
-  CommandFileSpec spec;
-  spec.sections = {{"ExComCheck", {{"Num", "2000000000"}, {"4095_CheckNum", "7"}}, {}}};
-  std::string text = testsupport::WriteCommandFileText(spec);
+  CommandFilePlan plan;
+  plan.sections = {{"ExComCheck", {{"Num", "2000000000"}, {"4095_CheckNum", "7"}}, {}}};
+  std::string text = testsupport::WriteCommandFileText(plan);
   CommandData* d = ParseCommandFile(text.c_str());
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->exComChecks.size(), static_cast<size_t>(kExComCheckLimit));
@@ -238,8 +238,8 @@ TEST(CommandFile, LoadReplacesTheSlotsDataAndKeepsItOnFailure) {
   testsupport::TempDir dir;
   testsupport::WorkingDir here(dir.path());
   ASSERT_TRUE(here.entered());
-  testsupport::TestFighterSpec fighter;
-  CommandFileSpec commands;
+  testsupport::TestFighterPlan fighter;
+  CommandFilePlan commands;
   commands.moves = {Move(3, "236A", "1", "0", 100)};
   commands.sections = {{"Status", {{"AirJumpNum", "1"}}, {}}};
   fighter.commands = commands;

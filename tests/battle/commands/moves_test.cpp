@@ -19,8 +19,8 @@
 namespace {
 
 using testsupport::BattleTestWorld;
-using testsupport::CommandFileSpec;
-using testsupport::CommandMoveSpec;
+using testsupport::CommandFilePlan;
+using testsupport::CommandMovePlan;
 using testsupport::FileOf;
 using testsupport::MakePattern;
 namespace kvt6 = testsupport::kvt6;
@@ -43,8 +43,8 @@ kvt6::File Cast() {
                  MakePattern(130, {Frame(0, 0)}, 1, 0)});
 }
 
-CommandMoveSpec Move(int number, const std::string& command, uint32_t flags, int pattern, unsigned cancelClass = 0) {
-  return CommandMoveSpec::Of(number, command, testsupport::MoveFlagNumber(cancelClass, flags & 0xFF),
+CommandMovePlan Move(int number, const std::string& command, uint32_t flags, int pattern, unsigned cancelClass = 0) {
+  return CommandMovePlan::Of(number, command, testsupport::MoveFlagNumber(cancelClass, flags & 0xFF),
                              testsupport::MoveFlagNumber2(flags & 0xFF00), pattern);
 }
 
@@ -67,10 +67,10 @@ class Moves : public ::testing::Test {
     GameMode = 0;
     TrainingSettings = {};
   }
-  void Install(const std::vector<CommandMoveSpec>& moves) {
-    CommandFileSpec spec;
-    spec.moves = moves;
-    std::string text = testsupport::WriteCommandFileText(spec);
+  void Install(const std::vector<CommandMovePlan>& moves) {
+    CommandFilePlan plan;
+    plan.moves = moves;
+    std::string text = testsupport::WriteCommandFileText(plan);
     FreeCommandData(slot_->commandData);
     slot_->commandData = ParseCommandFile(text.c_str());
   }

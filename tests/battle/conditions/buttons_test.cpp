@@ -329,10 +329,10 @@ TEST_F(Buttons, ShieldCounter) {
 }
 
 TEST_F(Buttons, TagCallAndTheSwallowedLongerCall) {
-  testsupport::CharaSelectSpec list;
-  testsupport::CharaSelectEntrySpec tagger = testsupport::CharaSelectEntrySpec::Of(0, "Wren", "wren");
+  testsupport::CharaSelectPlan list;
+  testsupport::CharaSelectEntryPlan tagger = testsupport::CharaSelectEntryPlan::Of(0, "Wren", "wren");
   tagger.tagType = "1";
-  list.entries = {tagger, testsupport::CharaSelectEntrySpec::Of(1, "Ibis", "ibis")};
+  list.entries = {tagger, testsupport::CharaSelectEntryPlan::Of(1, "Ibis", "ibis")};
   LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());
   o_->chara = 0;
   o_->partner = target_;  // any partner; without a second member the call is taken at once

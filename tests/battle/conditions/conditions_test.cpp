@@ -446,11 +446,11 @@ TEST_F(Conditions, InputTest) {
 }
 
 TEST_F(Conditions, MoveList) {
-  testsupport::CommandFileSpec spec;
-  spec.moves = {testsupport::CommandMoveSpec::Of(3, "236A", "1", "0", 100),
-                testsupport::CommandMoveSpec::Of(4, "A", "1", "0", 120),
-                testsupport::CommandMoveSpec::Of(5, "B", "1", "0", 5)};
-  std::string text = testsupport::WriteCommandFileText(spec);
+  testsupport::CommandFilePlan plan;
+  plan.moves = {testsupport::CommandMovePlan::Of(3, "236A", "1", "0", 100),
+                testsupport::CommandMovePlan::Of(4, "A", "1", "0", 120),
+                testsupport::CommandMovePlan::Of(5, "B", "1", "0", 5)};
+  std::string text = testsupport::WriteCommandFileText(plan);
   PlayerSlot* slot = o_->ownSlot;
   slot->commandData = ParseCommandFile(text.c_str());
   const int32_t moves[3] = {3, 4, 5};

@@ -23,21 +23,21 @@
 namespace {
 
 namespace kvt6 = testsupport::kvt6;
-using testsupport::CpfFileSpec;
-using testsupport::CpfPatternSpec;
-using testsupport::CpfStepSpec;
+using testsupport::CpfFilePlan;
+using testsupport::CpfPatternPlan;
+using testsupport::CpfStepPlan;
 
-void UseBlock(int block, const CpfFileSpec& spec) {
-  std::vector<uint8_t> bytes = testsupport::WriteCpfFile(spec);
+void UseBlock(int block, const CpfFilePlan& plan) {
+  std::vector<uint8_t> bytes = testsupport::WriteCpfFile(plan);
   std::memset(CpuPatternBlocks[block], 0, kCpuBlockSize);
   std::memcpy(CpuPatternBlocks[block], bytes.data(), bytes.size());
   std::memset(&CpuAiStates[block], 0, sizeof CpuAiStates[block]);
 }
 
 // The same, keeping the running state (cooldowns, pattern and step).
-void UseBlockKeepState(int block, const CpfFileSpec& spec) {
+void UseBlockKeepState(int block, const CpfFilePlan& plan) {
   CpuAiState keep = CpuAiStates[block];
-  UseBlock(block, spec);
+  UseBlock(block, plan);
   CpuAiStates[block] = keep;
 }
 
@@ -208,8 +208,8 @@ std::string Show(const std::vector<Pressed>& v) {
 constexpr uint32_t A = 1 | (1 << 12), B = 2 | (2 << 12);
 constexpr uint32_t Held(uint32_t bit) { return bit << 12; }
 
-CpfPatternSpec Pattern(int index, std::vector<CpfStepSpec> steps) {
-  CpfPatternSpec p;
+CpfPatternPlan Pattern(int index, std::vector<CpfStepPlan> steps) {
+  CpfPatternPlan p;
   p.index = index;
   p.steps = std::move(steps);
   p.weight = 10;
@@ -220,11 +220,11 @@ CpfPatternSpec Pattern(int index, std::vector<CpfStepSpec> steps) {
 TEST(CpuSteps, PressesAtTheFramesTheStepsGive) {
   struct Case {
     const char* what;
-    std::vector<CpfStepSpec> steps;
+    std::vector<CpfStepPlan> steps;
     std::vector<Pressed> expected;
   };
-  CpfStepSpec a{7, 3}, forward{1, 2, 0, 0, 0, 0, 1};
-  CpfStepSpec heldA{7, 3, 0, 0, 0, 0, 0x10, 4}, downB{12, 1, 0, 0, 0, 0, 1};
+  CpfStepPlan a{7, 3}, forward{1, 2, 0, 0, 0, 0, 1};
+  CpfStepPlan heldA{7, 3, 0, 0, 0, 0, 0x10, 4}, downB{12, 1, 0, 0, 0, 0, 1};
   const std::vector<Case> cases = {
       {"A for three frames, then 6 for two and the end",
        {a, forward},
@@ -232,10 +232,10 @@ TEST(CpuSteps, PressesAtTheFramesTheStepsGive) {
       {"flag 4 keeps the button held with the held direction",
        {heldA, downB},
        {{0, A}, {2, Held(1)}, {2, Held(1)}, {2, B}, {0, 0}, {0, 0}}},
-      {"flag 1 ends at the step's end", {CpfStepSpec{8, 2, 0, 0, 0, 0, 1}, a}, {{0, B}, {0, 0}, {0, 0}, {0, 0}}},
-      {"flag 2 ends when the time runs out", {CpfStepSpec{8, 1, 0, 0, 0, 0, 2}, a}, {{0, B}, {0, 0}, {0, 0}}},
-      {"codes 11-14 press down with the button", {CpfStepSpec{13, 1, 0, 0, 0, 0, 1}}, {{2, 4 | (4 << 12)}, {0, 0}}},
-      {"a pattern of zero steps presses nothing", {CpfStepSpec{}}, {{0, 0}, {0, 0}}},
+      {"flag 1 ends at the step's end", {CpfStepPlan{8, 2, 0, 0, 0, 0, 1}, a}, {{0, B}, {0, 0}, {0, 0}, {0, 0}}},
+      {"flag 2 ends when the time runs out", {CpfStepPlan{8, 1, 0, 0, 0, 0, 2}, a}, {{0, B}, {0, 0}, {0, 0}}},
+      {"codes 11-14 press down with the button", {CpfStepPlan{13, 1, 0, 0, 0, 0, 1}}, {{2, 4 | (4 << 12)}, {0, 0}}},
+      {"a pattern of zero steps presses nothing", {CpfStepPlan{}}, {{0, 0}, {0, 0}}},
   };
   for (const Case& c : cases) {
     CpuWorld w;
@@ -262,8 +262,8 @@ TEST(CpuSteps, WaitForContactPressesNothingUntilTheAttackConnects) {
   };
   for (const Case& c : cases) {
     CpuWorld w;
-    UseBlock(0, {0, {Pattern(1, {CpfStepSpec{7, 1}, CpfStepSpec{0, 4, 0, 0, 0, 0, c.flags},
-                                    CpfStepSpec{8, 1, 0, 0, 0, 0, 1}})}});
+    UseBlock(0, {0, {Pattern(1, {CpfStepPlan{7, 1}, CpfStepPlan{0, 4, 0, 0, 0, 0, c.flags},
+                                    CpfStepPlan{8, 1, 0, 0, 0, 0, 1}})}});
     std::vector<Pressed> got = RunFrames(w, static_cast<int>(c.expected.size()), [&](int frame) {
       if (frame == c.contactFrame) {
         w.cpu->hitThisFrame = 1;
@@ -277,7 +277,7 @@ TEST(CpuSteps, WaitForContactPressesNothingUntilTheAttackConnects) {
 TEST(CpuSteps, NearOpponentEndsAFlagFivePattern) {
   for (int32_t distance : {45 * 256, 47 * 256}) {
     CpuWorld w(distance);
-    UseBlock(0, {0, {Pattern(1, {CpfStepSpec{7, 4, 0, 0, 0, 0, 0x20}, CpfStepSpec{8, 1}})}});
+    UseBlock(0, {0, {Pattern(1, {CpfStepPlan{7, 4, 0, 0, 0, 0, 0x20}, CpfStepPlan{8, 1}})}});
     w.Frame();
     w.Frame();
     EXPECT_EQ(w.cpu->cpuPattern, distance < 11776 ? 0 : 1) << distance;
@@ -286,10 +286,10 @@ TEST(CpuSteps, NearOpponentEndsAFlagFivePattern) {
 
 TEST(CpuSteps, MarksOfThrowSparkAndRandomMoves) {
   CpuWorld w;
-  CpfStepSpec moves{17, 1};
+  CpfStepPlan moves{17, 1};
   moves.flags = 0x80000000u;
   moves.randomMoves = 5;
-  UseBlock(0, {0, {Pattern(1, {moves, CpfStepSpec{18, 1, 0, 0, 0, 0, 1}})}});
+  UseBlock(0, {0, {Pattern(1, {moves, CpfStepPlan{18, 1, 0, 0, 0, 0, 1}})}});
   w.Frame();
   EXPECT_EQ(w.cpu->cpuWantsThrow, 1);
   EXPECT_EQ(w.cpu->cpuWantsMove, 3);
@@ -301,27 +301,27 @@ TEST(CpuSteps, MarksOfThrowSparkAndRandomMoves) {
 TEST(CpuSteps, CodeNineteenJumpsToOneOfItsValidPatterns) {
   struct Case {
     const char* what;
-    CpfStepSpec jump;
+    CpfStepPlan jump;
     std::vector<int> reached;  // empty: the pattern ends
   };
   const std::vector<Case> cases = {
-      {"one of three", CpfStepSpec{19, 2, 3, 4, 0, 0}, {2, 3, 4}},
-      {"outside 1-99 is never chosen", CpfStepSpec{19, 0, 100, -3, 2, 0}, {2}},
-      {"none valid ends the pattern", CpfStepSpec{19, 0, 0, 150, 0, 0}, {}},
-      {"a pattern jumping to itself stops", CpfStepSpec{19, 1, 0, 0, 0, 0}, {}},
+      {"one of three", CpfStepPlan{19, 2, 3, 4, 0, 0}, {2, 3, 4}},
+      {"outside 1-99 is never chosen", CpfStepPlan{19, 0, 100, -3, 2, 0}, {2}},
+      {"none valid ends the pattern", CpfStepPlan{19, 0, 0, 150, 0, 0}, {}},
+      {"a pattern jumping to itself stops", CpfStepPlan{19, 1, 0, 0, 0, 0}, {}},
   };
   for (const Case& c : cases) {
     std::vector<int> seen;
     for (int seed = 1; seed < 30; ++seed) {
       CpuWorld w;
       SeedRandomStream(seed, kGlobalRandomStream);
-      CpfFileSpec spec{0, {Pattern(1, {c.jump})}};
+      CpfFilePlan plan{0, {Pattern(1, {c.jump})}};
       for (int p = 2; p <= 4; ++p) {
-        CpfPatternSpec target = Pattern(p, {CpfStepSpec{static_cast<uint8_t>(5 + p), 5}});
+        CpfPatternPlan target = Pattern(p, {CpfStepPlan{static_cast<uint8_t>(5 + p), 5}});
         target.weight = 0;
-        spec.patterns.push_back(target);
+        plan.patterns.push_back(target);
       }
-      UseBlock(0, spec);
+      UseBlock(0, plan);
       w.Frame();
       int p = w.cpu->cpuPattern;
       if (p != 0 && std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
@@ -334,7 +334,7 @@ TEST(CpuSteps, CodeNineteenJumpsToOneOfItsValidPatterns) {
 
 TEST(CpuSteps, StepIndexFortyEndsThePattern) {
   CpuWorld w;
-  std::vector<CpfStepSpec> steps(40, CpfStepSpec{7, 1});
+  std::vector<CpfStepPlan> steps(40, CpfStepPlan{7, 1});
   UseBlock(0, {0, {Pattern(1, steps)}});
   RunFrames(w, 40);
   EXPECT_EQ(w.cpu->cpuStep, 39);
@@ -345,10 +345,10 @@ TEST(CpuSteps, StepIndexFortyEndsThePattern) {
 TEST(CpuSteps, InterruptiblePatternYieldsWhileBusy) {
   for (int interruptible : {0, 1}) {
     CpuWorld w;
-    CpfPatternSpec slow = Pattern(1, {CpfStepSpec{7, 20}});
+    CpfPatternPlan slow = Pattern(1, {CpfStepPlan{7, 20}});
     slow.interruptible = interruptible;
     slow.weight = 30;
-    CpfPatternSpec quick = Pattern(2, {CpfStepSpec{8, 1, 0, 0, 0, 0, 1}});
+    CpfPatternPlan quick = Pattern(2, {CpfStepPlan{8, 1, 0, 0, 0, 0, 1}});
     UseBlock(0, {0, {slow}});
     w.Frame();
     ASSERT_EQ(w.cpu->cpuPattern, 1);
@@ -365,60 +365,60 @@ int Choose(CpuWorld& w) { return ChooseCpuPattern(0, w.cpu, 0, w.cpu->cpuStepTim
 TEST(CpuChooser, RequirementsOfTheSituation) {
   struct Case {
     const char* what;
-    std::function<void(CpfPatternSpec&)> set;
+    std::function<void(CpfPatternPlan&)> set;
     int chosen;  // 1 or -1
     std::function<void(CpuWorld&)> situation = {};
   };
   const std::vector<Case> cases = {
-      {"no window, no requirement", [](CpfPatternSpec&) {}, 1},
-      {"inside the distance window", [](CpfPatternSpec& p) { p.distanceMin = 30, p.distanceMax = 50; }, 1},
-      {"outside the distance window", [](CpfPatternSpec& p) { p.distanceMin = 41, p.distanceMax = 50; }, -1},
-      {"max alone", [](CpfPatternSpec& p) { p.distanceMax = 39; }, -1},
+      {"no window, no requirement", [](CpfPatternPlan&) {}, 1},
+      {"inside the distance window", [](CpfPatternPlan& p) { p.distanceMin = 30, p.distanceMax = 50; }, 1},
+      {"outside the distance window", [](CpfPatternPlan& p) { p.distanceMin = 41, p.distanceMax = 50; }, -1},
+      {"max alone", [](CpfPatternPlan& p) { p.distanceMax = 39; }, -1},
       {"height window missed",
-       [](CpfPatternSpec& p) { p.distanceMax = 50, p.heightTest = 1, p.heightMin = 1, p.heightMax = 5; }, -1},
+       [](CpfPatternPlan& p) { p.distanceMax = 50, p.heightTest = 1, p.heightMin = 1, p.heightMax = 5; }, -1},
       {"height window met",
-       [](CpfPatternSpec& p) { p.distanceMax = 50, p.heightTest = 1, p.heightMin = -1, p.heightMax = 1; }, 1},
-      {"height ignored without the test", [](CpfPatternSpec& p) { p.distanceMax = 50, p.heightMin = 1, p.heightMax = 5; },
+       [](CpfPatternPlan& p) { p.distanceMax = 50, p.heightTest = 1, p.heightMin = -1, p.heightMax = 1; }, 1},
+      {"height ignored without the test", [](CpfPatternPlan& p) { p.distanceMax = 50, p.heightMin = 1, p.heightMax = 5; },
        1},
-      {"opponent airborne wanted", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentStance = 2; }, -1},
-      {"opponent standing", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentStance = 3; }, 1},
-      {"opponent crouching wanted", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentStance = 4; }, -1},
-      {"opponent stance untested without a window", [](CpfPatternSpec& p) { p.opponentStance = 2; }, 1},
-      {"opponent free", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentFreedom = 1; }, 1},
-      {"opponent busy wanted", [](CpfPatternSpec& p) { p.distanceMax = 50, p.opponentFreedom = 2; }, -1},
-      {"hittable opponent", [](CpfPatternSpec& p) { p.distanceMax = 50, p.hittable = 1; }, 1},
-      {"opponent in an airborne reaction", [](CpfPatternSpec& p) { p.distanceMax = 50, p.hittable = 1; }, -1,
+      {"opponent airborne wanted", [](CpfPatternPlan& p) { p.distanceMax = 50, p.opponentStance = 2; }, -1},
+      {"opponent standing", [](CpfPatternPlan& p) { p.distanceMax = 50, p.opponentStance = 3; }, 1},
+      {"opponent crouching wanted", [](CpfPatternPlan& p) { p.distanceMax = 50, p.opponentStance = 4; }, -1},
+      {"opponent stance untested without a window", [](CpfPatternPlan& p) { p.opponentStance = 2; }, 1},
+      {"opponent free", [](CpfPatternPlan& p) { p.distanceMax = 50, p.opponentFreedom = 1; }, 1},
+      {"opponent busy wanted", [](CpfPatternPlan& p) { p.distanceMax = 50, p.opponentFreedom = 2; }, -1},
+      {"hittable opponent", [](CpfPatternPlan& p) { p.distanceMax = 50, p.hittable = 1; }, 1},
+      {"opponent in an airborne reaction", [](CpfPatternPlan& p) { p.distanceMax = 50, p.hittable = 1; }, -1,
        [](CpuWorld& w) { w.foe->reactionTimer = -1; }},
-      {"opponent immune", [](CpfPatternSpec& p) { p.distanceMax = 50, p.hittable = 1; }, -1,
+      {"opponent immune", [](CpfPatternPlan& p) { p.distanceMax = 50, p.hittable = 1; }, -1,
        [](CpuWorld& w) { w.foe->hitImmunity = 3; }},
-      {"own stance airborne wanted", [](CpfPatternSpec& p) { p.ownStance = 2; }, -1},
-      {"own stance not airborne", [](CpfPatternSpec& p) { p.ownStance = 1; }, 1},
-      {"own life full", [](CpfPatternSpec& p) { p.ownLife = 5; }, 1},
-      {"own life at most a half wanted", [](CpfPatternSpec& p) { p.ownLife = 1; }, -1},
-      {"own life at a quarter", [](CpfPatternSpec& p) { p.ownLife = 2; }, 1,
+      {"own stance airborne wanted", [](CpfPatternPlan& p) { p.ownStance = 2; }, -1},
+      {"own stance not airborne", [](CpfPatternPlan& p) { p.ownStance = 1; }, 1},
+      {"own life full", [](CpfPatternPlan& p) { p.ownLife = 5; }, 1},
+      {"own life at most a half wanted", [](CpfPatternPlan& p) { p.ownLife = 1; }, -1},
+      {"own life at a quarter", [](CpfPatternPlan& p) { p.ownLife = 2; }, 1,
        [](CpuWorld& w) { w.cpu->life = w.cpu->lifeMax / 4; }},
-      {"own pattern any frame", [](CpfPatternSpec& p) { p.ownPatternTest = 1, p.ownPattern = 0; }, 1},
-      {"own pattern missed", [](CpfPatternSpec& p) { p.ownPatternTest = 1, p.ownPattern = 3; }, -1},
-      {"own frame missed", [](CpfPatternSpec& p) { p.ownPatternTest = 1, p.ownFrame = 2; }, -1},
-      {"any mode but the small fighter's", [](CpfPatternSpec& p) { p.meter = 5; }, 1,
+      {"own pattern any frame", [](CpfPatternPlan& p) { p.ownPatternTest = 1, p.ownPattern = 0; }, 1},
+      {"own pattern missed", [](CpfPatternPlan& p) { p.ownPatternTest = 1, p.ownPattern = 3; }, -1},
+      {"own frame missed", [](CpfPatternPlan& p) { p.ownPatternTest = 1, p.ownFrame = 2; }, -1},
+      {"any mode but the small fighter's", [](CpfPatternPlan& p) { p.meter = 5; }, 1,
        [](CpuWorld& w) { w.cpu->circuitMode = 0; }},
-      {"small fighter", [](CpfPatternSpec& p) { p.meter = 5; }, -1,
+      {"small fighter", [](CpfPatternPlan& p) { p.meter = 5; }, -1,
        [](CpuWorld& w) { w.cpu->circuitMode = kCircuitModeSmall; }},
-      {"circuit mode wanted", [](CpfPatternSpec& p) { p.meter = 4; }, -1, [](CpuWorld& w) { w.cpu->circuitMode = 0; }},
-      {"circuit mode running", [](CpfPatternSpec& p) { p.meter = 4; }, 1, [](CpuWorld& w) { w.cpu->circuitMode = 1; }},
-      {"threat wanted, none near", [](CpfPatternSpec& p) { p.threat = 1; }, -1},
-      {"minimum difficulty above the level", [](CpfPatternSpec& p) { p.minLevel = 1; }, -1},
-      {"minimum difficulty met", [](CpfPatternSpec& p) { p.minLevel = 0; }, 1},
-      {"weight 0", [](CpfPatternSpec& p) { p.weight = 0; }, -1},
-      {"negative weight", [](CpfPatternSpec& p) { p.weight = -5; }, -1},
-      {"chance 0 even alone", [](CpfPatternSpec& p) { p.chance = 0; }, -1},
-      {"negative chance", [](CpfPatternSpec& p) { p.chance = -20; }, -1},
-      {"cooldown running", [](CpfPatternSpec&) {}, -1, [](CpuWorld&) { CpuAiStates[0].cooldowns[1] = 3; }},
+      {"circuit mode wanted", [](CpfPatternPlan& p) { p.meter = 4; }, -1, [](CpuWorld& w) { w.cpu->circuitMode = 0; }},
+      {"circuit mode running", [](CpfPatternPlan& p) { p.meter = 4; }, 1, [](CpuWorld& w) { w.cpu->circuitMode = 1; }},
+      {"threat wanted, none near", [](CpfPatternPlan& p) { p.threat = 1; }, -1},
+      {"minimum difficulty above the level", [](CpfPatternPlan& p) { p.minLevel = 1; }, -1},
+      {"minimum difficulty met", [](CpfPatternPlan& p) { p.minLevel = 0; }, 1},
+      {"weight 0", [](CpfPatternPlan& p) { p.weight = 0; }, -1},
+      {"negative weight", [](CpfPatternPlan& p) { p.weight = -5; }, -1},
+      {"chance 0 even alone", [](CpfPatternPlan& p) { p.chance = 0; }, -1},
+      {"negative chance", [](CpfPatternPlan& p) { p.chance = -20; }, -1},
+      {"cooldown running", [](CpfPatternPlan&) {}, -1, [](CpuWorld&) { CpuAiStates[0].cooldowns[1] = 3; }},
   };
   for (const Case& c : cases) {
     CpuWorld w;
     ASSERT_EQ(w.foe->x - w.cpu->x, 40 * 256);
-    CpfPatternSpec p = Pattern(1, {CpfStepSpec{7, 1}});
+    CpfPatternPlan p = Pattern(1, {CpfStepPlan{7, 1}});
     p.cooldown = 0;
     c.set(p);
     UseBlock(0, {0, {p}});
@@ -431,7 +431,7 @@ TEST(CpuChooser, ChanceSixtyAgainstTheLastDraw) {
   bool seen[2] = {};
   for (int seed = 1; seed < 200; ++seed) {
     CpuWorld w;
-    CpfPatternSpec p = Pattern(1, {CpfStepSpec{7, 1}});
+    CpfPatternPlan p = Pattern(1, {CpfStepPlan{7, 1}});
     p.chance = 60;
     p.cooldown = 0;
     UseBlock(0, {0, {p}});
@@ -450,7 +450,7 @@ TEST(CpuChooser, WeightTenNeedsThreeDrawsBeforeThirtyIsDrawnOnce) {
   bool seen[2] = {};
   for (int seed = 1; seed < 200; ++seed) {
     CpuWorld w;
-    CpfPatternSpec light = Pattern(1, {CpfStepSpec{7, 1}}), heavy = Pattern(2, {CpfStepSpec{8, 1}});
+    CpfPatternPlan light = Pattern(1, {CpfStepPlan{7, 1}}), heavy = Pattern(2, {CpfStepPlan{8, 1}});
     light.cooldown = heavy.cooldown = 0;
     heavy.weight = 30;
     UseBlock(0, {0, {light, heavy}});
@@ -474,7 +474,7 @@ TEST(CpuChooser, WeightTenNeedsThreeDrawsBeforeThirtyIsDrawnOnce) {
 TEST(CpuChooser, CandidateWithChanceZeroIsNeverChosen) {
   for (int seed = 1; seed < 60; ++seed) {
     CpuWorld w;
-    CpfPatternSpec never = Pattern(1, {CpfStepSpec{7, 1}}), other = Pattern(2, {CpfStepSpec{8, 1}});
+    CpfPatternPlan never = Pattern(1, {CpfStepPlan{7, 1}}), other = Pattern(2, {CpfStepPlan{8, 1}});
     never.chance = 0;
     never.weight = 30;
     never.cooldown = other.cooldown = 0;
@@ -490,7 +490,7 @@ TEST(CpuChooser, RefusedPatternKeepsItsCooldownAndStartsTheWait) {
   } cases[] = {{0, 0}, {25, 60}};
   for (const Case& c : cases) {
     CpuWorld w;
-    CpfPatternSpec p = Pattern(1, {CpfStepSpec{7, 1}});
+    CpfPatternPlan p = Pattern(1, {CpfStepPlan{7, 1}});
     p.chance = 1;
     p.cooldown = c.cooldown;
     UseBlock(0, {0, {p}});
@@ -738,7 +738,7 @@ TEST(CpuFile, LoadReadsTheBlockAndNoFurther) {
 
 TEST(CpuSteps, MoveCheckEndsThePatternWhenTheMoveIsUnavailable) {
   CpuWorld w;
-  UseBlock(0, {0, {Pattern(1, {CpfStepSpec{16, 2, 0, 3}, CpfStepSpec{7, 1}})}});
+  UseBlock(0, {0, {Pattern(1, {CpfStepPlan{16, 2, 0, 3}, CpfStepPlan{7, 1}})}});
   w.Frame();
   EXPECT_EQ(w.cpu->cpuPattern, 0) << "no move 3 in the command data";
   EXPECT_EQ(w.cpu->buttonState, 0u);

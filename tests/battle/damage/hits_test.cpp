@@ -21,7 +21,7 @@
 namespace {
 
 namespace kvt6 = testsupport::kvt6;
-using hits::FrameSpec;
+using hits::FramePlan;
 
 constexpr int kHitRow = 1;
 constexpr int kGuardRow = 2;
@@ -78,12 +78,12 @@ struct HitWorld : hits::World {
     FinalRound = 0;
     MC_PlusHoseiStart = 1.0f;
     UkemiTime_MinusVal = 0;
-    FrameSpec ms;
+    FramePlan ms;
     ms.hrnm = hits::Body();
     ms.hrat = {{0, {0, -60, 60, -20}}};
     ms.attack = attack;
     ms.ASAA = 1;
-    FrameSpec ds;
+    FramePlan ds;
     ds.hrnm = hits::Body();
     ds.stance = defenderStance;
     m = Fighter(0, ms, 0, 0);
@@ -279,7 +279,7 @@ TEST(HitApplication, TwoContactsWithTheFirstGuardedAreBothHits) {
   HitWorld w(a);
   kvt6::Attack unguardable = BaseAttack();
   unguardable.ATGD = 0;
-  FrameSpec second;
+  FramePlan second;
   second.hrnm = hits::Body();
   second.hrat = {{0, {0, -60, 60, -20}}};
   second.attack = unguardable;
@@ -422,7 +422,7 @@ namespace {
 TEST(HitApplication, TheStateMachinePlaysTheReaction) {
   HitWorld w(BaseAttack());
   // The defender's data gains the hit pattern: one long frame that is not free.
-  FrameSpec standing;
+  FramePlan standing;
   standing.hrnm = hits::Body();
   kvt6::Frame stun = testsupport::StatusFrame(200, 1, 0, 0);
   kvt6::Vector motion;
@@ -461,9 +461,9 @@ namespace {
 class CastHits : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::CharaSelectSpec list;
+    testsupport::CharaSelectPlan list;
     auto entry = [](int number, const char* name, const char* giant, const char* tag) {
-      testsupport::CharaSelectEntrySpec e = testsupport::CharaSelectEntrySpec::Of(number, name, name);
+      testsupport::CharaSelectEntryPlan e = testsupport::CharaSelectEntryPlan::Of(number, name, name);
       e.giantFlag = giant;
       e.tagType = tag;
       return e;

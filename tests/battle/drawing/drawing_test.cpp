@@ -66,7 +66,7 @@ class Drawing : public ::testing::Test {
     BuildViewMatrices();
     LightCount = 0;
     for (float& f : FighterLightFactors) f = 1.0f;
-    CharaSelectEntrySpec_();
+    CharaSelectEntryPlan_();
     f = Fighter(0);
   }
   void TearDown() override {
@@ -76,11 +76,11 @@ class Drawing : public ::testing::Test {
     FreeCharaList();
   }
   // Character 1 is a giant.
-  static void CharaSelectEntrySpec_() {
-    testsupport::CharaSelectSpec list;
-    testsupport::CharaSelectEntrySpec giant = testsupport::CharaSelectEntrySpec::Of(1, "Titan", "titan");
+  static void CharaSelectEntryPlan_() {
+    testsupport::CharaSelectPlan list;
+    testsupport::CharaSelectEntryPlan giant = testsupport::CharaSelectEntryPlan::Of(1, "Titan", "titan");
     giant.giantFlag = "1";
-    list.entries = {testsupport::CharaSelectEntrySpec::Of(0, "Kestrel", "kestrel"), giant};
+    list.entries = {testsupport::CharaSelectEntryPlan::Of(0, "Kestrel", "kestrel"), giant};
     LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());
   }
   BattleObject* Fighter(int slot) {

@@ -15,7 +15,7 @@ namespace {
 namespace kvt6 = testsupport::kvt6;
 
 using hits::Boxes;
-using hits::FrameSpec;
+using hits::FramePlan;
 using hits::World;
 
 bool Same(const HitRect& a, const HitRect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
@@ -55,7 +55,7 @@ TEST(Boxes, ConvertWithFacingHoldOffsetsDoublingAndCamera) {
   };
   for (const Case& c : cases) {
     World world;
-    FrameSpec s;
+    FramePlan s;
     s.hrnm = {{0, c.box}};
     s.kind = c.kind;
     BattleObject* o = world.Fighter(0, s, 0, c.x, c.facing);
@@ -98,7 +98,7 @@ TEST(Boxes, IntersectionsNeedPositiveWidthAndHeight) {
 
 TEST(Boxes, ZeroSizedBoxesOfFramesNeverTouch) {
   World world;
-  FrameSpec flat;
+  FramePlan flat;
   flat.hrnm = {{1, {-20, -40, -20, 0}}};  // zero width
   flat.hrat = {{0, {-30, -50, 30, 0}}};
   BattleObject* a = world.Fighter(0, flat, 0, 0);
@@ -126,7 +126,7 @@ TEST(Boxes, PointsInsideAreStrict) {
 
 TEST(Boxes, SelectorsPickTheirSlots) {
   World world;
-  FrameSpec s;
+  FramePlan s;
   s.hrnm = {{0, {-1, -1, 1, 1}}, {1, {-2, -2, 2, 2}}, {8, {-3, -3, 3, 3}}, {9, {-4, -4, 4, 4}}, {11, {-5, -5, 5, 5}}};
   s.hrat = {{0, {-6, -6, 6, 6}}, {2, {-7, -7, 7, 7}}};
   BattleObject* o = world.Fighter(0, s, 0, 0);
@@ -160,7 +160,7 @@ TEST(Boxes, SelectorsPickTheirSlots) {
 
 TEST(Boxes, OnlyTheFirstEightAttackBoxesCount) {
   World world;
-  FrameSpec s;
+  FramePlan s;
   for (unsigned i = 0; i < 9; ++i) s.hrat[i] = {static_cast<int16_t>(-1 - i), -1, static_cast<int16_t>(1 + i), 1};
   BattleObject* o = world.Fighter(0, s, 0, 0);
   ASSERT_NE(o, nullptr);
@@ -174,7 +174,7 @@ TEST(Boxes, OnlyTheFirstEightAttackBoxesCount) {
 
 TEST(Boxes, SpecialBoxesTouch) {
   World world;
-  FrameSpec a, b, far;
+  FramePlan a, b, far;
   a.hrnm = {{9, {0, -10, 20, 0}}};
   b.hrnm = {{9, {-20, -10, 0, 0}}};
   far.hrnm = {{9, {-20, -10, -10, 0}}};
@@ -214,7 +214,7 @@ TEST(Boxes, AttackFilters) {
 
 TEST(Boxes, FindTouchingObjectBySideFilterPassesAndSelector) {
   World world;
-  FrameSpec probe, body;
+  FramePlan probe, body;
   probe.hrnm = {{9, {-100, -100, 100, 0}}};
   body.hrnm = {{1, {-10, -10, 10, 0}}};
   BattleObject* o = world.Fighter(0, probe, 0, 0);
@@ -275,7 +275,7 @@ TEST(Boxes, FindTouchingObjectByAttackFilter) {
   };
   for (const Case& c : cases) {
     World world;
-    FrameSpec probe, attacker;
+    FramePlan probe, attacker;
     probe.hrnm = {{1, {-100, -100, 100, 0}}};
     attacker.hrat = {{0, {-10, -10, 10, 0}}};
     attacker.attack = c.attack;

@@ -15,12 +15,12 @@ namespace kvt6 = testsupport::kvt6;
 
 using hits::AttackOf;
 using hits::Body;
-using hits::FrameSpec;
+using hits::FramePlan;
 using hits::World;
 
 // An attack box reaching 60 pixels ahead of the attacker.
-FrameSpec Striker(kvt6::Attack attack, uint8_t hits = 3) {
-  FrameSpec s;
+FramePlan Striker(kvt6::Attack attack, uint8_t hits = 3) {
+  FramePlan s;
   s.hrnm = Body();
   s.hrat = {{0, {0, -60, 60, -20}}};
   s.attack = attack;
@@ -28,8 +28,8 @@ FrameSpec Striker(kvt6::Attack attack, uint8_t hits = 3) {
   return s;
 }
 
-FrameSpec Target(uint8_t stance = 0, uint8_t ASYS = 0) {
-  FrameSpec s;
+FramePlan Target(uint8_t stance = 0, uint8_t ASYS = 0) {
+  FramePlan s;
   s.hrnm = Body();
   s.stance = stance;
   s.ASYS = ASYS;
@@ -223,8 +223,8 @@ TEST(Strikes, WhiffConditions) {
 
 // ---------------------------------------------------------------- throws
 
-FrameSpec Thrower(int32_t ATGD = 0) {
-  FrameSpec s = Striker(AttackOf(ATGD, 2), 1);
+FramePlan Thrower(int32_t ATGD = 0) {
+  FramePlan s = Striker(AttackOf(ATGD, 2), 1);
   return s;
 }
 
@@ -369,8 +369,8 @@ TEST(Throws, HurtStates) {
 
 // ---------------------------------------------------------------- clashes
 
-FrameSpec Clasher(kvt6::Attack attack = AttackOf(1)) {
-  FrameSpec s = Striker(attack, 2);
+FramePlan Clasher(kvt6::Attack attack = AttackOf(1)) {
+  FramePlan s = Striker(attack, 2);
   s.hrnm[11] = {0, -60, 60, -20};  // clash box
   return s;
 }
@@ -404,7 +404,7 @@ TEST(Clashes, BothSidesStopAndNoContactIsRecorded) {
 TEST(Clashes, AnAttackMeetingAClashBoxClashesInsteadOfHitting) {
   World world;
   BattleObject* a = world.Fighter(0, Striker(AttackOf(1)), 0, 0);
-  FrameSpec airborne = Clasher();
+  FramePlan airborne = Clasher();
   airborne.stance = 1;
   BattleObject* b = world.Fighter(1, airborne, 1, kNear, 1);
   ASSERT_TRUE(a && b);

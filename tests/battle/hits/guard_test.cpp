@@ -13,7 +13,7 @@ namespace {
 
 namespace kvt6 = testsupport::kvt6;
 
-using hits::FrameSpec;
+using hits::FramePlan;
 using hits::World;
 
 struct GuardWorld : World {
@@ -33,7 +33,7 @@ struct GuardWorld : World {
     row.GQ_MaxVal = 4.0f;
     row.GQ_StopVal = 3;
     row.GQ_RecoverVal = 0.5f;
-    FrameSpec s;
+    FramePlan s;
     s.stance = stance;
     f = Fighter(0, s, 0, 0);
     f->type = 0;
@@ -375,7 +375,7 @@ TEST(MeterCost, NothingPendingOrJudgedAndARunningBreakStays) {
 
 TEST(MeterCost, TeamBattlesPayFromTheCurrentMember) {
   GuardWorld w;
-  FrameSpec s;
+  FramePlan s;
   BattleObject* member = w.Fighter(2, s, 0, 0);
   ASSERT_NE(member, nullptr);
   GameMode = GameMode::TeamBattle;

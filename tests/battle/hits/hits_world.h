@@ -20,7 +20,7 @@ namespace kvt6 = testsupport::kvt6;
 
 using Boxes = std::map<unsigned, kvt6::Box>;
 
-struct FrameSpec {
+struct FramePlan {
   Boxes hrnm;  // 0 push, 1-8 hurt, 9 + n special box n
   Boxes hrat;  // attack boxes
   std::optional<kvt6::Attack> attack;
@@ -31,7 +31,7 @@ struct FrameSpec {
   std::map<unsigned, kvt6::Condition> conditions;
 };
 
-inline kvt6::Frame MakeFrame(const FrameSpec& s) {
+inline kvt6::Frame MakeFrame(const FramePlan& s) {
   kvt6::Frame f = testsupport::StatusFrame(200, 1, s.stance, 1);
   f.AFGP_kind = s.kind;
   f.status->ASYS = s.ASYS;
@@ -52,7 +52,7 @@ inline kvt6::Attack AttackOf(int32_t ATGD, uint8_t ATNG = 0, uint32_t ATF1 = 0) 
 }
 
 // A data file whose pattern 0 is the one frame, with a plain pattern 1 beside it.
-inline kvt6::File FileWith(const FrameSpec& s, int32_t PSTS = 0, int32_t PLVL = 0) {
+inline kvt6::File FileWith(const FramePlan& s, int32_t PSTS = 0, int32_t PLVL = 0) {
   return testsupport::FileOf({testsupport::MakePattern(0, {MakeFrame(s)}, PSTS, PLVL),
                               testsupport::MakePattern(1, {testsupport::StatusFrame(200)})});
 }
@@ -65,7 +65,7 @@ class World : public testsupport::BattleTestWorld {
   World() { Reset(); }
   ~World() { Reset(); }
 
-  BattleObject* Fighter(int slot, const FrameSpec& s, int side, int32_t x, int facing = 0, int32_t PSTS = 0,
+  BattleObject* Fighter(int slot, const FramePlan& s, int side, int32_t x, int facing = 0, int32_t PSTS = 0,
                         int32_t PLVL = 0) {
     BattleObject* o = AddFighter(slot, FileWith(s, PSTS, PLVL), side, x, facing);
     if (o) {
@@ -74,7 +74,7 @@ class World : public testsupport::BattleTestWorld {
     }
     return o;
   }
-  BattleObject* Effect(const FrameSpec& s, BattleObject* owner) { return AddEffect(FileWith(s), owner); }
+  BattleObject* Effect(const FramePlan& s, BattleObject* owner) { return AddEffect(FileWith(s), owner); }
 
  private:
   static void Reset() {

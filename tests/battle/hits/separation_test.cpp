@@ -13,12 +13,12 @@ namespace {
 
 namespace kvt6 = testsupport::kvt6;
 
-using hits::FrameSpec;
+using hits::FramePlan;
 using hits::World;
 
 // A push box 40 pixels wide (5120 units).
-FrameSpec Pushing() {
-  FrameSpec s;
+FramePlan Pushing() {
+  FramePlan s;
   s.hrnm = {{0, {-20, -80, 20, 0}}};
   return s;
 }

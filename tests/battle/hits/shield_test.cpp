@@ -16,7 +16,7 @@ namespace kvt6 = testsupport::kvt6;
 
 using hits::AttackOf;
 using hits::Body;
-using hits::FrameSpec;
+using hits::FramePlan;
 using hits::World;
 
 constexpr uint32_t kHoldD = 8u << 12;
@@ -24,8 +24,8 @@ constexpr int kEndFrame = 3;
 constexpr int kHitFrame = 4;
 constexpr int kBloodHeatPattern = 1;
 
-FrameSpec Shielding(uint8_t stance = 0, int32_t bloodHeatPattern = 0) {
-  FrameSpec s;
+FramePlan Shielding(uint8_t stance = 0, int32_t bloodHeatPattern = 0) {
+  FramePlan s;
   s.hrnm = Body();
   s.stance = stance;
   kvt6::Condition marker;
@@ -37,8 +37,8 @@ FrameSpec Shielding(uint8_t stance = 0, int32_t bloodHeatPattern = 0) {
   return s;
 }
 
-FrameSpec Attacking(uint8_t stance = 0, kvt6::Attack attack = AttackOf(1)) {
-  FrameSpec s;
+FramePlan Attacking(uint8_t stance = 0, kvt6::Attack attack = AttackOf(1)) {
+  FramePlan s;
   s.hrnm = Body();
   s.hrat = {{0, {0, -60, 60, -20}}};
   s.attack = attack;
@@ -69,7 +69,7 @@ struct ShieldWorld : World {
 
 TEST(Shield, TheMarkerIsTheFirstCondition51) {
   ShieldWorld w;
-  FrameSpec s = Shielding();
+  FramePlan s = Shielding();
   kvt6::Condition other;
   other.type = 14;
   s.conditions = {{0, other}, {2, s.conditions[0]}};
@@ -78,7 +78,7 @@ TEST(Shield, TheMarkerIsTheFirstCondition51) {
   const FrameCondition* marker = FindShieldMarker(f);
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(marker->IFPR[0], kEndFrame);
-  BattleObject* plain = w.Fighter(1, FrameSpec{}, 1, 0);
+  BattleObject* plain = w.Fighter(1, FramePlan{}, 1, 0);
   EXPECT_EQ(FindShieldMarker(plain), nullptr);
 }
 

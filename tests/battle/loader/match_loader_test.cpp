@@ -25,8 +25,8 @@
 
 namespace {
 
-using testsupport::CharaSelectEntrySpec;
-using testsupport::TestFighterSpec;
+using testsupport::CharaSelectEntryPlan;
+using testsupport::TestFighterPlan;
 
 constexpr int kSound(int slot, int number) { return kBattleSoundBase + kBattleSoundsPerSlot * slot + number; }
 
@@ -48,18 +48,18 @@ class MatchLoad : public ::testing::Test {
     PlayerSetups[1].style = 3;
     LoadProgress = 0;
 
-    TestFighterSpec kestrel;
+    TestFighterPlan kestrel;
     kestrel.sounds = {{"0", "hit"}, {"249", "last"}, {"250", "over"}, {"300", "far"},
                       {"abc", "word"}, {"-1", "minus"}};
     testsupport::WriteTestFighter(dir_.path(), kestrel);
-    TestFighterSpec heron;
+    TestFighterPlan heron;
     heron.stem = "heron";
     heron.dataNumber = 2;
     heron.palettes = {{10, 20, 200}};
     heron.sounds = {{"5", "swing"}};
     testsupport::WriteTestFighter(dir_.path(), heron);
     // The second style has data files but no project, palette or sound list.
-    TestFighterSpec heronB;
+    TestFighterPlan heronB;
     heronB.stem = "heron_b";
     heronB.dataNumber = 2;
     heronB.project = false;
@@ -67,10 +67,10 @@ class MatchLoad : public ::testing::Test {
     testsupport::WriteTestFighter(dir_.path(), heronB);
     testsupport::WriteTestEffectData(dir_.path());
 
-    testsupport::CharaSelectSpec list;
-    CharaSelectEntrySpec heronEntry = CharaSelectEntrySpec::Of(4, "Heron", "heron");
+    testsupport::CharaSelectPlan list;
+    CharaSelectEntryPlan heronEntry = CharaSelectEntryPlan::Of(4, "Heron", "heron");
     heronEntry.file2 = "heron_b";
-    list.entries = {CharaSelectEntrySpec::Of(1, "Kestrel", "kestrel"), heronEntry};
+    list.entries = {CharaSelectEntryPlan::Of(1, "Kestrel", "kestrel"), heronEntry};
     LoadCharaList(WriteCharaSelectText(list).c_str());
   }
   void TearDown() override {

@@ -10,16 +10,16 @@
 
 namespace {
 
-using testsupport::PAniGraphicSpec;
-using testsupport::PAniPartSpec;
-using testsupport::PAniSpec;
+using testsupport::PAniGraphicPlan;
+using testsupport::PAniPartPlan;
+using testsupport::PAniPlan;
 
 // Pages 0 and 2 of side 4 (page 1 has no pixels); parts naming pages 0, 2, 3 (past
 // the pages built), 1 (empty), -1 and 1000.
 std::vector<uint8_t> PartsBlock() {
-  PAniSpec plan;
+  PAniPlan plan;
   for (int page : {0, 2}) {
-    PAniGraphicSpec g;
+    PAniGraphicPlan g;
     g.number = page;
     g.name = "page";
     g.side = 4;
@@ -34,7 +34,7 @@ std::vector<uint8_t> PartsBlock() {
   }
   int pages[] = {0, 2, 3, 1, -1, 1000};
   for (int i = 0; i < 6; ++i) {
-    PAniPartSpec part;
+    PAniPartPlan part;
     part.number = i;
     part.name = "part";
     part.graphic = pages[i];

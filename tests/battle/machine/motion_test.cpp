@@ -196,10 +196,10 @@ TEST(Motion, WallsAndTheFighterDistance) {
 namespace {
 
 TEST(Motion, WallBounceDuringAReaction) {
-  testsupport::VectorFileSpec spec;
-  testsupport::ReactionRowSpec row{7, "bounce", std::nullopt, 0, 0, 0, 0, {{0, 26, 0, 0, 0, "101"}}};
-  spec.reactions = {row};
-  ASSERT_TRUE(ParseVectorTables(testsupport::WriteVectorText(spec).c_str(), &LoadedVectorTables));
+  testsupport::VectorFilePlan plan;
+  testsupport::ReactionRowPlan row{7, "bounce", std::nullopt, 0, 0, 0, 0, {{0, 26, 0, 0, 0, "101"}}};
+  plan.reactions = {row};
+  ASSERT_TRUE(ParseVectorTables(testsupport::WriteVectorText(plan).c_str(), &LoadedVectorTables));
   struct Case {
     uint8_t wallSide;
     int32_t vx;

@@ -307,7 +307,7 @@ TEST(Chain, MarksAndTheReverseBeatStrain) {
     SCOPED_TRACE(c.name);
     ResetHitMessages();
     FreeBattleTables();
-    testsupport::TypeFileSpec types;
+    testsupport::TypeFilePlan types;
     types.types[0] = {{"ReverseBeat", std::to_string(c.reverseBeat)}};
     ReadTypeTable(testsupport::WriteTypeText(types).c_str());
     BattleTestWorld world;
@@ -377,11 +377,11 @@ TEST(Frames, TheZeroedAttackOfAFrameIsFreedWithItsData) {
 namespace {
 
 TEST(Reactions, StepsOfAReactionRow) {
-  testsupport::VectorFileSpec spec;
-  testsupport::ReactionRowSpec row{3, "launch", std::nullopt, 0, 0, 0, 0, {}};
+  testsupport::VectorFilePlan plan;
+  testsupport::ReactionRowPlan row{3, "launch", std::nullopt, 0, 0, 0, 0, {}};
   row.steps = {{0, 26, 0, 0, 0, "0"}, {0, 27, 0, 0, 0, "0"}, {0, 30, 0, 0, 0, "10000"}};
-  spec.reactions = {row};
-  ASSERT_TRUE(ParseVectorTables(testsupport::WriteVectorText(spec).c_str(), &LoadedVectorTables));
+  plan.reactions = {row};
+  ASSERT_TRUE(ParseVectorTables(testsupport::WriteVectorText(plan).c_str(), &LoadedVectorTables));
   struct Case {
     uint8_t step;
     bool landed;

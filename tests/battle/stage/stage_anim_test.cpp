@@ -11,8 +11,8 @@ struct Expect {
   int state, frame;
 };
 
-StageFrameSpec Looping(uint16_t duration, uint8_t endMode, uint8_t jump, uint8_t exit, uint8_t count = 0) {
-  StageFrameSpec f = Frame(duration, endMode);
+StageFramePlan Looping(uint16_t duration, uint8_t endMode, uint8_t jump, uint8_t exit, uint8_t count = 0) {
+  StageFramePlan f = Frame(duration, endMode);
   f.jump = jump;
   f.loopExit = exit;
   f.loopCount = count;
@@ -22,7 +22,7 @@ StageFrameSpec Looping(uint16_t duration, uint8_t endMode, uint8_t jump, uint8_t
 TEST_F(StageTest, FramesFollowTheirEndModes) {
   struct Case {
     const char* name;
-    std::vector<StageFrameSpec> frames;
+    std::vector<StageFramePlan> frames;
     std::vector<Expect> steps;  // state and frame after each step
   } cases[] = {
       {"end mode 0 stops after the duration", {Frame(3, 0)}, {{2, 0}, {2, 0}, {0, 0}}},
@@ -40,10 +40,10 @@ TEST_F(StageTest, FramesFollowTheirEndModes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StageDatSpec spec;
-    spec.layers = {Layer(c.frames)};
-    spec.spriteCut = SpriteCut();
-    Build(spec);
+    StageDatPlan plan;
+    plan.layers = {Layer(c.frames)};
+    plan.spriteCut = SpriteCut();
+    Build(plan);
     EXPECT_EQ(StageLayers[0].state, 1);
     for (size_t i = 0; i < c.steps.size(); ++i) {
       Step();
@@ -54,10 +54,10 @@ TEST_F(StageTest, FramesFollowTheirEndModes) {
 }
 
 TEST_F(StageTest, NextFrameOfTheBlend) {
-  StageDatSpec spec;
-  spec.layers = {Layer({Looping(1, 5, 1, 2), Frame(5, 6), Frame(1, 6)})};
-  spec.spriteCut = SpriteCut();
-  Build(spec);
+  StageDatPlan plan;
+  plan.layers = {Layer({Looping(1, 5, 1, 2), Frame(5, 6), Frame(1, 6)})};
+  plan.spriteCut = SpriteCut();
+  Build(plan);
   EXPECT_EQ(StageLayers[0].nextFrame, 2) << "no loops left: the exit";
   StageLayers[0].loopsLeft = 2;
   EnterStageFrame(&StageLayers[0]);
@@ -65,17 +65,17 @@ TEST_F(StageTest, NextFrameOfTheBlend) {
 }
 
 TEST_F(StageTest, MotionRecordsApplyOnEntryAndMoveFromTheNextFrame) {
-  StageFrameSpec first = Frame(4, 1);
+  StageFramePlan first = Frame(4, 1);
   first.setX = first.setY = 1;
   first.vx = 5;
   first.ax = 1;
   first.vy = -3;
-  StageFrameSpec second = Frame(5, 6);
+  StageFramePlan second = Frame(5, 6);
   second.clearX = 1;
-  StageDatSpec spec;
-  spec.layers = {Layer({first, second})};
-  spec.spriteCut = SpriteCut();
-  Build(spec);
+  StageDatPlan plan;
+  plan.layers = {Layer({first, second})};
+  plan.spriteCut = SpriteCut();
+  Build(plan);
   const StageLayer& o = StageLayers[0];
   const struct {
     int32_t x, y;
@@ -87,21 +87,21 @@ TEST_F(StageTest, MotionRecordsApplyOnEntryAndMoveFromTheNextFrame) {
   }
 }
 
-StageDatSpec Spawner(StageActionSpec action, int16_t childParallax) {
-  StageFrameSpec f = Frame(100, 6);
+StageDatPlan Spawner(StageActionPlan action, int16_t childParallax) {
+  StageFramePlan f = Frame(100, 6);
   f.actions[0] = 0;
-  StageLayerSpec spawner = Layer({f});
+  StageLayerPlan spawner = Layer({f});
   spawner.actions = {action};
-  StageLayerSpec child = Layer({Frame(100, 6, 10001)}, 50);
+  StageLayerPlan child = Layer({Frame(100, 6, 10001)}, 50);
   child.parallax = childParallax;
-  StageDatSpec spec;
-  spec.layers = {spawner, child, child, child};
-  spec.spriteCut = SpriteCut();
-  return spec;
+  StageDatPlan plan;
+  plan.layers = {spawner, child, child, child};
+  plan.spriteCut = SpriteCut();
+  return plan;
 }
 
 TEST_F(StageTest, SpawnsArePlacedByParallax) {
-  StageActionSpec spawn;
+  StageActionPlan spawn;
   spawn.kind = 1;
   spawn.definition = 1;
   spawn.a = 10;
@@ -150,7 +150,7 @@ TEST_F(StageTest, SpawnsArePlacedByParallax) {
 }
 
 TEST_F(StageTest, RandomSpawnsAndRandomMotionDrawTheirStreams) {
-  StageActionSpec pick;
+  StageActionPlan pick;
   pick.kind = 2;
   pick.definition = 1;
   pick.a = 5;   // x 5..5
@@ -178,7 +178,7 @@ TEST_F(StageTest, RandomSpawnsAndRandomMotionDrawTheirStreams) {
     int32_t low1, high1, low2, high2;
   } cases[] = {{0, 3, 3, -10, 10}, {1, 7, 7, 0, 4}};
   for (const Case& c : cases) {
-    StageActionSpec motion;
+    StageActionPlan motion;
     motion.kind = 100;
     motion.a = c.low1;
     motion.b = c.high1;
@@ -198,7 +198,7 @@ TEST_F(StageTest, RandomSpawnsAndRandomMotionDrawTheirStreams) {
     EXPECT_EQ(c.target == 0 ? o.ax : o.vx, 0);
   }
   // The off flag does nothing and draws nothing.
-  StageActionSpec off;
+  StageActionPlan off;
   off.kind = 100;
   off.definition = 1;
   off.a = off.b = 9;
@@ -212,26 +212,26 @@ TEST_F(StageTest, RandomSpawnsAndRandomMotionDrawTheirStreams) {
 }
 
 TEST_F(StageTest, PositionConditions) {
-  StageFrameSpec moving = Frame(100, 6);
+  StageFramePlan moving = Frame(100, 6);
   moving.setX = moving.setY = 1;
   moving.vx = 40;
   moving.vy = -30;
   moving.conditions[0] = 0;
   moving.conditions[1] = 1;
-  StageDatSpec spec;
-  StageLayerSpec layer = Layer({moving, Frame(100, 6)});
-  StageConditionSpec offAtX;  // x > 100: switched off
+  StageDatPlan plan;
+  StageLayerPlan layer = Layer({moving, Frame(100, 6)});
+  StageConditionPlan offAtX;  // x > 100: switched off
   offAtX.value = 100;
-  StageConditionSpec inert;
+  StageConditionPlan inert;
   inert.kind = 0;
-  StageConditionSpec jumpAtY;  // y < -50: frame 1
+  StageConditionPlan jumpAtY;  // y < -50: frame 1
   jumpAtY.target = 1;
   jumpAtY.axis = 1;
   jumpAtY.test = 1;
   jumpAtY.value = -50;
   struct Case {
     const char* name;
-    std::vector<StageConditionSpec> conditions;
+    std::vector<StageConditionPlan> conditions;
     int steps;
     Expect after;
   } cases[] = {
@@ -242,9 +242,9 @@ TEST_F(StageTest, PositionConditions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     layer.conditions = c.conditions;
-    spec.layers = {layer};
-    spec.spriteCut = SpriteCut();
-    Build(spec);
+    plan.layers = {layer};
+    plan.spriteCut = SpriteCut();
+    Build(plan);
     for (int i = 0; i < c.steps; ++i) Step();
     EXPECT_EQ(StageLayers[0].state, c.after.state);
     if (c.after.state) EXPECT_EQ(StageLayers[0].frame, c.after.frame);
@@ -252,10 +252,10 @@ TEST_F(StageTest, PositionConditions) {
 }
 
 TEST_F(StageTest, PassesStandStillWhileStopped) {
-  StageDatSpec spec;
-  spec.layers = {Layer({Frame(10, 6)})};
-  spec.spriteCut = SpriteCut();
-  const testsupport::StageInfoSpec rain = Rain();
+  StageDatPlan plan;
+  plan.layers = {Layer({Frame(10, 6)})};
+  plan.spriteCut = SpriteCut();
+  const testsupport::StageInfoPlan rain = Rain();
   struct Case {
     const char* name;
     uint8_t paused;
@@ -273,7 +273,7 @@ TEST_F(StageTest, PassesStandStillWhileStopped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build(spec, rain);
+    Build(plan, rain);
     Paused = c.paused;
     Freeze = c.freeze;
     StageFreezeTimer = c.stageFreeze;
@@ -293,11 +293,11 @@ TEST_F(StageTest, PassesStandStillWhileStopped) {
 }
 
 TEST_F(StageTest, FallingObjectsRecycle) {
-  StageDatSpec spec;
-  spec.layers = {Layer({Frame(10, 6)})};
-  spec.spriteCut = SpriteCut();
-  testsupport::StageInfoSpec petals = Petals(4, 3, 2);
-  Build(spec, petals);
+  StageDatPlan plan;
+  plan.layers = {Layer({Frame(10, 6)})};
+  plan.spriteCut = SpriteCut();
+  testsupport::StageInfoPlan petals = Petals(4, 3, 2);
+  Build(plan, petals);
   for (int i = 0; i < DropObjCount; ++i) {
     EXPECT_GE(DropObjs[i].x, -512);
     EXPECT_LE(DropObjs[i].x, 512);
@@ -320,7 +320,7 @@ TEST_F(StageTest, FallingObjectsRecycle) {
   for (int i = 0; i < 4; ++i) UpdateDropObjects();
   EXPECT_EQ(d.frame, 0) << "three frames, then the first again";
 
-  Build(spec, Rain(20));
+  Build(plan, Rain(20));
   EXPECT_EQ(DropObjCount, 20);
   DropObj& r = DropObjs[3];
   EXPECT_GT(r.vy, 0) << "heading down";
@@ -333,7 +333,7 @@ TEST_F(StageTest, FallingObjectsRecycle) {
 
   // Pattern count 0: the low value, the draw still made.
   petals.patterns = 0;
-  Build(spec, petals);
+  Build(plan, petals);
   for (int i = 0; i < DropObjCount; ++i) EXPECT_EQ(DropObjs[i].pattern, 0);
 }
 
@@ -353,10 +353,10 @@ class HeatBlur : public StageTest {
 };
 
 TEST_F(HeatBlur, FadesInWobblesFadesOutAndRestarts) {
-  StageDatSpec spec;
-  spec.layers = {Layer({Frame(10, 6)})};
-  spec.spriteCut = SpriteCut();
-  Build(spec);
+  StageDatPlan plan;
+  plan.layers = {Layer({Frame(10, 6)})};
+  plan.spriteCut = SpriteCut();
+  Build(plan);
   EXPECT_EQ(StageBlurState, 0);
   EXPECT_EQ(DrawStageBlur(), 0.0f);
   Heat(true);

@@ -28,10 +28,10 @@ std::vector<int> Xs(int layer) {
   return out;
 }
 
-StageLayerSpec At(int16_t x, int32_t slot, bool foreground) {
-  StageFrameSpec f = Frame(100, 6);
+StageLayerPlan At(int16_t x, int32_t slot, bool foreground) {
+  StageFramePlan f = Frame(100, 6);
   f.x = x;
-  StageLayerSpec l = Layer({f}, slot);
+  StageLayerPlan l = Layer({f}, slot);
   l.foreground = foreground;
   return l;
 }
@@ -49,11 +49,11 @@ class StageDrawTest : public StageTest {
 };
 
 TEST_F(StageDrawTest, LayersInDepthOrder) {
-  StageDatSpec spec;
-  spec.layers = {At(1, 10, true),   At(2, 200, true), At(3, 10, true),  At(4, 5, false),
+  StageDatPlan plan;
+  plan.layers = {At(1, 10, true),   At(2, 200, true), At(3, 10, true),  At(4, 5, false),
                  At(5, 255, false), At(6, 255, true), At(7, 300, true), At(8, -1, false)};
-  spec.spriteCut = SpriteCut();
-  Build(spec);
+  plan.spriteCut = SpriteCut();
+  Build(plan);
   Step();
   Redraw();
   EXPECT_EQ(Xs(kStageForegroundLayer), (std::vector<int>{6, 2, 3, 1}));
@@ -84,11 +84,11 @@ TEST_F(StageDrawTest, LayersInDepthOrder) {
 }
 
 TEST_F(StageDrawTest, ParallaxZeroKeepsItsScreenPositionWhileTheCameraMoves) {
-  StageDatSpec spec;
-  spec.layers = {At(0, 10, false), At(0, 20, false)};
-  spec.layers[1].parallax = 0;
-  spec.spriteCut = SpriteCut();
-  Build(spec);
+  StageDatPlan plan;
+  plan.layers = {At(0, 10, false), At(0, 20, false)};
+  plan.layers[1].parallax = 0;
+  plan.spriteCut = SpriteCut();
+  Build(plan);
   Step();
   struct Case {
     int32_t cameraX, cameraY;
@@ -109,10 +109,10 @@ TEST_F(StageDrawTest, ParallaxZeroKeepsItsScreenPositionWhileTheCameraMoves) {
 }
 
 TEST_F(StageDrawTest, BrightnessAndFades) {
-  StageDatSpec spec;
-  spec.layers = {At(1, 10, true), At(2, 20, false)};
-  spec.spriteCut = SpriteCut();
-  Build(spec);
+  StageDatPlan plan;
+  plan.layers = {At(1, 10, true), At(2, 20, false)};
+  plan.spriteCut = SpriteCut();
+  Build(plan);
   Step();
   // Effect 0 dims the screen and the foreground by its frames.
   Effect(0, 5);
@@ -152,10 +152,10 @@ TEST_F(StageDrawTest, BrightnessAndFades) {
 }
 
 TEST_F(StageDrawTest, EffectTimersFlashTheScreen) {
-  StageDatSpec spec;
-  spec.layers = {At(1, 10, true)};
-  spec.spriteCut = SpriteCut();
-  Build(spec);
+  StageDatPlan plan;
+  plan.layers = {At(1, 10, true)};
+  plan.spriteCut = SpriteCut();
+  Build(plan);
   Step();
   struct Case {
     int number;
@@ -201,10 +201,10 @@ TEST_F(StageDrawTest, EffectTimersFlashTheScreen) {
 }
 
 TEST_F(StageDrawTest, SuperMoveBackdrop) {
-  StageDatSpec spec;
-  spec.layers = {At(1, 10, true)};
-  spec.spriteCut = SpriteCut();
-  Build(spec);
+  StageDatPlan plan;
+  plan.layers = {At(1, 10, true)};
+  plan.spriteCut = SpriteCut();
+  Build(plan);
   Step();
   for (int number : {31, 32}) {
     SCOPED_TRACE(number);
@@ -256,10 +256,10 @@ TEST_F(StageDrawTest, SuperMoveBackdrop) {
 }
 
 TEST_F(StageDrawTest, FallingObjectsDraw) {
-  StageDatSpec spec;
-  spec.layers = {At(1, 10, true)};
-  spec.spriteCut = SpriteCut();
-  Build(spec, Petals(2, 2, 4));
+  StageDatPlan plan;
+  plan.layers = {At(1, 10, true)};
+  plan.spriteCut = SpriteCut();
+  Build(plan, Petals(2, 2, 4));
   DropObjs[0].x = 10;
   DropObjs[0].y = -100;
   DropObjs[0].alpha = 128;
@@ -287,7 +287,7 @@ TEST_F(StageDrawTest, FallingObjectsDraw) {
   StageSceneMode = 0;
   CameraX = 0;
 
-  Build(spec, Rain(5));
+  Build(plan, Rain(5));
   DropObjs[0] = DropObj{};
   DropObjs[0].vy = 10;  // straight down: the tail 40 pixels above
   Redraw();
@@ -299,12 +299,12 @@ TEST_F(StageDrawTest, FallingObjectsDraw) {
 }
 
 std::vector<uint8_t> PartsBlock() {
-  testsupport::PAniSpec plan;
-  testsupport::PAniGraphicSpec page;
+  testsupport::PAniPlan plan;
+  testsupport::PAniGraphicPlan page;
   page.side = 16;
   plan.graphics.push_back(page);
   for (int n : {0, 1}) {
-    testsupport::PAniPartSpec part;
+    testsupport::PAniPartPlan part;
     part.number = n;
     part.graphic = n == 0 ? 0 : 7;  // part 1 names a page the stage lacks
     part.uv[2] = part.uv[3] = 10;
@@ -312,11 +312,11 @@ std::vector<uint8_t> PartsBlock() {
     plan.parts.push_back(part);
   }
   for (int s : {0, 1}) {
-    testsupport::PAniSetSpec set;
+    testsupport::PAniSetPlan set;
     set.number = s;
     const int priorities[3] = {5, 9, 5};
     for (int k = 0; k < 3; ++k) {
-      testsupport::PAniPlacementSpec p;
+      testsupport::PAniPlacementPlan p;
       p.slot = k;
       p.part = k == 1 ? 1 : 0;
       p.priority = priorities[k];
@@ -332,12 +332,12 @@ std::vector<uint8_t> PartsBlock() {
 }
 
 TEST_F(StageDrawTest, PartsPlacementsByPriority) {
-  StageFrameSpec first = Frame(4, 1, 0);
+  StageFramePlan first = Frame(4, 1, 0);
   first.blendNext = 1;
-  StageDatSpec spec;
-  spec.layers = {Layer({first, Frame(4, 6, 1)}, 20)};
-  spec.parts = PartsBlock();
-  Build(spec);
+  StageDatPlan plan;
+  plan.layers = {Layer({first, Frame(4, 6, 1)}, 20)};
+  plan.parts = PartsBlock();
+  Build(plan);
   Step();
   Step();  // two frames of four into the blend
   Redraw();

@@ -25,18 +25,18 @@
 
 namespace stagetest {
 
-using testsupport::StageActionSpec;
-using testsupport::StageConditionSpec;
-using testsupport::StageDatSpec;
-using testsupport::StageFrameSpec;
-using testsupport::StageLayerSpec;
+using testsupport::StageActionPlan;
+using testsupport::StageConditionPlan;
+using testsupport::StageDatPlan;
+using testsupport::StageFramePlan;
+using testsupport::StageLayerPlan;
 
 // A sprite-cut file with images 0 and 1 of 32 x 32 whose top-left corner is the
 // drawing's origin.
 inline std::vector<uint8_t> SpriteCut() {
-  testsupport::TarnelFileSpec plan;
+  testsupport::TarnelFilePlan plan;
   for (int i = 0; i < 2; ++i) {
-    testsupport::TarnelImageSpec image;
+    testsupport::TarnelImagePlan image;
     image.slot = i;
     image.name = "bg";
     image.pixelType = 1;
@@ -44,7 +44,7 @@ inline std::vector<uint8_t> SpriteCut() {
     image.top = 224;
     image.right = 128 + 31;
     image.bottom = 224 + 31;
-    testsupport::TarnelCellSpec cell;
+    testsupport::TarnelCellPlan cell;
     cell.width = 32;
     cell.height = 32;
     cell.pageX = 32 * i;
@@ -54,24 +54,24 @@ inline std::vector<uint8_t> SpriteCut() {
   return testsupport::WriteTarnelFile(plan);
 }
 
-inline StageFrameSpec Frame(uint16_t duration, uint8_t endMode, int16_t graphic = 10000) {
-  StageFrameSpec f;
+inline StageFramePlan Frame(uint16_t duration, uint8_t endMode, int16_t graphic = 10000) {
+  StageFramePlan f;
   f.duration = duration;
   f.endMode = endMode;
   f.graphic = graphic;
   return f;
 }
 
-inline StageLayerSpec Layer(std::vector<StageFrameSpec> frames, int32_t slot = 100) {
-  StageLayerSpec l;
+inline StageLayerPlan Layer(std::vector<StageFramePlan> frames, int32_t slot = 100) {
+  StageLayerPlan l;
   l.frames = std::move(frames);
   l.drawSlot = slot;
   return l;
 }
 
 // Falling petals from a sheet in .\bg, and generated rain.
-inline testsupport::StageInfoSpec Petals(int patterns = 4, int frames = 3, int wait = 6) {
-  testsupport::StageInfoSpec info;
+inline testsupport::StageInfoPlan Petals(int patterns = 4, int frames = 3, int wait = 6) {
+  testsupport::StageInfoPlan info;
   info.dropObj = 1;
   info.dropType = 0;
   info.dropFile = "petal";
@@ -82,8 +82,8 @@ inline testsupport::StageInfoSpec Petals(int patterns = 4, int frames = 3, int w
   info.height = 8;
   return info;
 }
-inline testsupport::StageInfoSpec Rain(int max = 100, int wait = 12) {
-  testsupport::StageInfoSpec info;
+inline testsupport::StageInfoPlan Rain(int max = 100, int wait = 12) {
+  testsupport::StageInfoPlan info;
   info.dropObj = 1;
   info.dropType = 1;
   info.max = max;
@@ -127,13 +127,13 @@ class StageTest : public ::testing::Test {
     testsupport::WriteFile(dir_ / ("Bg/" + name), text);
   }
   // A list of one stage (number 1) of the given data and info, built.
-  void Build(const StageDatSpec& spec, const testsupport::StageInfoSpec& info = {}, int giant = 0) {
-    testsupport::BgListEntrySpec e;
+  void Build(const StageDatPlan& plan, const testsupport::StageInfoPlan& info = {}, int giant = 0) {
+    testsupport::BgListEntryPlan e;
     e.dataFile = "st";
     e.giant = giant;
     e.colourValue = 0.75f;
     Put("BgList.ini", testsupport::WriteBgList({e}));
-    Put("st.dat", testsupport::WriteStageDat(spec));
+    Put("st.dat", testsupport::WriteStageDat(plan));
     Put("stInfo.txt", testsupport::WriteStageInfo(info));
     LoadStageList();
     ASSERT_EQ(SelectStage(1, 1), 1);

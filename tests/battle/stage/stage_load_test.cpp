@@ -10,18 +10,18 @@
 namespace stagetest {
 namespace {
 
-using testsupport::BgListEntrySpec;
-using testsupport::StageInfoSpec;
+using testsupport::BgListEntryPlan;
+using testsupport::StageInfoPlan;
 
-StageDatSpec OneLayer() {
-  StageDatSpec spec;
-  spec.layers = {Layer({Frame(4, 6)})};
-  spec.spriteCut = SpriteCut();
-  return spec;
+StageDatPlan OneLayer() {
+  StageDatPlan plan;
+  plan.layers = {Layer({Frame(4, 6)})};
+  plan.spriteCut = SpriteCut();
+  return plan;
 }
 
 TEST_F(StageTest, ListLeavesOutMissingAndEmptyDataFilesAndBuildsEntryZero) {
-  BgListEntrySpec full, empty, missing, blank, giant;
+  BgListEntryPlan full, empty, missing, blank, giant;
   full.number = 1;
   full.dataFile = "full";
   empty.number = 2;
@@ -70,7 +70,7 @@ TEST_F(StageTest, ListLeavesOutMissingAndEmptyDataFilesAndBuildsEntryZero) {
 }
 
 TEST_F(StageTest, DataFileNameKeepsThirtyTwoCharacters) {
-  BgListEntrySpec e;
+  BgListEntryPlan e;
   e.dataFile = std::string(40, 'a');
   Put("BgList.ini", testsupport::WriteBgList({e}));
   Put(std::string(32, 'a') + ".dat", testsupport::WriteStageDat(OneLayer()));
@@ -112,13 +112,13 @@ TEST_F(StageTest, SelectionShortcutForceAndLoadedState) {
 }
 
 TEST_F(StageTest, BlocksPresentAndAbsent) {
-  testsupport::PAniSpec parts;
-  testsupport::PAniSetSpec set;
+  testsupport::PAniPlan parts;
+  testsupport::PAniSetPlan set;
   set.number = 0;
   set.placements.push_back({});
   parts.sets.push_back(set);
   parts.parts.push_back({});
-  testsupport::PAniGraphicSpec g;
+  testsupport::PAniGraphicPlan g;
   g.side = 8;
   parts.graphics.push_back(g);
   struct Case {
@@ -133,10 +133,10 @@ TEST_F(StageTest, BlocksPresentAndAbsent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StageDatSpec spec = OneLayer();
-    if (!c.cut) spec.spriteCut.clear();
-    if (c.parts) spec.parts = testsupport::WritePAniLegacy(parts);
-    Build(spec);
+    StageDatPlan plan = OneLayer();
+    if (!c.cut) plan.spriteCut.clear();
+    if (c.parts) plan.parts = testsupport::WritePAniLegacy(parts);
+    Build(plan);
     EXPECT_EQ(StageLayerData != nullptr, c.layers);
     EXPECT_EQ(StageLayers[0].state == 1, c.layers);
     EXPECT_EQ(StageImageSet != nullptr, c.images);
@@ -152,14 +152,14 @@ TEST_F(StageTest, BlocksPresentAndAbsent) {
 }
 
 TEST_F(StageTest, SwitchedOffAndMissingDefinitionsMakeNoObject) {
-  StageDatSpec spec = OneLayer();
-  spec.layers.resize(4, Layer({Frame(4, 6)}, 120));
-  spec.layers[1].switchedOff = true;
-  spec.layers[2].present = false;
-  spec.layers[3].foreground = true;
-  spec.layers[3].linearFilter = true;
-  spec.layers[3].parallax = 64;
-  Build(spec);
+  StageDatPlan plan = OneLayer();
+  plan.layers.resize(4, Layer({Frame(4, 6)}, 120));
+  plan.layers[1].switchedOff = true;
+  plan.layers[2].present = false;
+  plan.layers[3].foreground = true;
+  plan.layers[3].linearFilter = true;
+  plan.layers[3].parallax = 64;
+  Build(plan);
   EXPECT_EQ(StageLayers[0].state, 1);
   EXPECT_EQ(StageLayers[1].state, 0);
   EXPECT_EQ(StageLayers[2].state, 0);
@@ -190,7 +190,7 @@ TEST_F(StageTest, OffsetsOutsideTheFileAreNotRead) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> dat = testsupport::WriteStageDat(OneLayer());
     testsupport::PokeLe32(dat, c.at, static_cast<uint32_t>(c.value));
-    BgListEntrySpec e;
+    BgListEntryPlan e;
     e.dataFile = "st";
     Put("BgList.ini", testsupport::WriteBgList({e}));
     Put("st.dat", dat);
@@ -202,9 +202,9 @@ TEST_F(StageTest, OffsetsOutsideTheFileAreNotRead) {
     FreeStage();
   }
   // A frame count whose frames run past the layer data: the definition is not built.
-  StageDatSpec spec = OneLayer();
+  StageDatPlan plan = OneLayer();
   testsupport::StageDatLayout layout;
-  std::vector<uint8_t> dat = testsupport::WriteStageDat(spec, &layout);
+  std::vector<uint8_t> dat = testsupport::WriteStageDat(plan, &layout);
   testsupport::PokeLe32(dat, static_cast<size_t>(layout.layerOffsets[0]), 1000000);
   Put("st.dat", dat);
   ASSERT_EQ(SelectStage(1, 1), 1);
@@ -214,15 +214,15 @@ TEST_F(StageTest, OffsetsOutsideTheFileAreNotRead) {
 }
 
 TEST_F(StageTest, InfoFileLightsAndFallingObjects) {
-  StageInfoSpec lamps;
+  StageInfoPlan lamps;
   lamps.lights = {{300, 220}, {724, 180}};
-  StageInfoSpec many;
+  StageInfoPlan many;
   many.lights.assign(12, {100, 50});
-  StageInfoSpec rain = Rain(150);  // more than the table holds
-  StageInfoSpec petals = Petals();
+  StageInfoPlan rain = Rain(150);  // more than the table holds
+  StageInfoPlan petals = Petals();
   struct Case {
     const char* name;
-    StageInfoSpec info;
+    StageInfoPlan info;
     int lights, on, type, count;
   } cases[] = {
       {"lamps", lamps, 2, 0, -1, 100},

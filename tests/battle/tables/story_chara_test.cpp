@@ -18,21 +18,21 @@
 
 namespace {
 
-using testsupport::CharaSelectEntrySpec;
-using testsupport::CharaSelectSpec;
+using testsupport::CharaSelectEntryPlan;
+using testsupport::CharaSelectPlan;
 using testsupport::DumpStoryTable;
-using testsupport::StoryBattleFileSpec;
-using testsupport::StoryBattleRowSpec;
-using testsupport::StoryBattleTableSpec;
+using testsupport::StoryBattleFilePlan;
+using testsupport::StoryBattleRowPlan;
+using testsupport::StoryBattleTablePlan;
 
-StoryBattleRowSpec Row(int opponent, int stage) { return {opponent, stage, 5, 4, -1, 8}; }
+StoryBattleRowPlan Row(int opponent, int stage) { return {opponent, stage, 5, 4, -1, 8}; }
 
-StoryBattleFileSpec ThreeTables() {
-  StoryBattleFileSpec spec;
-  spec.tables = {{std::nullopt, {Row(1, 10), Row(2, 11)}},
+StoryBattleFilePlan ThreeTables() {
+  StoryBattleFilePlan plan;
+  plan.tables = {{std::nullopt, {Row(1, 10), Row(2, 11)}},
                  {std::nullopt, {Row(3, 12)}},
                  {std::nullopt, {Row(32, 13), {4, 14, 50, 16, 2, 80}}}};
-  return spec;
+  return plan;
 }
 
 TEST(StoryTable, ChoosingATable) {
@@ -70,10 +70,10 @@ TEST(StoryTable, ChoosingATable) {
 }
 
 TEST(StoryTable, CountsAndMalformedFiles) {
-  StoryBattleFileSpec many;
-  StoryBattleTableSpec big;
+  StoryBattleFilePlan many;
+  StoryBattleTablePlan big;
   for (int i = 0; i < 20; ++i) big.rows.push_back(Row(i, i));
-  StoryBattleTableSpec negative{-3, {}};
+  StoryBattleTablePlan negative{-3, {}};
   many.tables = {negative, big};
   const std::string text = WriteStoryBattleTableText(many);
   StoryBattleTable table;
@@ -84,12 +84,12 @@ TEST(StoryTable, CountsAndMalformedFiles) {
   EXPECT_EQ(table.rows[15][0], 15);
   EXPECT_EQ(table.rows[16][0], 255);
 
-  StoryBattleFileSpec zero;
+  StoryBattleFilePlan zero;
   zero.statedTables = 0;
   zero.tables = ThreeTables().tables;
-  StoryBattleFileSpec minus = zero;
+  StoryBattleFilePlan minus = zero;
   minus.statedTables = -2;
-  StoryBattleFileSpec cut = ThreeTables();
+  StoryBattleFilePlan cut = ThreeTables();
   cut.tables[2].statedCount = 3;  // one row short at the end of the file
   const std::string refused[] = {"", "x\r\n", WriteStoryBattleTableText(zero), WriteStoryBattleTableText(minus),
                                  WriteStoryBattleTableText(cut), "2\r\n1\r\n1 2 3 4 5\r\n"};
@@ -103,8 +103,8 @@ TEST(StoryTable, CountsAndMalformedFiles) {
 class StoryFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    CharaSelectSpec list;
-    list.entries = {CharaSelectEntrySpec::Of(0, "Wren", "wren"), CharaSelectEntrySpec::Of(3, "Ibis", "ibis")};
+    CharaSelectPlan list;
+    list.entries = {CharaSelectEntryPlan::Of(0, "Wren", "wren"), CharaSelectEntryPlan::Of(3, "Ibis", "ibis")};
     LoadCharaList(WriteCharaSelectText(list).c_str());
     ClearSideArcadeRun(0);
     ClearSideArcadeRun(1);
@@ -122,7 +122,7 @@ class StoryFiles : public ::testing::Test {
 
 TEST_F(StoryFiles, LoadingIntoTheSide) {
   Write(testsupport::StoryBattleTablePath("Wren"), WriteStoryBattleTableText(ThreeTables()));
-  StoryBattleFileSpec ex;
+  StoryBattleFilePlan ex;
   ex.tables = {{std::nullopt, {Row(9, 9)}}};
   Write(testsupport::StoryBattleTablePath("Wren", true), WriteStoryBattleTableText(ex));
   const StoryBattleTable& side1 = GetSideArcadeRun(1)->table;
@@ -147,7 +147,7 @@ TEST_F(StoryFiles, LoadingIntoTheSide) {
   SpecialArcade = 0;
   EXPECT_EQ(LoadStoryBattleTable(0, 2, 0), 0);  // no such side
   // The packed copy is preferred.
-  StoryBattleFileSpec packed;
+  StoryBattleFilePlan packed;
   packed.tables = {{std::nullopt, {Row(7, 7)}}};
   std::vector<uint8_t> image = testsupport::PackEx3(WriteStoryBattleTableText(packed), "Wren_table.txt");
   ASSERT_TRUE(testsupport::WriteGameFile(dir_.path(), ".\\story\\battle\\Wren_table.EX3", image));
@@ -157,22 +157,22 @@ TEST_F(StoryFiles, LoadingIntoTheSide) {
 }
 
 TEST(CharaList, EntriesAndReferences) {
-  CharaSelectSpec spec;
-  CharaSelectEntrySpec a = CharaSelectEntrySpec::Of(0, "Wren", "wren_a");
+  CharaSelectPlan plan;
+  CharaSelectEntryPlan a = CharaSelectEntryPlan::Of(0, "Wren", "wren_a");
   a.file2 = "wren_b";
   a.charaNum1 = "Ibis";
   a.charaNum2 = "Nobody";  // unknown: the entry's own number
   a.giantFlag = "2";
   a.tagType = "1";
-  CharaSelectEntrySpec b = CharaSelectEntrySpec::Of(3, "Ibis", std::string(32, 'f'));
+  CharaSelectEntryPlan b = CharaSelectEntryPlan::Of(3, "Ibis", std::string(32, 'f'));
   b.charaNum1 = "";  // empty: none
   b.extraLines = {"// a comment"};
-  CharaSelectEntrySpec c = CharaSelectEntrySpec::Of(199, std::string(40, 'N'), std::string(40, 'g'));
+  CharaSelectEntryPlan c = CharaSelectEntryPlan::Of(199, std::string(40, 'N'), std::string(40, 'g'));
   c.file2 = "0second";
   c.charaNum2 = "wren";  // names compare exactly
-  CharaSelectEntrySpec d = CharaSelectEntrySpec::Of(200, "Past", "past");
-  spec.entries = {a, b, c, d};
-  LoadCharaList(WriteCharaSelectText(spec).c_str());
+  CharaSelectEntryPlan d = CharaSelectEntryPlan::Of(200, "Past", "past");
+  plan.entries = {a, b, c, d};
+  LoadCharaList(WriteCharaSelectText(plan).c_str());
   EXPECT_EQ(testsupport::DumpCharaList(),
             "0 Wren|wren_a|wren_b 3 0 2 1\n"
             "3 Ibis|" + std::string(32, 'f') + "|0 -1 -1 0 0\n"

@@ -13,8 +13,8 @@
 namespace {
 
 using testsupport::DumpTypeRow;
-using testsupport::FinishListSpec;
-using testsupport::TypeFileSpec;
+using testsupport::FinishListPlan;
+using testsupport::TypeFilePlan;
 
 const std::string kDefaults =
     "SparkType=0 MagicCircuitMax=30000 CircuitSpark=0 ReverseBeat=0 IsReduce=0 IsExGuard=0 IsExReduce=0 "
@@ -45,17 +45,17 @@ class Tables : public ::testing::Test {
   testsupport::WorkingDir here_{dir_.path()};
 };
 
-TypeFileSpec SampleTypes() {
-  TypeFileSpec spec;
-  spec.system = {{"FloatLimit", "0.75"}, {"UkemiTime_MinusVal", "20"}, {"MC_ChargePlusMax", "-4"}};
-  spec.values = {{0, "5"}, {42, "+17abc"}, {99, "-3"}};
+TypeFilePlan SampleTypes() {
+  TypeFilePlan plan;
+  plan.system = {{"FloatLimit", "0.75"}, {"UkemiTime_MinusVal", "20"}, {"MC_ChargePlusMax", "-4"}};
+  plan.values = {{0, "5"}, {42, "+17abc"}, {99, "-3"}};
   // Keys in the file's own order; only where they are stored matters.
-  spec.types[0] = {{"SparkType", "1"},        {"MagicCircuitMax", "20000"}, {"GG_MaxVal", "9000.5"},
+  plan.types[0] = {{"SparkType", "1"},        {"MagicCircuitMax", "20000"}, {"GG_MaxVal", "9000.5"},
                    {"IsReduce", "1"},         {"GQ_StopVal", "200"},        {"DamageVal_Air", "0.5"},
                    {"AdvancingVec", "-12"},   {"GG_CorrectVal", "2"}};
-  spec.types[3] = {{"SparkType", "2"}};
-  spec.types[9] = {};
-  return spec;
+  plan.types[3] = {{"SparkType", "2"}};
+  plan.types[9] = {};
+  return plan;
 }
 
 TEST_F(Tables, TypeRowsFromAGeneratedFile) {
@@ -100,7 +100,7 @@ TEST_F(Tables, TypeRowsFromAGeneratedFile) {
 TEST_F(Tables, AMissingTypeFileKeepsTheSystemValuesAndStillReadsTheFinishList) {
   Write(".\\data\\_Type.txt", WriteTypeText(SampleTypes()));
   ASSERT_EQ(LoadBattleTables(), 1);
-  FinishListSpec finish;
+  FinishListPlan finish;
   finish.entries = {{7, "30", std::nullopt}};
   Write(".\\_FinishList.txt", WriteFinishListText(finish));
   std::remove((dir_.path() + "/data/_Type.txt").c_str());
@@ -112,9 +112,9 @@ TEST_F(Tables, AMissingTypeFileKeepsTheSystemValuesAndStillReadsTheFinishList) {
 }
 
 TEST_F(Tables, TheOldDataSetReadsItsOwnTypeFile) {
-  TypeFileSpec current;
+  TypeFilePlan current;
   current.types[0] = {{"SparkType", "1"}};
-  TypeFileSpec old;
+  TypeFilePlan old;
   old.types[0] = {{"SparkType", "6"}};
   Write(".\\data\\_Type.txt", WriteTypeText(current));
   Write(".\\data\\old\\_Type.txt", WriteTypeText(old));
@@ -129,13 +129,13 @@ TEST_F(Tables, TheOldDataSetReadsItsOwnTypeFile) {
 }
 
 TEST_F(Tables, FinishList) {
-  FinishListSpec spec;
-  spec.entries = {{0, "120,0,-5,121", "300"},
+  FinishListPlan plan;
+  plan.entries = {{0, "120,0,-5,121", "300"},
                   {5, "40,41", "41,42"},
                   {6, std::nullopt, " 7, x9,8"},
                   {199, "1", std::nullopt},
                   {200, "1", "1"}};  // past the list: not read
-  Write(".\\_FinishList.txt", WriteFinishListText(spec));
+  Write(".\\_FinishList.txt", WriteFinishListText(plan));
   LoadFinishList();
   EXPECT_EQ(testsupport::DumpFinishList(), "0 AD=120,121 LA=300\n5 AD=40,41 LA=41,42\n6 AD= LA=7,8\n199 AD=1 LA=\n");
   struct Case {
@@ -147,7 +147,7 @@ TEST_F(Tables, FinishList) {
   for (const Case& c : cases) EXPECT_EQ(GetFinishKind(c.chara, c.pattern), c.kind) << c.chara << " " << c.pattern;
 
   // A file without the [FinishList] section, or none at all, keeps the list.
-  FinishListSpec unmarked;
+  FinishListPlan unmarked;
   unmarked.finishListSection = false;
   unmarked.entries = {{0, "9", std::nullopt}};
   Write(".\\_FinishList.txt", WriteFinishListText(unmarked));

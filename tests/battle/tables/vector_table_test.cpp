@@ -16,29 +16,29 @@ namespace {
 
 using testsupport::DumpVectorTables;
 using testsupport::ReactionFlagMask;
-using testsupport::ReactionRowSpec;
-using testsupport::ReactionStepSpec;
-using testsupport::VectorFileSpec;
+using testsupport::ReactionRowPlan;
+using testsupport::ReactionStepPlan;
+using testsupport::VectorFilePlan;
 
-ReactionStepSpec Step(int32_t base, const std::string& mask) {
+ReactionStepPlan Step(int32_t base, const std::string& mask) {
   return {base, base + 1, base + 2, base + 3, base + 4, mask};
 }
 
-VectorFileSpec Sample() {
-  VectorFileSpec spec;
-  spec.preamble = {"// hit vectors", ""};
-  spec.vectors = {{2, {100, -200, 3, 4}}, {0, {1, 1, 1, 1}}, {70000, {9, 9, 9, 9}}, {-1, {8, 8, 8, 8}}};
-  ReactionRowSpec seven{1, "knockdown", std::nullopt, 30, 2, 5, 1, {}};
+VectorFilePlan Sample() {
+  VectorFilePlan plan;
+  plan.preamble = {"// hit vectors", ""};
+  plan.vectors = {{2, {100, -200, 3, 4}}, {0, {1, 1, 1, 1}}, {70000, {9, 9, 9, 9}}, {-1, {8, 8, 8, 8}}};
+  ReactionRowPlan seven{1, "knockdown", std::nullopt, 30, 2, 5, 1, {}};
   for (int s = 0; s < 7; ++s) seven.steps.push_back(Step(10 * (s + 1), s == 0 ? "10011" : "0"));
-  ReactionRowSpec none{3, "nothing", -2, 1, 1, 1, 1, {}};
-  ReactionRowSpec far{65536, "far", std::nullopt, 0, 0, 0, 0, {Step(1, "1")}};
-  ReactionRowSpec masks{0, "aVeryLongReactionNameOfMoreThanThirtyOneChars", std::nullopt, 0, 0, 0, 0,
+  ReactionRowPlan none{3, "nothing", -2, 1, 1, 1, 1, {}};
+  ReactionRowPlan far{65536, "far", std::nullopt, 0, 0, 0, 0, {Step(1, "1")}};
+  ReactionRowPlan masks{0, "aVeryLongReactionNameOfMoreThanThirtyOneChars", std::nullopt, 0, 0, 0, 0,
                         {Step(0, "20000000"), Step(0, "123456789"), Step(0, ReactionFlagMask(0x81))}};
-  spec.reactions = {seven, none, far, masks};
-  spec.hitStop = {0, 2, 4, 6, 8, 250, 300};
-  spec.airPushBack = 2048;
-  spec.pushBack98 = 0;
-  return spec;
+  plan.reactions = {seven, none, far, masks};
+  plan.hitStop = {0, 2, 4, 6, 8, 250, 300};
+  plan.airPushBack = 2048;
+  plan.pushBack98 = 0;
+  return plan;
 }
 
 TEST(VectorTable, AGeneratedFileToItsDump) {
@@ -74,9 +74,9 @@ TEST(VectorTable, AGeneratedFileToItsDump) {
 
 TEST(VectorTable, MalformedFilesAreRefused) {
   const std::string good = WriteVectorText(Sample());
-  VectorFileSpec noTail = Sample();
+  VectorFilePlan noTail = Sample();
   noTail.writeTail = false;
-  VectorFileSpec shortCount = Sample();
+  VectorFilePlan shortCount = Sample();
   shortCount.reactions[0].statedCount = 9;  // the next row's header read as a step
   struct Case {
     const char* name;
@@ -153,9 +153,9 @@ TEST_F(VectorFile, LoadingAndLookUps) {
 }
 
 TEST_F(VectorFile, TheOldDataSetIsReadPlain) {
-  VectorFileSpec old;
+  VectorFilePlan old;
   old.vectors = {{0, {5, 0, 0, 0}}};
-  VectorFileSpec packed;
+  VectorFilePlan packed;
   packed.vectors = {{0, {6, 0, 0, 0}}};
   ASSERT_TRUE(testsupport::WriteGameFile(dir_.path(), testsupport::VectorTablePath(true), WriteVectorText(old)));
   ASSERT_TRUE(testsupport::WriteGameFile(dir_.path(), ".\\data\\old\\vector.EX3",

@@ -20,9 +20,9 @@ namespace editortest {
 namespace {
 
 using namespace editor;
-using testsupport::TarnelCellSpec;
-using testsupport::TarnelFileSpec;
-using testsupport::TarnelImageSpec;
+using testsupport::TarnelCellPlan;
+using testsupport::TarnelFilePlan;
+using testsupport::TarnelImagePlan;
 
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
 
@@ -58,45 +58,45 @@ class Preview : public GraphicsTest {
   // A sprite-cut image in slot 0: one 32 x 32 cell at image (112, 208) whose
   // quadrants are red, green (top), blue, white (bottom).
   void LoadCg() {
-    TarnelFileSpec spec;
-    TarnelImageSpec img;
+    TarnelFilePlan plan;
+    TarnelImagePlan img;
     img.pixelType = 1;
     img.right = 255;
     img.bottom = 255;
-    TarnelCellSpec c;
+    TarnelCellPlan c;
     c.x = 112;
     c.y = 208;
     c.width = c.height = 32;
     img.cells.push_back(c);
     img.blocks.push_back(QuadrantBlock());
-    spec.images.push_back(img);
-    std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(testsupport::CompleteTarnelSpec(spec));
+    plan.images.push_back(img);
+    std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(testsupport::CompleteTarnelPlan(plan));
     ASSERT_TRUE(store_->cgImage.Assign(bytes.data(), bytes.size()));
     ASSERT_EQ(UploadGraphics(*store_), 1);
   }
   // A parts set 0 of one 16 x 16 part of page 0 (solid `colour`), pivot at its
   // centre, placed on the parts origin.
   void LoadParts(uint32_t colour) {
-    testsupport::PAniSpec spec;
-    testsupport::PAniGraphicSpec g;
+    testsupport::PAniPlan plan;
+    testsupport::PAniGraphicPlan g;
     g.number = 0;
     g.side = 16;
     for (int i = 0; i < 256; ++i)
       for (int k = 0; k < 4; ++k) g.pixels.push_back(static_cast<uint8_t>(colour >> (8 * k)));
-    spec.graphics.push_back(g);
-    testsupport::PAniPartSpec part;
+    plan.graphics.push_back(g);
+    testsupport::PAniPartPlan part;
     part.number = 0;
     part.uv[2] = part.uv[3] = 16;
     part.size[0] = part.size[1] = 16;
     part.pivot[0] = part.pivot[1] = 8;
-    spec.parts.push_back(part);
-    testsupport::PAniSetSpec set;
+    plan.parts.push_back(part);
+    testsupport::PAniSetPlan set;
     set.number = 0;
-    testsupport::PAniPlacementSpec pl;
+    testsupport::PAniPlacementPlan pl;
     pl.part = 0;
     set.placements.push_back(pl);
-    spec.sets.push_back(set);
-    std::vector<uint8_t> bytes = testsupport::WritePAniLegacy(spec);
+    plan.sets.push_back(set);
+    std::vector<uint8_t> bytes = testsupport::WritePAniLegacy(plan);
     ASSERT_TRUE(store_->partsImage.Assign(bytes.data(), bytes.size()));
     ASSERT_EQ(UploadGraphics(*store_), 1);
   }
@@ -419,25 +419,25 @@ void CompareWithGolden(const std::vector<uint32_t>& px, const char* name) {
 TEST_F(Preview, GoldenSpriteCutFrameAtTwiceWithAThrowReference) {
   // Image 0: the quadrant cell; image 1: a 64 x 48 type-0 picture of two cells
   // whose index 0 (a checker) shows the transparent colour.
-  TarnelFileSpec spec;
+  TarnelFilePlan plan;
   for (int i = 0; i < 256; ++i) {
-    spec.palette[4 * i] = static_cast<uint8_t>(255 - i);
-    spec.palette[4 * i + 1] = static_cast<uint8_t>(i);
-    spec.palette[4 * i + 2] = static_cast<uint8_t>(128 + i / 2);
+    plan.palette[4 * i] = static_cast<uint8_t>(255 - i);
+    plan.palette[4 * i + 1] = static_cast<uint8_t>(i);
+    plan.palette[4 * i + 2] = static_cast<uint8_t>(128 + i / 2);
   }
-  TarnelImageSpec quad;
+  TarnelImagePlan quad;
   quad.pixelType = 1;
-  TarnelCellSpec qc;
+  TarnelCellPlan qc;
   qc.x = 112, qc.y = 208, qc.width = qc.height = 32;
   qc.pageX = 0, qc.pageY = 0;
   quad.cells.push_back(qc);
   quad.blocks.push_back(QuadrantBlock());
-  spec.images.push_back(quad);
-  TarnelImageSpec pic;
+  plan.images.push_back(quad);
+  TarnelImagePlan pic;
   pic.slot = 1;
   pic.pixelType = 0;
   for (int c = 0; c < 2; ++c) {
-    TarnelCellSpec cell;
+    TarnelCellPlan cell;
     cell.x = 96 + 32 * c, cell.y = 176, cell.width = 32, cell.height = 48;
     cell.pageX = 32 + 32 * c, cell.pageY = 0;
     pic.cells.push_back(cell);
@@ -447,8 +447,8 @@ TEST_F(Preview, GoldenSpriteCutFrameAtTwiceWithAThrowReference) {
         block[y * 32 + x] = ((x / 4 + y / 4) % 2) ? static_cast<uint8_t>(8 * y + 2 * x + 64 * c + 1) : 0;
     pic.blocks.push_back(block);
   }
-  spec.images.push_back(pic);
-  std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(testsupport::CompleteTarnelSpec(spec));
+  plan.images.push_back(pic);
+  std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(testsupport::CompleteTarnelPlan(plan));
   ASSERT_TRUE(store_->cgImage.Assign(bytes.data(), bytes.size()));
   ASSERT_EQ(UploadGraphics(*store_), 1);
   Kvt4Anim& cur = Frame(0, 0, 10001);
@@ -470,8 +470,8 @@ TEST_F(Preview, GoldenSpriteCutFrameAtTwiceWithAThrowReference) {
 }
 
 TEST_F(Preview, GoldenPartsFrame) {
-  testsupport::PAniSpec spec;
-  testsupport::PAniGraphicSpec g;
+  testsupport::PAniPlan plan;
+  testsupport::PAniGraphicPlan g;
   g.number = 0;
   g.side = 256;
   g.pixels.resize(256 * 256 * 4);
@@ -481,16 +481,16 @@ TEST_F(Preview, GoldenPartsFrame) {
       p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = static_cast<uint8_t>(255 - x);
       p[3] = (x / 16 + y / 16) % 4 == 0 ? 0 : 255;
     }
-  spec.graphics.push_back(g);
+  plan.graphics.push_back(g);
   for (int n = 0; n < 2; ++n) {
-    testsupport::PAniPartSpec part;
+    testsupport::PAniPartPlan part;
     part.number = n;
     part.uv[0] = 64 * n, part.uv[1] = 0, part.uv[2] = 64, part.uv[3] = 96;
     part.size[0] = 64, part.size[1] = 96;
     part.pivot[0] = 32, part.pivot[1] = 96;
-    spec.parts.push_back(part);
+    plan.parts.push_back(part);
   }
-  testsupport::PAniSetSpec set;
+  testsupport::PAniSetPlan set;
   set.number = 0;
   struct P {
     int slot, part, x, y, angle, reverse, additive, priority;
@@ -500,13 +500,13 @@ TEST_F(Preview, GoldenPartsFrame) {
                 {2, 0, 90, -10, 0, 1, 0, 0, 0x80FFFFFFu},
                 {3, 1, 0, -110, 0, 0, 1, 0, 0xFFFF8040u}};
   for (const P& p : places) {
-    testsupport::PAniPlacementSpec pl;
+    testsupport::PAniPlacementPlan pl;
     pl.slot = p.slot, pl.part = p.part, pl.x = p.x, pl.y = p.y, pl.angle = p.angle, pl.reverse = p.reverse;
     pl.additive = p.additive, pl.priority = p.priority, pl.colour = p.colour;
     set.placements.push_back(pl);
   }
-  spec.sets.push_back(set);
-  std::vector<uint8_t> bytes = testsupport::WritePAniLegacy(spec);
+  plan.sets.push_back(set);
+  std::vector<uint8_t> bytes = testsupport::WritePAniLegacy(plan);
   ASSERT_TRUE(store_->partsImage.Assign(bytes.data(), bytes.size()));
   ASSERT_EQ(UploadGraphics(*store_), 1);
   Kvt4Anim& cur = Frame(0, 0, 0);

@@ -15,11 +15,11 @@ namespace {
 using editor::Graphics;
 using editor::ReadLe32;
 using editor::Uploads;
-using testsupport::PAniGraphicSpec;
-using testsupport::PAniSpec;
-using testsupport::TarnelCellSpec;
-using testsupport::TarnelFileSpec;
-using testsupport::TarnelImageSpec;
+using testsupport::PAniGraphicPlan;
+using testsupport::PAniPlan;
+using testsupport::TarnelCellPlan;
+using testsupport::TarnelFilePlan;
+using testsupport::TarnelImagePlan;
 
 class Upload : public GraphicsTest {
  protected:
@@ -45,39 +45,39 @@ class Upload : public GraphicsTest {
   std::unique_ptr<editor::CharacterStore> store_;
 };
 
-PAniSpec PagesSpec(const std::vector<int>& pages, int side) {
-  PAniSpec spec;
+PAniPlan PagesPlan(const std::vector<int>& pages, int side) {
+  PAniPlan plan;
   for (int p : pages) {
-    PAniGraphicSpec g;
+    PAniGraphicPlan g;
     g.number = p;
     g.side = side;
-    spec.graphics.push_back(g);
+    plan.graphics.push_back(g);
   }
-  return spec;
+  return plan;
 }
 
-TarnelFileSpec OneCell(int type, int w, int h, int pageX, int pageY, int page) {
-  TarnelFileSpec spec;
+TarnelFilePlan OneCell(int type, int w, int h, int pageX, int pageY, int page) {
+  TarnelFilePlan plan;
   for (int i = 0; i < 256; ++i) {
-    spec.palette[4 * i] = static_cast<uint8_t>(i);
-    spec.palette[4 * i + 1] = static_cast<uint8_t>(255 - i);
-    spec.palette[4 * i + 2] = static_cast<uint8_t>(i * 7);
-    spec.palette[4 * i + 3] = 0x55;
+    plan.palette[4 * i] = static_cast<uint8_t>(i);
+    plan.palette[4 * i + 1] = static_cast<uint8_t>(255 - i);
+    plan.palette[4 * i + 2] = static_cast<uint8_t>(i * 7);
+    plan.palette[4 * i + 3] = 0x55;
   }
-  TarnelImageSpec img;
+  TarnelImagePlan img;
   img.slot = 0;
   img.pixelType = type;
   img.right = w - 1;
   img.bottom = h - 1;
-  TarnelCellSpec c;
+  TarnelCellPlan c;
   c.width = w;
   c.height = h;
   c.pageX = pageX;
   c.pageY = pageY;
   c.page = page;
   img.cells.push_back(c);
-  spec.images.push_back(img);
-  return testsupport::CompleteTarnelSpec(spec);
+  plan.images.push_back(img);
+  return testsupport::CompleteTarnelPlan(plan);
 }
 
 // The fix-up of one palette entry (entry 0 green, other blacks {1, 1, 1}).
@@ -90,7 +90,7 @@ void Fixed(int index, uint8_t* rgb) {
 }
 
 // What a cell pixel becomes, as {r, g, b, a}: the table of conversions.
-void Expected(const TarnelImageSpec& img, const std::vector<uint8_t>& block, const uint8_t* typePalette, int w,
+void Expected(const TarnelImagePlan& img, const std::vector<uint8_t>& block, const uint8_t* typePalette, int w,
               int h, int i, bool sixteen, uint8_t out[4]) {
   const size_t plane = static_cast<size_t>(w) * h;
   switch (img.pixelType) {
@@ -118,7 +118,7 @@ uint16_t As4444(const uint8_t c[4]) {
 }
 
 TEST_F(Upload, PartsPagesThenSpriteCutPagesAfterThem) {
-  PAniSpec parts = PagesSpec({0, 1, 2, 3, 4}, 64);
+  PAniPlan parts = PagesPlan({0, 1, 2, 3, 4}, 64);
   SetParts(testsupport::WritePAniLegacy(parts));
   SetCg(testsupport::WriteTarnelFile(OneCell(1, 32, 32, 0, 0, 0)));
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
@@ -141,7 +141,7 @@ TEST_F(Upload, PartsPagesThenSpriteCutPagesAfterThem) {
 }
 
 TEST_F(Upload, PagesWithGapsDoNotShareSlotsWithSpriteCutPages) {
-  PAniSpec parts = PagesSpec({0, 3}, 32);
+  PAniPlan parts = PagesPlan({0, 3}, 32);
   SetParts(testsupport::WritePAniLegacy(parts));
   SetCg(testsupport::WriteTarnelFile(OneCell(1, 32, 32, 0, 0, 0)));
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
@@ -157,7 +157,7 @@ TEST_F(Upload, PagesWithGapsDoNotShareSlotsWithSpriteCutPages) {
 
 TEST_F(Upload, APartsFileOfAnotherVersionUploadsNothing) {
   ASSERT_EQ(editor::CreateTextureSlot(40, 64, 64, 0), 1);
-  std::vector<uint8_t> bytes = testsupport::WritePAniLegacy(PagesSpec({0}, 32));
+  std::vector<uint8_t> bytes = testsupport::WritePAniLegacy(PagesPlan({0}, 32));
   bytes[0] = 3;
   SetParts(bytes);
   SetCg(testsupport::WriteTarnelFile(OneCell(1, 32, 32, 0, 0, 0)));
@@ -173,22 +173,22 @@ TEST_F(Upload, EveryPixelTypeOnThirtyTwoAndSixteenBitTextures) {
     ASSERT_EQ(SetUpAsTheDialog(), 1);
     for (int type = 0; type < 6; ++type) {
       SCOPED_TRACE(testing::Message() << (sixteen ? "16-bit " : "32-bit ") << "type " << type);
-      TarnelFileSpec spec = OneCell(type, 32, 16, 8, 4, 0);
+      TarnelFilePlan plan = OneCell(type, 32, 16, 8, 4, 0);
       // Index 0 and a black entry are in every index block.
-      spec.palette[4 * 9] = spec.palette[4 * 9 + 1] = spec.palette[4 * 9 + 2] = 0;
-      std::vector<uint8_t>& block = spec.images[0].blocks[0];
+      plan.palette[4 * 9] = plan.palette[4 * 9 + 1] = plan.palette[4 * 9 + 2] = 0;
+      std::vector<uint8_t>& block = plan.images[0].blocks[0];
       if (type != 1 && type != 3) {
         block[0] = 0;
         block[1] = 1;
         block[2] = 9;
       }
-      SetCg(testsupport::WriteTarnelFile(spec));
+      SetCg(testsupport::WriteTarnelFile(plan));
       ASSERT_EQ(editor::UploadGraphics(*store_), 1);
       ASSERT_EQ(Uploads().cgPages, 1);
       ASSERT_EQ(Graphics().table.slots[12].desc.format.bitCount, sixteen ? 16u : 32u);
       for (int i = 0; i < 32 * 16; ++i) {
         uint8_t c[4];
-        Expected(spec.images[0], block, spec.palette.data(), 32, 16, i, sixteen, c);
+        Expected(plan.images[0], block, plan.palette.data(), 32, 16, i, sixteen, c);
         uint32_t want = sixteen ? As4444(c)
                                 : (static_cast<uint32_t>(c[3]) << 24 | c[0] << 16 | c[1] << 8 | c[2]);
         ASSERT_EQ(Raw(12, 8 + i % 32, 4 + i / 32), want) << "pixel " << i;
@@ -199,24 +199,24 @@ TEST_F(Upload, EveryPixelTypeOnThirtyTwoAndSixteenBitTextures) {
 }
 
 TEST_F(Upload, IndexZeroIsClearOnThirtyTwoBitsAndGreenOnSixteen) {
-  TarnelFileSpec spec = OneCell(0, 32, 1, 0, 0, 0);
-  spec.images[0].blocks[0][0] = 0;
-  spec.images[0].blocks[0][1] = 1;
-  SetCg(testsupport::WriteTarnelFile(spec));
+  TarnelFilePlan plan = OneCell(0, 32, 1, 0, 0, 0);
+  plan.images[0].blocks[0][0] = 0;
+  plan.images[0].blocks[0][1] = 1;
+  SetCg(testsupport::WriteTarnelFile(plan));
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
   EXPECT_EQ(Raw(12, 0, 0), 0x0000FF00u);
   EXPECT_EQ(Raw(12, 1, 0) >> 24, 0xFFu);
   editor::ReleaseEditorGraphics();
   hooks::SetTextureFormats({edgfx::FormatA4R4G4B4()});
   ASSERT_EQ(SetUpAsTheDialog(), 1);
-  SetCg(testsupport::WriteTarnelFile(spec));
+  SetCg(testsupport::WriteTarnelFile(plan));
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
   EXPECT_EQ(Raw(12, 0, 0), 0xF0F0u);
 }
 
 TEST_F(Upload, ThePalettesAreFixedInTheImageItself) {
-  TarnelFileSpec spec = OneCell(1, 32, 32, 0, 0, 0);
-  std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(spec);
+  TarnelFilePlan plan = OneCell(1, 32, 32, 0, 0, 0);
+  std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(plan);
   // The second palette: entry 0 red, entry 5 black with a fourth byte, entry 6 dark.
   const size_t second = 20 + 1024;
   bytes[second] = 200, bytes[second + 3] = 0x77;
@@ -250,12 +250,12 @@ TEST_F(Upload, APaletteSetReplacesThePaletteOfTypesZeroAndFiveOnly) {
   store_->paletteIndex = 3;
   for (int type : {0, 5, 2, 4}) {
     SCOPED_TRACE(type);
-    TarnelFileSpec spec = OneCell(type, 32, 1, 0, 0, 0);
-    spec.images[0].blocks[0][0] = 40;
-    SetCg(testsupport::WriteTarnelFile(spec));
+    TarnelFilePlan plan = OneCell(type, 32, 1, 0, 0, 0);
+    plan.images[0].blocks[0][0] = 40;
+    SetCg(testsupport::WriteTarnelFile(plan));
     ASSERT_EQ(editor::UploadGraphics(*store_), 1);
     uint32_t v = Raw(12, 0, 0);
-    uint8_t ownRed = type == 2 || type == 4 ? spec.images[0].palette[4 * 40] : 10;
+    uint8_t ownRed = type == 2 || type == 4 ? plan.images[0].palette[4 * 40] : 10;
     EXPECT_EQ((v >> 16) & 0xFF, ownRed);
     if (type == 0 || type == 5) {
       EXPECT_EQ((v >> 8) & 0xFF, 40u);
@@ -263,18 +263,18 @@ TEST_F(Upload, APaletteSetReplacesThePaletteOfTypesZeroAndFiveOnly) {
   }
   // A set without the chosen palette: the file palette.
   store_->paletteIndex = 9;
-  TarnelFileSpec spec = OneCell(0, 32, 1, 0, 0, 0);
-  spec.images[0].blocks[0][0] = 40;
-  SetCg(testsupport::WriteTarnelFile(spec));
+  TarnelFilePlan plan = OneCell(0, 32, 1, 0, 0, 0);
+  plan.images[0].blocks[0][0] = 40;
+  SetCg(testsupport::WriteTarnelFile(plan));
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
   EXPECT_EQ((Raw(12, 0, 0) >> 16) & 0xFF, 40u);
 }
 
 TEST_F(Upload, CellsAreCutAtThePageEdges) {
   // At page x 200 a 100-wide cell writes columns 200-255, rows 100 pixels apart.
-  TarnelFileSpec spec = OneCell(1, 100, 2, 200, 0, 0);
-  const std::vector<uint8_t>& block = spec.images[0].blocks[0];
-  SetCg(testsupport::WriteTarnelFile(spec));
+  TarnelFilePlan plan = OneCell(1, 100, 2, 200, 0, 0);
+  const std::vector<uint8_t>& block = plan.images[0].blocks[0];
+  SetCg(testsupport::WriteTarnelFile(plan));
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
   auto src = [&](int x, int y) {
     uint32_t v;
@@ -286,7 +286,7 @@ TEST_F(Upload, CellsAreCutAtThePageEdges) {
   EXPECT_EQ(Raw(12, 200, 1), src(0, 1));
   EXPECT_EQ(Raw(12, 199, 0), 0u);
   // A 512-wide cell at (0, 0): its left half fills the page's width.
-  TarnelFileSpec wide = OneCell(1, 512, 1, 0, 0, 0);
+  TarnelFilePlan wide = OneCell(1, 512, 1, 0, 0, 0);
   SetCg(testsupport::WriteTarnelFile(wide));
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
   uint32_t v;
@@ -328,13 +328,13 @@ TEST_F(Upload, SixBitGreenAndNoAlpha) {
 }
 
 TEST_F(Upload, PartRecords) {
-  PAniSpec spec = PagesSpec({0}, 16);
+  PAniPlan plan = PagesPlan({0}, 16);
   for (int n : {0, 7}) {
-    testsupport::PAniPartSpec p;
+    testsupport::PAniPartPlan p;
     p.number = n;
-    spec.parts.push_back(p);
+    plan.parts.push_back(p);
   }
-  SetParts(testsupport::WritePAniLegacy(spec));
+  SetParts(testsupport::WritePAniLegacy(plan));
   const uint8_t* parts = store_->partsImage.data();
   auto placement = [](int32_t number) {
     std::vector<uint8_t> rec(104, 0);
@@ -398,27 +398,27 @@ TEST_F(Upload, WhatDoesNotFitTheImagesIsSkipped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TarnelFileSpec spec = OneCell(2, 32, 32, 0, 0, 0);
-    TarnelCellSpec second = spec.images[0].cells[0];
+    TarnelFilePlan plan = OneCell(2, 32, 32, 0, 0, 0);
+    TarnelCellPlan second = plan.images[0].cells[0];
     second.page = 1;
-    spec.images[0].cells.push_back(second);
-    spec = testsupport::CompleteTarnelSpec(spec);
+    plan.images[0].cells.push_back(second);
+    plan = testsupport::CompleteTarnelPlan(plan);
     testsupport::TarnelFileLayout layout;
-    std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(spec, &layout);
+    std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(plan, &layout);
     c.spoil(bytes, layout);
     SetCg(bytes);
     EXPECT_EQ(editor::UploadGraphics(*store_), 1);
     EXPECT_EQ(Uploads().cgPages, c.cgPages);
   }
   // Parts pages whose pixels or block lie past the end get a texture and no pixels.
-  std::vector<uint8_t> parts = testsupport::WritePAniLegacy(PagesSpec({0, 1}, 64));
+  std::vector<uint8_t> parts = testsupport::WritePAniLegacy(PagesPlan({0, 1}, 64));
   parts.resize(parts.size() - 10);
   SetParts(parts);
   store_->cgImage.Release();
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
   EXPECT_EQ(Uploads().partsPages, 1);
   EXPECT_EQ(editor::SurfaceSlotExists(13), 1);
-  std::vector<uint8_t> noBlock = testsupport::WritePAniLegacy(PagesSpec({0}, 64));
+  std::vector<uint8_t> noBlock = testsupport::WritePAniLegacy(PagesPlan({0}, 64));
   testsupport::PokeLe32(noBlock, 40040, 0xFFFFFF00u);
   SetParts(noBlock);
   ASSERT_EQ(editor::UploadGraphics(*store_), 1);
@@ -429,21 +429,21 @@ TEST_F(Upload, WhatDoesNotFitTheImagesIsSkipped) {
 TEST_F(Upload, SpoiltImagesNeverReadOutsideThemselves) {
   // Images of every type; then fields of the heads and cells and the lengths are
   // spoilt at random. The sanitizers catch any read or write outside a buffer.
-  TarnelFileSpec spec;
+  TarnelFilePlan plan;
   for (int type = 0; type < 6; ++type) {
-    TarnelImageSpec img;
+    TarnelImagePlan img;
     img.slot = type;
     img.pixelType = type;
     for (int c = 0; c < 2; ++c) {
-      TarnelCellSpec cell;
+      TarnelCellPlan cell;
       cell.width = 16, cell.height = 8, cell.pageX = 200 + 16 * c, cell.pageY = 250, cell.page = type;
       img.cells.push_back(cell);
     }
-    spec.images.push_back(img);
+    plan.images.push_back(img);
   }
   testsupport::TarnelFileLayout layout;
-  const std::vector<uint8_t> good = testsupport::WriteTarnelFile(testsupport::CompleteTarnelSpec(spec), &layout);
-  std::vector<uint8_t> parts = testsupport::WritePAniLegacy(PagesSpec({0, 2}, 16));
+  const std::vector<uint8_t> good = testsupport::WriteTarnelFile(testsupport::CompleteTarnelPlan(plan), &layout);
+  std::vector<uint8_t> parts = testsupport::WritePAniLegacy(PagesPlan({0, 2}, 16));
   uint32_t state = 12345;
   auto next = [&] { return state = state * 1664525u + 1013904223u; };
   for (int round = 0; round < 60; ++round) {

@@ -19,12 +19,12 @@ namespace {
 
 using namespace editor;
 
-struct FrameSpec {
+struct FramePlan {
   uint16_t wait;
   uint8_t flag, jump, loopEnd, loopCount;
 };
 
-std::unique_ptr<CharacterStore> StoreWith(const std::vector<FrameSpec>& frames) {
+std::unique_ptr<CharacterStore> StoreWith(const std::vector<FramePlan>& frames) {
   auto store = std::make_unique<CharacterStore>();
   std::memset(store->patterns, 0, sizeof store->patterns);
   store->currentPattern = 4;
@@ -46,7 +46,7 @@ std::unique_ptr<CharacterStore> StoreWith(const std::vector<FrameSpec>& frames) 
 TEST(PlaybackTicks, FramesPerTick) {
   struct Case {
     const char* what;
-    std::vector<FrameSpec> frames;
+    std::vector<FramePlan> frames;
     std::vector<int> shown;  // PlaybackFrame after each tick
   } cases[] = {
       {"waits 2, 2, 2 with flags 1, 1, 0", {{2, 1, 0, 0, 0}, {2, 1, 0, 0, 0}, {2, 0, 0, 0, 0}},
@@ -126,17 +126,17 @@ class PlaybackDraw : public GraphicsTest {
   }
   // One red 32 x 32 cell around the sprite-cut origin.
   void LoadRedCell(CharacterStore& store) {
-    testsupport::TarnelFileSpec spec;
-    testsupport::TarnelImageSpec img;
+    testsupport::TarnelFilePlan plan;
+    testsupport::TarnelImagePlan img;
     img.pixelType = 1;
-    testsupport::TarnelCellSpec c;
+    testsupport::TarnelCellPlan c;
     c.x = 112, c.y = 208, c.width = c.height = 32;
     img.cells.push_back(c);
     std::vector<uint8_t> block(32 * 32 * 4);
     for (size_t i = 0; i < block.size(); i += 4) block[i + 2] = block[i + 3] = 0xFF;
     img.blocks.push_back(block);
-    spec.images.push_back(img);
-    std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(testsupport::CompleteTarnelSpec(spec));
+    plan.images.push_back(img);
+    std::vector<uint8_t> bytes = testsupport::WriteTarnelFile(testsupport::CompleteTarnelPlan(plan));
     ASSERT_TRUE(store.cgImage.Assign(bytes.data(), bytes.size()));
     ASSERT_EQ(UploadGraphics(store), 1);
   }

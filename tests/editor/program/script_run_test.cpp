@@ -301,17 +301,17 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 // hurt box.
 Kvt4Fixture WithGraphics() {
   Kvt4Fixture fx = Character(false);
-  testsupport::TarnelFileSpec cg;
+  testsupport::TarnelFilePlan cg;
   for (int i = 0; i < 256; ++i) {
     cg.palette[4 * i] = static_cast<uint8_t>(255 - i);
     cg.palette[4 * i + 1] = static_cast<uint8_t>(i);
     cg.palette[4 * i + 2] = static_cast<uint8_t>(128 + i / 2);
   }
-  testsupport::TarnelImageSpec pic;
+  testsupport::TarnelImagePlan pic;
   pic.pixelType = 0;
   pic.right = 255;
   pic.bottom = 255;
-  testsupport::TarnelCellSpec cell;
+  testsupport::TarnelCellPlan cell;
   cell.x = 96, cell.y = 176, cell.width = 64, cell.height = 48;
   pic.cells.push_back(cell);
   std::vector<uint8_t> block(64 * 48);
@@ -319,10 +319,10 @@ Kvt4Fixture WithGraphics() {
     for (int x = 0; x < 64; ++x) block[y * 64 + x] = ((x / 8 + y / 8) % 2) ? static_cast<uint8_t>(4 * y + x + 1) : 0;
   pic.blocks.push_back(block);
   cg.images.push_back(pic);
-  fx.cg = testsupport::WriteTarnelFile(testsupport::CompleteTarnelSpec(cg));
+  fx.cg = testsupport::WriteTarnelFile(testsupport::CompleteTarnelPlan(cg));
 
-  testsupport::PAniSpec parts;
-  testsupport::PAniGraphicSpec g;
+  testsupport::PAniPlan parts;
+  testsupport::PAniGraphicPlan g;
   g.number = 0;
   g.side = 256;
   for (int y = 0; y < 256; ++y)
@@ -332,15 +332,15 @@ Kvt4Fixture WithGraphics() {
       for (int k = 0; k < 4; ++k) g.pixels.push_back(static_cast<uint8_t>(c >> (8 * k)));
     }
   parts.graphics.push_back(g);
-  testsupport::PAniPartSpec part;
+  testsupport::PAniPartPlan part;
   part.number = 0;
   part.uv[2] = part.uv[3] = 32;
   part.size[0] = part.size[1] = 32;
   part.pivot[0] = part.pivot[1] = 16;
   parts.parts.push_back(part);
-  testsupport::PAniSetSpec set;
+  testsupport::PAniSetPlan set;
   set.number = 0;
-  testsupport::PAniPlacementSpec pl;
+  testsupport::PAniPlacementPlan pl;
   pl.part = 0;
   set.placements.push_back(pl);
   parts.sets.push_back(set);

@@ -20,7 +20,7 @@ namespace {
 using movie::MediaTime;
 using movie::Movie;
 using movie::State;
-using testsupport::MovieSpec;
+using testsupport::MoviePlan;
 
 constexpr int kFps = 30;
 constexpr int kFrames = 45;
@@ -52,24 +52,24 @@ class Fixtures {
     tone32k = tmp_ / "tone32k.mpg";
     resizing = tmp_ / "resize.m1v";
     std::string error;
-    MovieSpec s;
+    MoviePlan s;
     s.frames = kFrames;
     EXPECT_TRUE(testsupport::WriteTestMovie(bars, s, &error)) << error;
-    MovieSpec q = s;
+    MoviePlan q = s;
     q.withSound = false;
     EXPECT_TRUE(testsupport::WriteTestMovie(silent, q, &error)) << error;
-    MovieSpec e = q;
+    MoviePlan e = q;
     e.container = "mpeg1video";
     EXPECT_TRUE(testsupport::WriteTestMovie(bare, e, &error)) << error;
-    MovieSpec t = s;
+    MoviePlan t = s;
     t.sampleRate = 32000;
     t.channels = 1;
     t.frames = 60;
     EXPECT_TRUE(testsupport::WriteTestMovie(tone32k, t, &error)) << error;
     // Two bare streams back to back, the second one's pictures smaller.
-    MovieSpec a = e;
+    MoviePlan a = e;
     a.frames = 15;
-    MovieSpec b = e;
+    MoviePlan b = e;
     b.frames = 15;
     b.firstNumber = 15;
     b.width = 96;

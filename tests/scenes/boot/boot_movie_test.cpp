@@ -32,13 +32,13 @@ class OpeningMovie : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(cwd_.entered());
-    testsupport::MovieSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.frames = 90;  // 3 s
-    spec.gopSize = 6;
+    testsupport::MoviePlan plan;
+    plan.width = 64;
+    plan.height = 48;
+    plan.frames = 90;  // 3 s
+    plan.gopSize = 6;
     std::string error;
-    ASSERT_TRUE(testsupport::WriteTestMovie(dir_ / "CVOS_OP.mpeg", spec, &error)) << error;
+    ASSERT_TRUE(testsupport::WriteTestMovie(dir_ / "CVOS_OP.mpeg", plan, &error)) << error;
     host::SetFixedClock(true);
     audio::SetDeviceOptions({audio::Output::kNone, 0});
     ASSERT_EQ(InitSound(), 1);

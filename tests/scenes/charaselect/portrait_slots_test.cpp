@@ -28,7 +28,7 @@
 
 namespace {
 
-using testsupport::CharaSelectEntrySpec;
+using testsupport::CharaSelectEntryPlan;
 namespace kvt6 = testsupport::kvt6;
 
 constexpr int kAlpha = 0;  // one file, two palettes
@@ -42,17 +42,17 @@ class PortraitSlots_ : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(cwd_.entered());
-    testsupport::TestFighterSpec alpha;
+    testsupport::TestFighterPlan alpha;
     alpha.stem = "alpha";
     alpha.selectPreview = true;
     alpha.palettes = {{255, 0, 0}, {0, 255, 0}};
     testsupport::WriteTestFighter(dir_.path(), alpha);
     for (const char* stem : {"duoA", "duoB"}) {
-      testsupport::TestFighterSpec duo = alpha;
+      testsupport::TestFighterPlan duo = alpha;
       duo.stem = stem;
       testsupport::WriteTestFighter(dir_.path(), duo);
     }
-    testsupport::TestFighterSpec bare = alpha;
+    testsupport::TestFighterPlan bare = alpha;
     bare.stem = "bare";
     bare.palettes = {};
     testsupport::WriteTestFighter(dir_.path(), bare);
@@ -63,13 +63,13 @@ class PortraitSlots_ : public ::testing::Test {
       std::snprintf(name, sizeof name, ".\\grp\\c_sel_OS\\Palette\\color_c%02d.bmp", c);
       testsupport::WriteGameFile(dir_.path(), name, testsupport::WriteBmp(testsupport::Picture(8, 8)));
     }
-    testsupport::CharaSelectSpec list;
-    list.entries.push_back(CharaSelectEntrySpec::Of(kAlpha, "alpha", "alpha"));
-    auto duo = CharaSelectEntrySpec::Of(kDuo, "duo", "duoA");
+    testsupport::CharaSelectPlan list;
+    list.entries.push_back(CharaSelectEntryPlan::Of(kAlpha, "alpha", "alpha"));
+    auto duo = CharaSelectEntryPlan::Of(kDuo, "duo", "duoA");
     duo.file2 = "duoB";
     duo.tagType = "3";
     list.entries.push_back(duo);
-    list.entries.push_back(CharaSelectEntrySpec::Of(kBare, "bare", "bare"));
+    list.entries.push_back(CharaSelectEntryPlan::Of(kBare, "bare", "bare"));
     LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());
     std::memset(SelectCursors, 0, sizeof SelectCursors);
     for (SelectCursor& c : SelectCursors) c.pad = -1;
@@ -262,7 +262,7 @@ TEST_F(PortraitSlots_, MissingFilesLeaveTheirElementsOut) {
 }
 
 TEST_F(PortraitSlots_, APaletteCountIsBoundedByTheFile) {
-  testsupport::TestFighterSpec liar;
+  testsupport::TestFighterPlan liar;
   liar.stem = "alpha";
   liar.selectPreview = true;
   liar.paletteCountField = 100000;

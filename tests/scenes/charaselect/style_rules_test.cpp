@@ -13,7 +13,7 @@
 
 namespace {
 
-using testsupport::CharaSelectEntrySpec;
+using testsupport::CharaSelectEntryPlan;
 
 class StyleRules : public ::testing::Test {
  protected:
@@ -24,14 +24,14 @@ class StyleRules : public ::testing::Test {
     for (const char* f : {"solo_0.txt", "solo_2.txt", "pairA_0.txt", "pairB_0.txt", "pairA_1.txt", "pairA_2.txt",
                           "pairB_2.txt", "dirst_1.txt"})
       ASSERT_TRUE(testsupport::WriteFile(dir_ / (std::string("data/") + f), "x"));
-    testsupport::CharaSelectSpec spec;
-    spec.entries.push_back(CharaSelectEntrySpec::Of(0, "solo", "solo"));
-    auto pair = CharaSelectEntrySpec::Of(1, "pair", "pairA");
+    testsupport::CharaSelectPlan plan;
+    plan.entries.push_back(CharaSelectEntryPlan::Of(0, "solo", "solo"));
+    auto pair = CharaSelectEntryPlan::Of(1, "pair", "pairA");
     pair.file2 = "pairB";
-    spec.entries.push_back(pair);
-    spec.entries.push_back(CharaSelectEntrySpec::Of(2, "dirst", "dirst"));
-    spec.entries.push_back(CharaSelectEntrySpec::Of(3, "none", "none"));
-    LoadCharaList(testsupport::WriteCharaSelectText(spec).c_str());
+    plan.entries.push_back(pair);
+    plan.entries.push_back(CharaSelectEntryPlan::Of(2, "dirst", "dirst"));
+    plan.entries.push_back(CharaSelectEntryPlan::Of(3, "none", "none"));
+    LoadCharaList(testsupport::WriteCharaSelectText(plan).c_str());
     for (auto& s : PlayerSetups) s = PlayerSetup{};
   }
   void TearDown() override {

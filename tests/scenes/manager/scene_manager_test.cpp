@@ -269,10 +269,10 @@ class CommonData : public ::testing::Test {
     ResetSceneState();
   }
   void WriteFont(const std::string& name, int width, int height) {
-    testsupport::FntSpec spec;
-    spec.width = width;
-    spec.height = height;
-    ASSERT_TRUE(testsupport::WriteFile(dir_ / name, testsupport::MakeFnt(spec)));
+    testsupport::FntPlan plan;
+    plan.width = width;
+    plan.height = height;
+    ASSERT_TRUE(testsupport::WriteFile(dir_ / name, testsupport::MakeFnt(plan)));
   }
   testsupport::TempDir dir_;
   testsupport::WorkingDir cwd_{dir_.path()};

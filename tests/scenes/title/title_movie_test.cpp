@@ -21,13 +21,13 @@ class TitleMovieRun : public TitleFixture {
   void SetUp() override {
     ASSERT_TRUE(cwd_.entered());
     testsupport::MakeDirs(work_ / "grp/title_OS");
-    testsupport::MovieSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.frames = 14 * 30;
-    spec.gopSize = 6;
+    testsupport::MoviePlan plan;
+    plan.width = 64;
+    plan.height = 48;
+    plan.frames = 14 * 30;
+    plan.gopSize = 6;
     std::string error;
-    ASSERT_TRUE(testsupport::WriteTestMovie(work_ / "grp/title_OS/title_m00.mpeg", spec, &error)) << error;
+    ASSERT_TRUE(testsupport::WriteTestMovie(work_ / "grp/title_OS/title_m00.mpeg", plan, &error)) << error;
     for (const char* logo : {"title_mainlogo00", "title_mainlogo01"}) {
       ASSERT_TRUE(testsupport::WriteFile(work_ / ("grp/title_OS/" + std::string(logo) + ".png"),
                                          testsupport::GfxMakePng(640, 256, std::vector<uint32_t>(640 * 256, ~0u))));

@@ -227,11 +227,11 @@ const std::vector<MovieInfo>& Movies() {
 
 bool MakeMovie(size_t index, SampleRandom rng, std::vector<uint8_t>* bytes, std::string* error) {
   const MovieInfo& info = Movies()[index];
-  testsupport::MovieStreamSpec spec;
-  spec.width = kW, spec.height = kH, spec.framesPerSecond = info.framesPerSecond, spec.frames = info.frames;
-  spec.withSound = info.withSound;
-  spec.videoKbps = 900;
-  spec.audioKbps = 128;
+  testsupport::MovieStreamPlan plan;
+  plan.width = kW, plan.height = kH, plan.framesPerSecond = info.framesPerSecond, plan.frames = info.frames;
+  plan.withSound = info.withSound;
+  plan.videoKbps = 900;
+  plan.audioKbps = 128;
   std::vector<int16_t> music;
   testsupport::MovieFrameFill pictures;
   std::vector<RgbaPicture> cast;
@@ -303,7 +303,7 @@ bool MakeMovie(size_t index, SampleRandom rng, std::vector<uint8_t>* bytes, std:
       Streaks(c, t, streaks, {255, 255, 255});
     };
   }
-  return testsupport::WriteMovie(spec, pictures, info.withSound ? FromSamples(music) : testsupport::MovieSoundFill(),
+  return testsupport::WriteMovie(plan, pictures, info.withSound ? FromSamples(music) : testsupport::MovieSoundFill(),
                                  bytes, error);
 }
 

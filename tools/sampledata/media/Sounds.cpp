@@ -78,7 +78,7 @@ std::vector<float> Whoosh(double seconds, double from, double to, SampleRandom& 
 }
 
 // The announcer of the round calls and banners: a low, wide voice.
-const VoiceSpec kAnnouncer{105.0, 0.92, 0.15};
+const VoicePlan kAnnouncer{105.0, 0.92, 0.15};
 
 std::vector<float> SystemSound(int n, SampleRandom& rng) {
   if (n >= 0 && n <= 11) {
@@ -192,7 +192,7 @@ struct Syllable {
   double level = 1.0;
 };
 
-std::vector<float> Speak(const VoiceSpec& v, const std::vector<Syllable>& syllables, SampleRandom& rng) {
+std::vector<float> Speak(const VoicePlan& v, const std::vector<Syllable>& syllables, SampleRandom& rng) {
   std::vector<float> out;
   double phase = 0.0;
   for (const Syllable& s : syllables) {
@@ -222,9 +222,9 @@ std::vector<float> Speak(const VoiceSpec& v, const std::vector<Syllable>& syllab
 
 }  // namespace
 
-VoiceSpec VoiceOf(int seed) {
+VoicePlan VoiceOf(int seed) {
   SampleRandom r(0x5EED0000ull + static_cast<uint64_t>(seed) * 7919);
-  VoiceSpec v;
+  VoicePlan v;
   const bool low = r.Range(0, 1) == 0;
   v.pitch = low ? 85.0 + 70.0 * r.Unit() : 180.0 + 130.0 * r.Unit();
   v.tract = low ? 0.85 + 0.15 * r.Unit() : 1.05 + 0.25 * r.Unit();
@@ -232,7 +232,7 @@ VoiceSpec VoiceOf(int seed) {
   return v;
 }
 
-std::vector<float> Vocalise(const VoiceSpec& v, Utterance u, SampleRandom rng) {
+std::vector<float> Vocalise(const VoicePlan& v, Utterance u, SampleRandom rng) {
   const Vowel vowels[5] = {kA, kE, kI, kO, kU};
   const Vowel pick = vowels[rng.Range(0, 4)];
   std::vector<Syllable> s;
@@ -321,7 +321,7 @@ bool WriteSounds(const FileSink& sink, SampleRandom rng) {
                               Utterance::Super, Utterance::Hurt, Utterance::Down};
   for (size_t s = 0; s < BattleStems().size(); ++s) {
     const std::string& stem = BattleStems()[s];
-    const VoiceSpec v = VoiceOf(1000 + static_cast<int>(s));
+    const VoicePlan v = VoiceOf(1000 + static_cast<int>(s));
     for (const BattleSound& b : BattleSounds(stem)) {
       Utterance u = b.number == 99 ? Utterance::KnockOut : kinds[b.number];
       std::vector<float> sound = Vocalise(v, u, rng.Fork(10000 + s * 128 + static_cast<uint64_t>(b.number)));
@@ -334,7 +334,7 @@ bool WriteSounds(const FileSink& sink, SampleRandom rng) {
     }
   }
   for (const CastEntry& e : FigureCast::Entries()) {
-    const VoiceSpec v = VoiceOf(e.number);
+    const VoicePlan v = VoiceOf(e.number);
     const Utterance quote[kQuoteVoices] = {Utterance::Proud, Utterance::Laugh, Utterance::Calm};
     for (int k = 0; k < kQuoteVoices; ++k) {
       auto sound = Vocalise(v, quote[k], rng.Fork(30000 + static_cast<uint64_t>(e.number) * 8 + static_cast<uint64_t>(k)));

@@ -29,15 +29,15 @@ std::string StoryVoiceName(int character, int k);
 const std::vector<std::string>& StorySoundNames();
 
 // A non-verbal voice: per character a pitch, a vocal-tract size and a breathiness.
-struct VoiceSpec {
+struct VoicePlan {
   double pitch = 150.0;    // Hz
   double tract = 1.0;      // formant scale
   double breath = 0.1;
 };
-VoiceSpec VoiceOf(int seed);
+VoicePlan VoiceOf(int seed);
 // Kinds of utterance.
 enum class Utterance { Short, Strong, Special, Super, Hurt, Down, KnockOut, Laugh, Calm, Proud };
-std::vector<float> Vocalise(const VoiceSpec& v, Utterance u, SampleRandom rng);
+std::vector<float> Vocalise(const VoicePlan& v, Utterance u, SampleRandom rng);
 
 bool WriteSounds(const FileSink& sink, SampleRandom rng);
 

@@ -12,7 +12,7 @@ namespace sampledata::media {
 namespace {
 
 using testsupport::StoryScriptBuilder;
-using testsupport::WinQuoteSpec;
+using testsupport::WinQuotePlan;
 using Lines = std::vector<std::string>;
 
 // The words of one temperament; every body has one, the boss its own.
@@ -199,7 +199,7 @@ std::string TalkScript(const CastEntry& e, bool ex, int battle) {
 
 std::string QuoteFile(const CastEntry& e, bool ex) {
   const Temper& t = TemperOf(e);
-  std::vector<WinQuoteSpec> q;
+  std::vector<WinQuotePlan> q;
   for (int k = 0; k < 3; ++k) q.push_back({-1, 0, k, QuoteVoiceName(e.number, k), t.quotes[k]});
   if (e.number != kBossCharacter) q.push_back({kBossCharacter, 1, 2, QuoteVoiceName(e.number, 0), t.bossQuote});
   // A word for another character of the same body.

@@ -40,10 +40,10 @@ const std::vector<FontCode>& FontCodes() {
 }
 
 std::vector<uint8_t> MakeBitmapFont(testsupport::TextFace* face, int cell, int bitsPerPixel) {
-  testsupport::FntSpec spec;
-  spec.width = cell;
-  spec.height = cell;
-  spec.bitsPerPixel = bitsPerPixel;
+  testsupport::FntPlan plan;
+  plan.width = cell;
+  plan.height = cell;
+  plan.bitsPerPixel = bitsPerPixel;
   const int top = (1 << bitsPerPixel) - 1;
   face->SetPixelSize(std::max(4, cell - std::max(1, cell / 12)));
   const int ascent = face->Ascender();
@@ -72,9 +72,9 @@ std::vector<uint8_t> MakeBitmapFont(testsupport::TextFace* face, int cell, int b
         // Faint ink keeps the lowest level, so thin strokes survive few bits.
         glyph.levels[i] = cover.values[i] == 0 ? 0 : static_cast<uint8_t>(std::max(1, (cover.values[i] * top + 127) / 255));
     }
-    spec.glyphs.push_back(std::move(glyph));
+    plan.glyphs.push_back(std::move(glyph));
   }
-  return testsupport::MakeFnt(spec);
+  return testsupport::MakeFnt(plan);
 }
 
 SystemFont MakeSystemFont(testsupport::TextFace* face, int cellWidth, int cellHeight, int cellsPerRow,
@@ -89,13 +89,13 @@ SystemFont MakeSystemFont(testsupport::TextFace* face, int cellWidth, int cellHe
   out.picture = Picture(texWidth, texHeight, {255, 255, 255, 0});
   face->SetPixelSize(cellHeight * 3 / 4);
   const int baseline = (cellHeight - face->LineHeight()) / 2 + face->Ascender();
-  testsupport::SysFontSpec& spec = out.spec;
-  spec.texWidth = texWidth;
-  spec.texHeight = texHeight;
-  spec.fontWidth = cellWidth;
-  spec.fontHeight = cellHeight;
-  spec.fontWidthNum = cellsPerRow;
-  spec.defaultWidth = face->Advance(U' ');
+  testsupport::SysFontPlan& plan = out.plan;
+  plan.texWidth = texWidth;
+  plan.texHeight = texHeight;
+  plan.fontWidth = cellWidth;
+  plan.fontHeight = cellHeight;
+  plan.fontWidthNum = cellsPerRow;
+  plan.defaultWidth = face->Advance(U' ');
   for (int c = 0x20; c < 0x7F; ++c) {
     const int n = c - 0x20;
     const int cx = (n % cellsPerRow) * cellWidth, cy = (n / cellsPerRow) * cellHeight;
@@ -103,7 +103,7 @@ SystemFont MakeSystemFont(testsupport::TextFace* face, int cellWidth, int cellHe
     std::string text(1, static_cast<char>(c));
     face->Draw(&cover, text, 0, baseline);
     Stamp(&out.picture, cover, cx, cy, {255, 255, 255, 255});
-    spec.widths[static_cast<unsigned char>(c)] = std::min(face->Advance(static_cast<char32_t>(c)), cellWidth);
+    plan.widths[static_cast<unsigned char>(c)] = std::min(face->Advance(static_cast<char32_t>(c)), cellWidth);
   }
   for (const auto& [code, utf8] : symbols) {
     const int n = code - 0x20;

@@ -25,7 +25,7 @@ std::vector<uint8_t> MakeBitmapFont(testsupport::TextFace* face, int cell, int b
 // One system font: its description and its glyph picture (white lettering on
 // transparent cells, characters 0x20-0x7F from cell 0).
 struct SystemFont {
-  testsupport::SysFontSpec spec;
+  testsupport::SysFontPlan plan;
   Picture picture;
 };
 // `symbols` puts further glyphs in the cells of codes from 0x80 (the name entry's

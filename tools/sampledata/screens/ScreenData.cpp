@@ -28,7 +28,7 @@ bool WriteFonts(const FileSink& sink, screens::Faces* faces) {
   if (!Put(sink, ".\\fontl.fnt", screens::MakeBitmapFont(faces->japanese.get(), 24, 4))) return false;
   if (!Put(sink, ".\\fonts.fnt", screens::MakeBitmapFont(faces->japanese.get(), 12, 2))) return false;
   if (!Put(sink, ".\\font.fnt", screens::MakeBitmapFont(faces->japanese.get(), 16, 2))) return false;
-  std::vector<testsupport::SysFontSpec> specs;
+  std::vector<testsupport::SysFontPlan> plans;
   // 32-texel cells, 16 to a row: the name entry also cuts letters from these
   // pictures by cell, and its end and back marks lie in the cells of 0x84 and 0x85.
   const std::map<int, std::string> marks = {{0x84, "\xE2\x86\xB5"}, {0x85, "\xE2\x86\x90"}};
@@ -37,9 +37,9 @@ bool WriteFonts(const FileSink& sink, screens::Faces* faces) {
     char path[64];
     std::snprintf(path, sizeof path, ".\\grp\\system\\DBGFNT%02d.png", n);
     if (!Put(sink, path, testsupport::WritePng(font.picture, testsupport::PngKind::Rgba))) return false;
-    specs.push_back(font.spec);
+    plans.push_back(font.plan);
   }
-  return Put(sink, ".\\_sysfont.ini", Bytes(testsupport::WriteSysFontIni(specs)));
+  return Put(sink, ".\\_sysfont.ini", Bytes(testsupport::WriteSysFontIni(plans)));
 }
 
 bool WritePictures(const FileSink& sink, screens::PaintContext* context, SampleRandom rng) {

@@ -89,8 +89,8 @@ struct Image {
   IndexCanvas canvas;
 };
 
-testsupport::TarnelImageSpec TileImage(int slot, const IndexCanvas& c, int* nextTile) {
-  testsupport::TarnelImageSpec img;
+testsupport::TarnelImagePlan TileImage(int slot, const IndexCanvas& c, int* nextTile) {
+  testsupport::TarnelImagePlan img;
   img.slot = slot;
   img.name = "bg" + std::to_string(slot);
   img.pixelType = 0;
@@ -113,7 +113,7 @@ testsupport::TarnelImageSpec TileImage(int slot, const IndexCanvas& c, int* next
         }
       if (!any && !(tx == 0 && ty == 0)) continue;
       int t = (*nextTile)++;
-      testsupport::TarnelCellSpec cell;
+      testsupport::TarnelCellPlan cell;
       cell.x = tx * kTile + 128;  // cells are stored from a pivot at (128, 224)
       cell.y = ty * kTile + 224;
       cell.width = kTile;
@@ -128,11 +128,11 @@ testsupport::TarnelImageSpec TileImage(int slot, const IndexCanvas& c, int* next
   return img;
 }
 
-testsupport::StageLayerSpec StillLayer(int16_t parallax, int32_t slot, int image, int16_t x, int16_t y) {
-  testsupport::StageLayerSpec l;
+testsupport::StageLayerPlan StillLayer(int16_t parallax, int32_t slot, int image, int16_t x, int16_t y) {
+  testsupport::StageLayerPlan l;
   l.parallax = parallax;
   l.drawSlot = slot;
-  testsupport::StageFrameSpec f;
+  testsupport::StageFramePlan f;
   f.graphic = static_cast<int16_t>(10000 + image);
   f.x = x;
   f.y = y;
@@ -231,16 +231,16 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
   RampFill(&marker, 7, 2, 20, 10, 4, 0.8f, 0.5f);
   images.push_back(marker);
 
-  testsupport::TarnelFileSpec file;
+  testsupport::TarnelFilePlan file;
   file.palette = pal.bytes;
   file.cellSize = kTile;
   int tiles = 0;
   for (size_t i = 0; i < images.size(); ++i) file.images.push_back(TileImage(static_cast<int>(i), images[i], &tiles));
   file.pageCount = std::max(1, (tiles + 3) / 4);
 
-  testsupport::StageDatSpec spec;
-  spec.spriteCut = testsupport::WriteTarnelFile(file);
-  auto& L = spec.layers;
+  testsupport::StageDatPlan plan;
+  plan.spriteCut = testsupport::WriteTarnelFile(file);
+  auto& L = plan.layers;
   L.push_back(StillLayer(0, 290, 0, -320, -432));  // 0, 1: sky
   L.push_back(StillLayer(0, 290, 0, 0, -432));
   for (int k = 0; k < 3; ++k) L.push_back(StillLayer(64, 250, 1, static_cast<int16_t>(-768 + 512 * k), -312));   // 2-4
@@ -248,10 +248,10 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
   for (int k = 0; k < 3; ++k) L.push_back(StillLayer(256, 100, 3, static_cast<int16_t>(-768 + 512 * k), -82));   // 8-10
   {
     // 11: the accent, two phases in a loop.
-    testsupport::StageLayerSpec a = StillLayer(192, 150, 4, -300, -200);
+    testsupport::StageLayerPlan a = StillLayer(192, 150, 4, -300, -200);
     a.frames[0].duration = 24;
     a.frames[0].endMode = 1;
-    testsupport::StageFrameSpec second = a.frames[0];
+    testsupport::StageFramePlan second = a.frames[0];
     second.graphic = 10005;
     second.endMode = 2;
     second.jump = 0;
@@ -262,7 +262,7 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
   }
   {
     // 12: every four seconds it spawns a cloud (13) at the left edge.
-    testsupport::StageLayerSpec s = StillLayer(128, 240, 7, 200, -260);
+    testsupport::StageLayerPlan s = StillLayer(128, 240, 7, 200, -260);
     s.frames[0].duration = 240;
     s.frames[0].endMode = 2;
     s.frames[0].actions[0] = 0;
@@ -271,7 +271,7 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
   }
   {
     // 13: the cloud drifts right and switches off past the right edge.
-    testsupport::StageLayerSpec c = StillLayer(128, 245, 6, 0, 0);
+    testsupport::StageLayerPlan c = StillLayer(128, 245, 6, 0, 0);
     c.switchedOff = true;
     c.frames[0].setX = 1;
     c.frames[0].vx = static_cast<int16_t>(48 + 16 * design);
@@ -287,7 +287,7 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
       if (!L[d].switchedOff) order.push_back({L[d].drawSlot, static_cast<int>(d)});
     std::sort(order.rbegin(), order.rend());
     for (const auto& [slot, d] : order) {
-      const testsupport::StageFrameSpec& f = L[static_cast<size_t>(d)].frames[0];
+      const testsupport::StageFramePlan& f = L[static_cast<size_t>(d)].frames[0];
       const IndexCanvas& img = images[static_cast<size_t>(f.graphic - 10000)];
       for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
@@ -299,7 +299,7 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
         }
     }
   }
-  return testsupport::WriteStageDat(spec);
+  return testsupport::WriteStageDat(plan);
 }
 
 using kit::Bytes;
@@ -311,7 +311,7 @@ bool WriteStages(const FileSink& sink, Faces* faces, SampleRandom rng) {
   for (size_t d = 0; d < designs.size(); ++d) {
     SampleRandom local = rng.Fork(d + 1);
     if (!Put(sink, ".\\Bg\\" + designs[d].dataFile + ".dat", MakeStageDat(static_cast<int>(d), &local, &views[d]))) return false;
-    testsupport::StageInfoSpec info;
+    testsupport::StageInfoPlan info;
     if (d == 1 || d == 3) info.lights = {{300, 220}, {724, 220}};  // lamps on both sides
     if (d == 4) {  // rain
       info.dropObj = 1;
@@ -343,9 +343,9 @@ bool WriteStages(const FileSink& sink, Faces* faces, SampleRandom rng) {
       }
     if (!Put(sink, ".\\bg\\petal00.bmp", testsupport::WriteBmp(sheet))) return false;
   }
-  std::vector<testsupport::BgListEntrySpec> list;
+  std::vector<testsupport::BgListEntryPlan> list;
   for (int n : ListedStageNumbers()) {
-    testsupport::BgListEntrySpec e;
+    testsupport::BgListEntryPlan e;
     e.number = n;
     e.dataFile = designs[static_cast<size_t>(StageDesignOf(n))].dataFile;
     e.infoFile = n;

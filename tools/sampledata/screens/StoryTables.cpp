@@ -17,7 +17,7 @@ constexpr int kToRouteMap = 1 << 2;
 constexpr int kToEnding = 1 << 4;
 }  // namespace
 
-testsupport::StoryBattleFileSpec MakeStoryTables(int character, bool ex, SampleRandom rng) {
+testsupport::StoryBattleFilePlan MakeStoryTables(int character, bool ex, SampleRandom rng) {
   // Opponents: the grid characters (0-15) other than the player; stages: the
   // selectable stage numbers, each battle on another one.
   std::vector<int> pool;
@@ -26,14 +26,14 @@ testsupport::StoryBattleFileSpec MakeStoryTables(int character, bool ex, SampleR
   std::vector<int> stages;
   for (int n : ListedStageNumbers())
     if (n >= 1 && n <= 36) stages.push_back(n);
-  testsupport::StoryBattleFileSpec file;
+  testsupport::StoryBattleFilePlan file;
   for (int t = 0; t < kStoryTables; ++t) {
     std::vector<int> opponents = pool, places = stages;
     for (size_t i = opponents.size(); i > 1; --i) std::swap(opponents[i - 1], opponents[static_cast<size_t>(rng.Range(0, static_cast<int>(i) - 1))]);
     for (size_t i = places.size(); i > 1; --i) std::swap(places[i - 1], places[static_cast<size_t>(rng.Range(0, static_cast<int>(i) - 1))]);
-    testsupport::StoryBattleTableSpec table;
+    testsupport::StoryBattleTablePlan table;
     for (int b = 0; b < kStoryBattles; ++b) {
-      testsupport::StoryBattleRowSpec row;
+      testsupport::StoryBattleRowPlan row;
       const bool last = b == kStoryBattles - 1;
       // The boss's own run ends against another grid fighter.
       const bool boss = last && character != kBossCharacter;

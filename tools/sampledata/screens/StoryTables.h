@@ -16,7 +16,7 @@ constexpr int kExCharacter = 20;
 constexpr int kEventCharacter = 32;
 
 // The tables of one character; `ex` gives its Ex variant.
-testsupport::StoryBattleFileSpec MakeStoryTables(int character, bool ex, SampleRandom rng);
+testsupport::StoryBattleFilePlan MakeStoryTables(int character, bool ex, SampleRandom rng);
 bool WriteStoryTables(const FileSink& sink, SampleRandom rng);
 
 }  // namespace sampledata::screens
