@@ -141,22 +141,48 @@ inline void ResetBattleWorld() {
   }
 }
 
+// The gauge sheet: frames with a border and a clear inside, solid green life rows,
+// red rows for the recoverable part, white bar rows, grey elsewhere.
+inline uint32_t GaugeSheetPixel(int x, int y) {
+  auto border = [](int x0, int y0, int w, int h, int x, int y) {
+    return x - x0 < 3 || y - y0 < 3 || x0 + w - 1 - x < 3 || y0 + h - 1 - y < 3;
+  };
+  if (y < 192) return border(0, y < 96 ? 0 : 96, 320, 96, x, y) ? 0xFF4060C0u : 0x00000000u;
+  if (y < 304) return border(0, y < 256 ? 192 : 256, 240, 48, x, y) ? 0xFF909090u : 0x00000000u;
+  if ((y >= 374 && y < 384) || (y >= 406 && y < 416)) {
+    if (x < 212) return 0xFF00FF00u;
+  }
+  if ((y >= 390 && y < 400) || (y >= 422 && y < 432)) {
+    if (x < 212) return 0xFFFF5050u;
+  }
+  if (y >= 374 && y < 438 && x >= 224 && x < 416) return 0xFFFFFFFFu;
+  if (((y >= 72 && y < 96) || (y >= 104 && y < 128)) && x >= 320 && x < 436) return 0xFFFFFFFFu;
+  if (y >= 344 && y < 368 && x < 288) return 0xFFA0A0A0u;
+  return 0xFF404040u;
+}
+
+// Every HUD sheet and both players' face and swatch.
+inline void MakeHudSheets() {
+  static const int kSizes[kHudGaugeSheets][2] = {{512, 512}, {512, 256}, {128, 128}, {512, 128}, {128, 128},
+                                                 {128, 128}, {256, 64},  {64, 256},  {256, 128}, {16, 16}};
+  static const uint32_t kColours[kHudGaugeSheets] = {0xFF3050A0u, 0xFFE0E0E0u, 0xFFC08020u, 0xFFF0F0F0u,
+                                                     0xFFD0D0D0u, 0xFFFFFFFFu, 0xFF60A060u, 0xFFE0C040u,
+                                                     0xFF8080C0u, 0xFF000000u};
+  HudGaugeSheets[0] = MakeSheet(512, 512, GaugeSheetPixel);
+  for (int i = 1; i < kHudGaugeSheets; ++i) HudGaugeSheets[i] = FlatSheet(kSizes[i][0], kSizes[i][1], kColours[i]);
+  HudComboSheets[0] = FlatSheet(512, 256, 0xFFF0D060u);
+  HudComboSheets[1] = FlatSheet(256, 512, 0xFFC04040u);
+  for (int s = 0; s < 2; ++s) {
+    HudPlayerTextures[s].face = FlatSheet(256, 96, s == 0 ? 0xFFB07050u : 0xFF5070B0u);
+    HudPlayerTextures[s].swatch = FlatSheet(256, 64, 0xFF20C0C0u);
+  }
+}
+
 class HudTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetBattleWorld();
-    static const int kSizes[kHudGaugeSheets][2] = {{512, 512}, {512, 256}, {128, 128}, {512, 128}, {128, 128},
-                                                   {128, 128}, {256, 64},  {64, 256},  {256, 128}, {16, 16}};
-    static const uint32_t kColours[kHudGaugeSheets] = {0xFF3050A0u, 0xFFE0E0E0u, 0xFFC08020u, 0xFFF0F0F0u,
-                                                       0xFFD0D0D0u, 0xFFFFFFFFu, 0xFF60A060u, 0xFFE0C040u,
-                                                       0xFF8080C0u, 0xFF000000u};
-    for (int i = 0; i < kHudGaugeSheets; ++i) HudGaugeSheets[i] = FlatSheet(kSizes[i][0], kSizes[i][1], kColours[i]);
-    HudComboSheets[0] = FlatSheet(512, 256, 0xFFF0D060u);
-    HudComboSheets[1] = FlatSheet(256, 512, 0xFFC04040u);
-    for (int s = 0; s < 2; ++s) {
-      HudPlayerTextures[s].face = FlatSheet(256, 96, s == 0 ? 0xFFB07050u : 0xFF5070B0u);
-      HudPlayerTextures[s].swatch = FlatSheet(256, 64, 0xFF20C0C0u);
-    }
+    MakeHudSheets();
     ClearDrawList(&DefaultDrawList);
   }
   void TearDown() override {
