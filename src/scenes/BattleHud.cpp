@@ -398,44 +398,31 @@ void DrawCircuitGauge(int slot) {
   const HudGaugeRecord& g = HudGauges[slot];
   const int d = Trunc(96 * HudSlide);
   const int c = BattleLogicFrames;
-  int caption = -1;
-  uint32_t colour = 0;
-  float fill = g.meterShown;
-  int direction = 2;
-  if (g.secondGauge) {
-    caption = 3;
-    colour = 0xffbe64c8u;
-    direction = 0;
-  } else {
-    switch (g.circuitMode) {
-      case CircuitMode::Heat:
-        caption = 1;
-        colour = 0xff5a5ae6u;
-        break;
-      case CircuitMode::Max:
-        caption = 0;
-        colour = 0xfffaa000u;
-        break;
-      case CircuitMode::BloodHeat:
-        caption = 2;
-        colour = 0xffb4b4b4u;
-        break;
-      case CircuitMode::Disabled:
-        caption = 4;
-        colour = 0xff3296ffu;
-        fill = 1.0f;
-        break;
-      default: {
-        const float low = g.style == 2 ? 0.5f : 1.0f / 3.0f;
-        const float high = g.style == 2 ? 0.75f : 2.0f / 3.0f;
-        const int band = fill < low ? 0 : fill < high ? 1 : 2;
-        static constexpr uint32_t kBands[3] = {0xffc80000u, 0xffc8c800u, 0xff00c800u};
-        colour = kBands[band];
-        direction = band + 1;
-        break;
-      }
-    }
+  // Caption row (-1 the percentage), bar colour, full bar, scroll direction.
+  struct Look {
+    int caption;
+    uint32_t colour;
+    bool full;
+    int direction;
+  };
+  static constexpr Look kSecondGauge = {3, 0xffbe64c8u, false, 0};
+  static constexpr Look kModes[6] = {{-1, 0, false, 0},           {1, 0xff5a5ae6u, false, 2},
+                                     {0, 0xfffaa000u, false, 2},  {2, 0xffb4b4b4u, false, 2},
+                                     {-1, 0, false, 0},           {4, 0xff3296ffu, true, 2}};
+  Look look = g.secondGauge ? kSecondGauge : g.circuitMode >= 1 && g.circuitMode <= 5 ? kModes[g.circuitMode]
+                                                                                       : kModes[0];
+  if (look.caption < 0 && !g.secondGauge) {
+    // Normal (and any other mode): the colour and direction of the meter's band.
+    const float low = g.style == 2 ? 0.5f : 1.0f / 3.0f;
+    const float high = g.style == 2 ? 0.75f : 2.0f / 3.0f;
+    const int band = g.meterShown < low ? 0 : g.meterShown < high ? 1 : 2;
+    static constexpr uint32_t kBands[3] = {0xffc80000u, 0xffc8c800u, 0xff00c800u};
+    look = {-1, kBands[band], false, band + 1};
   }
+  const int caption = look.caption;
+  const uint32_t colour = look.colour;
+  const float fill = look.full ? 1.0f : g.meterShown;
+  const int direction = look.direction;
   if (caption >= 0) {
     const uint32_t specular = !g.secondGauge && (c / 3) % 2 == 1 ? 0x808080u : 0;
     DrawHudCell(Sheet(2), slot == 0 ? 100 : 424, 450 + d, 128, 24, 0, 24 * caption, 128, 24, 0xFFFFFFFFu, specular,
