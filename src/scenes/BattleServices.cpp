@@ -1,5 +1,6 @@
 #include "scenes/BattleServices.h"
 
+#include <algorithm>
 #include <cstring>
 
 // STAND-IN: replaced by the practice mode, the winner banner, the story player and
@@ -63,4 +64,3 @@ void ClearSideArcadeRun(int side) {
   *run = {};
   ClearStoryBattleTable(&run->table);
 }
-

@@ -91,4 +91,3 @@ struct SideArcadeRun {
 };
 SideArcadeRun* GetSideArcadeRun(int side);
 void ClearSideArcadeRun(int side);
-
