@@ -257,8 +257,8 @@ int RunBattleScene() {
     RunDrawPass();
     DrawEffectObjects();
   }
-  UpdateComboDisplay();
   RunBattleHud();
+  UpdateComboDisplay();
   StageSceneMode = 0;
   if (DrawEnabled) {
     AdvanceStageLayers();
@@ -618,12 +618,13 @@ void StartBattle() {
   BattlePhase = kPhaseSetUp;
   SettlePendingWinMarks();
   for (HudSideStateRecord& h : HudSideState) h = {};
+  if (RoundIndex == 0) ResetHudGauges();
   for (int side = 0; side < 2; ++side) {
     SideBattleRecord& r = SideRecords[side];
     r.currentMember = side;
     r.memberChangeState = r.memberChangeAux = 0;
     r.roundMaxCombo = 0;
-    r.comboRecordIndex = 0;
+    r.comboRecordIndex = r.comboRecordCleared = 0;
     for (ComboLogEntry& e : r.comboLog) e = {};
   }
   const bool talk = StoryTalkFollows();
