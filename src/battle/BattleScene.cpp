@@ -12,6 +12,7 @@
 #include "battle/BattleState.h"
 #include "app/PlayerInput.h"
 #include "battle/BuiltinEffects.h"
+#include "battle/Particles.h"
 #include "battle/RoundJudge.h"
 #include "battle/MatchLoader.h"
 #include "arcade/GameSettings.h"
@@ -125,7 +126,7 @@ void RunBattlePhase() {
       SetCreditModes(0);
       PreFightLock = 1;
       {
-        int32_t block[4] = {0, 0, 0, 0};
+        int32_t block[kEffectBlockEntries] = {};
         if (GameMode == GameMode::Practice) {
           SpawnBurstEffect(253, 0, block);
         } else {
@@ -248,6 +249,7 @@ int RunBattleScene() {
       if (PlayerSlots[s].active && FighterVisible[s]) DrawFighter(&PlayerSlots[s].object);
     DrawEffectObjects();
   }
+  RunParticles();
   ++SceneFrames;
   char line[512];
   FormatBattleTrace(line, sizeof line);

@@ -39,7 +39,9 @@ constexpr ComboBand kComboBands[] = {{1, 666}, {2, 100},  {3, 200},  {5, 300},  
 
 void GiveMark(int side, uint8_t mark) {
   const int b = RoundWins[side];
-  SpawnParticleEffect(kWinMarkEffect, side, b, 0);
+  int32_t block[kEffectBlockEntries];
+  MakePointBlock(block, side, b);
+  SpawnParticleEffect(block, kWinMarkEffect, 0);
   RoundWins[side] = static_cast<uint8_t>(RoundWins[side] + 1);
   if (b < kWinMarkSlots) WinMarks[side][b] = mark;
 }

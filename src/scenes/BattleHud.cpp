@@ -5,3 +5,6 @@ void FreeHudTextures() {}
 int LoadPlayerHudTextures(int player, int chara, int colour) { return 1; }
 void FreePlayerHudTextures(int player) {}
 void FreeAllPlayerHudTextures() {}
+
+// STAND-IN: replaced by the battle HUD gauges and player textures.
+TextureHandle GetCutInTexture(int slot, int index) { return nullptr; }

@@ -10,3 +10,8 @@ void FreeHudTextures();
 int LoadPlayerHudTextures(int player, int chara, int colour);
 void FreePlayerHudTextures(int player);
 void FreeAllPlayerHudTextures();
+
+#include "Dxtools/D3D_Tools.h"
+// STAND-IN: replaced by the battle HUD gauges and player textures; no cut-in is
+// loaded, so every holder is empty.
+TextureHandle GetCutInTexture(int slot, int index);
