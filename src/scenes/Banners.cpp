@@ -16,9 +16,9 @@ int32_t RoundCallRoundsToWin = 0;
 int32_t RoundCallFirstFlag = 0;
 int32_t BannerLayer = 0;
 namespace {
-constexpr double kUpdateSeconds = 1.0 / 60.0;
+constexpr double kUpdatesPerSecond = 60.0;
 int32_t RoundCallFrames = 0, CaptionFrames = 0, FightCallFrames = 0, KoBannerFrames = 0;
-double Seconds(int32_t frames) { return frames * kUpdateSeconds; }
+double Seconds(int32_t frames) { return frames / kUpdatesPerSecond; }
 }  // namespace
 int LoadWinnerBannerTextures() { return 1; }
 int LoadRoundCallTextures() { return 1; }
