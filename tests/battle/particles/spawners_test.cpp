@@ -303,4 +303,138 @@ TEST_F(Spawners, TheWinMarkKeepsItsSideAndIndex) {
   EXPECT_EQ(Live(999)[0]->life, 13);
 }
 
+// What each number makes: how many particles of which types, with which life (-1:
+// a random life) and stop rule.
+struct Made {
+  int type;
+  size_t count;
+  int life;
+  uint8_t ignoresStops;
+};
+
+struct NumberCase {
+  int number;
+  std::array<int32_t, kEffectBlockEntries> block;
+  std::vector<Made> made;
+};
+
+void ExpectMade(const NumberCase& c) {
+  size_t total = 0;
+  for (const Made& m : c.made) {
+    std::vector<EffectParticle*> got = Live(m.type);
+    EXPECT_EQ(got.size(), m.count) << c.number << " type " << m.type;
+    total += m.count;
+    for (EffectParticle* p : got) {
+      if (m.life >= 0) {
+        EXPECT_EQ(p->life, m.life) << c.number << " type " << m.type;
+      }
+      EXPECT_EQ(p->lifeMax, p->life) << c.number;
+      EXPECT_EQ(p->ignoresStops, m.ignoresStops) << c.number << " type " << m.type;
+    }
+  }
+  EXPECT_EQ(Live().size(), total) << c.number;
+}
+
+TEST_F(Spawners, EachParticleNumberMakesItsRecords) {
+  const NumberCase cases[] = {
+      {0, Block({0, 0, 2, 0, 1}), {{264, 1, 30, 1}}},
+      {1, Block({}), {{273, 1, 15, 0}}},
+      {4, Block({}), {{4, 1, 20, 0}, {256, 3, 90, 0}}},
+      {6, Block({}), {{259, 1, 13, 0}}},
+      {7, Block({0, 0, 4}), {{260, 4, 45, 0}}},
+      {8, Block({}), {{261, 9, 8, 0}, {258, 10, 45, 0}}},
+      {14, Block({}), {{8, 1, 30, 0}}},
+      {16, Block({}), {{10, 1, 30, 0}}},
+      {19, Block({}), {{11, 1, 12, 0}}},
+      {20, Block({}), {{12, 3, 30, 1}}},
+      {21, Block({}), {{13, 1, 25, 0}}},
+      {22, Block({0, 0, 3, 7}), {{274, 3, 7, 0}}},
+      {23, Block({0, 0, 8}), {{19, 1, 8, 0}}},
+      {24, Block({0, 0, 8, 0, 0, 12}), {{20, 1, 12, 0}}},
+      {27, Block({0, 0, 0, 0, 0, 0, 0, 4}), {{28, 4, -1, 0}}},
+      {30, Block({}), {{28, 180, -1, 0}}},
+      {100, Block({}), {{3000, 2, -1, 0}}},
+      {101, Block({}), {{3000, 1, 16, 0}}},
+      {256, Block({}), {{7, 1, 30, 0}}},
+      {265, Block({}), {{280, 80, -1, 0}}},
+      {301, Block({}), {{301, 1, 20, 0}}},
+      {302, Block({}), {{302, 10, -1, 1}, {303, 1, -1, 1}}},
+      {9, Block({0, 0, 4, 0, 1}), {{272, 1, 10, 1}, {1257, 4, -1, 1}}},
+      {9, Block({0, 0, 4, 0, 2}), {{272, 1, 13, 1}, {1257, 4, -1, 1}}},
+      {9, Block({0, 0, 4, 0, 3}), {{272, 1, 16, 1}, {1257, 4, -1, 1}}},
+      {9, Block({0, 0, 4, 0, 10}), {{272, 2, -1, 1}, {257, 4, -1, 1}, {1257, 4, -1, 1}}},
+      {9, Block({0, 0, 0, 0, 7}), {{270, 2, -1, 1}}},
+      {9, Block({0, 0, 3, 0, 7}), {{270, 1, 14, 1}, {1257, 3, -1, 1}}},
+  };
+  for (const NumberCase& c : cases) {
+    ClearParticleWorld();
+    SpawnParticleEffect(c.block.data(), c.number, 0);
+    ExpectMade(c);
+    int32_t sparks = 0;
+    for (const EffectParticle* p : Live()) sparks += p->type == 257 || p->type == 1257;
+    EXPECT_EQ(SparkCount, sparks) << c.number;
+  }
+}
+
+TEST_F(Spawners, NumbersWithoutAnEffectMakeNothing) {
+  for (int number : {11, 12, 13, 17, 18, 25, 26, 31, 99, 102, 255, 257, 264, 266, 299, 303, -1, 100000}) {
+    const auto b = Block({0, 0, 5, 5, 5, 5, 5, 5});
+    SpawnParticleEffect(b.data(), number, 0);
+    SpawnBurstEffect(number == 255 ? 0 : number, 0, b.data());
+    EXPECT_TRUE(Live().empty()) << number;
+  }
+}
+
+TEST_F(Spawners, EachBuiltinAndBurstNumberMakesItsRecords) {
+  const NumberCase builtins[] = {
+      {0, Block({}), {{5, 1, 20, 0}}},          {1, Block({}), {{6, 1, 90, 0}}},
+      {256, Block({}), {{17, 1, 10, 0}}},       {257, Block({}), {{277, 1, 20000, 0}}},
+      {258, Block({}), {{278, 1, 20000, 0}}},   {259, Block({0, 0, 0, 0, 33}), {{279, 1, 33, 0}}},
+      {4, Block({}), {{21, 1, 20, 0}}},         {260, Block({}), {{282, 1, 20, 0}}},
+      {1260, Block({}), {{1282, 1, 20, 0}}},
+  };
+  for (const NumberCase& c : builtins) {
+    ClearParticleWorld();
+    SpawnBuiltinEffect(owner, c.number, c.block.data(), 0);
+    ExpectMade(c);
+    if (c.number <= 1) {
+      EXPECT_EQ(Live()[0]->anchor, owner) << c.number;
+    }
+  }
+  const NumberCase bursts[] = {
+      {254, Block({}), {{1002, 1, 800, 0}}},    {258, Block({}), {{1004, 1, 600, 0}}},
+      {1000, Block({}), {{1502, 1, 500, 0}}},   {1001, Block({}), {{1504, 1, 20000, 0}}},
+      {1002, Block({}), {{1505, 1, 1, 0}}},
+  };
+  for (const NumberCase& c : bursts) {
+    ClearParticleWorld();
+    SpawnBurstEffect(c.number, 0, c.block.data());
+    ExpectMade(c);
+  }
+}
+
+TEST_F(Spawners, AStreakRunsAlongItsOwnersMotion) {
+  struct Case {
+    int32_t mode, vx, vy;
+    int facing;
+    int32_t angle, length;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1, 0, 16},       {0, 0, 0, 0, 180, 16},    {0, 1500, 0, 1, 0, 116},
+      {0, 0, -300, 1, 270, 36},  {0, 0, 300, 1, 90, 36},   {2, 1500, 0, 1, 90, 116},
+      {3, 1500, 0, 1, 270, 116}, {1, -150, 0, 0, 180, 26},
+  };
+  for (const Case& c : cases) {
+    ClearParticleWorld();
+    owner->vx = c.vx;
+    owner->vy = c.vy;
+    const auto b = Block({owner->x, 0, 0, 0, c.mode});
+    SpawnBuiltinEffect(owner, 4, b.data(), c.facing);
+    std::vector<EffectParticle*> s = Live(21);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0]->param[0], c.angle) << c.mode << " " << c.vx << " " << c.vy;
+    EXPECT_EQ(s[0]->param[1], c.length) << c.mode << " " << c.vx << " " << c.vy;
+  }
+}
+
 }  // namespace
