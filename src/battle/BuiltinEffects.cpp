@@ -68,6 +68,19 @@ EffectParticle* NewParticleAt(int32_t x, int32_t y, int type, int32_t life, int 
   return NewParticle(b, type, life, facing);
 }
 
+// Particles that draw nothing and hold their record for their life.
+struct Holder {
+  int number, type, life;
+};
+constexpr Holder kBuiltinHolders[] = {{256, 17, 10}, {257, 277, 20000}, {258, 278, 20000}};
+constexpr Holder kBurstHolders[] = {{1000, 1502, 500}, {1001, 1504, 20000}, {1002, 1505, 1}};
+
+template <size_t N>
+void SpawnHolder(const Holder (&table)[N], int number, const int32_t* C, int f) {
+  for (const Holder& h : table)
+    if (h.number == number) NewParticle(C, h.type, h.life, f);
+}
+
 // -(v / life) with 16-bit operands, truncated; a life of 0 leaves no slowing.
 int16_t Slowing(int16_t v, int16_t life) { return life != 0 ? static_cast<int16_t>(-(v / life)) : 0; }
 
@@ -451,13 +464,9 @@ int SpawnBuiltinEffect(BattleObject* owner, int number, const int32_t* block, in
       }
       break;
     case 256:
-      NewParticle(C, 17, 10, f);
-      break;
     case 257:
-      NewParticle(C, 277, 20000, f);
-      break;
     case 258:
-      NewParticle(C, 278, 20000, f);
+      SpawnHolder(kBuiltinHolders, number, C, f);
       break;
     case 259:
       NewParticle(C, 279, C[4], f);
@@ -815,13 +824,9 @@ int SpawnBurstEffect(int number, int facing, const int32_t* block) {
       if (EffectParticle* p = NewParticleAt(0, 0, 1004, 600, f)) p->param[1] = C[2];
       break;
     case 1000:
-      NewParticle(C, 1502, 500, f);
-      break;
     case 1001:
-      NewParticle(C, 1504, 20000, f);
-      break;
     case 1002:
-      NewParticle(C, 1505, 1, f);
+      SpawnHolder(kBurstHolders, number, C, f);
       break;
     default:
       break;

@@ -126,8 +126,11 @@ void SubmitRing(const RingParams& r) {
   }
 }
 
-void SubmitColourRing(int segments, float innerRadius, float outerRadius, float depth, float pitch, float yaw,
-                      float roll, uint32_t innerARGB, uint32_t outerARGB) {
+namespace {
+
+// A ring on the current particle's screen position through the sprite matrices.
+RingParams ParticleRing(int segments, float innerRadius, float outerRadius, float depth, float pitch, float yaw,
+                        float roll) {
   RingParams r{};
   r.segments = segments;
   r.centreX = static_cast<float>(CurrentParticle.sx);
@@ -138,31 +141,29 @@ void SubmitColourRing(int segments, float innerRadius, float outerRadius, float 
   r.pitch = pitch;
   r.yaw = yaw;
   r.rollOffset = roll;
+  r.useSpriteMatrices = 1;
+  return r;
+}
+
+}  // namespace
+
+void SubmitColourRing(int segments, float innerRadius, float outerRadius, float depth, float pitch, float yaw,
+                      float roll, uint32_t innerARGB, uint32_t outerARGB) {
+  RingParams r = ParticleRing(segments, innerRadius, outerRadius, depth, pitch, yaw, roll);
   r.innerARGB = innerARGB;
   r.outerARGB = outerARGB;
-  r.useSpriteMatrices = 1;
   SubmitRing(r);
 }
 
 void SubmitTexturedRing(int column, int segments, float innerRadius, float outerRadius, float depth, float pitch,
                         float yaw, float roll, uint32_t alpha) {
-  RingParams r{};
-  r.segments = segments;
-  r.centreX = static_cast<float>(CurrentParticle.sx);
-  r.centreY = static_cast<float>(CurrentParticle.sy);
+  RingParams r = ParticleRing(segments, innerRadius, outerRadius, depth, pitch, yaw, roll);
   r.texture = EFF00;
   r.sourceX = column * 32;
   r.sourceY = 192;
   r.sourceWidth = 32;
   r.sourceHeight = 64;
-  r.innerRadius = innerRadius;
-  r.outerRadius = outerRadius;
-  r.depth = depth;
-  r.pitch = pitch;
-  r.yaw = yaw;
-  r.rollOffset = roll;
   r.innerARGB = r.outerARGB = WhiteAt(alpha & 0xFF);
-  r.useSpriteMatrices = 1;
   SubmitRing(r);
 }
 
