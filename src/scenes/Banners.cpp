@@ -3,6 +3,11 @@
 void LoadKoTextures() {}
 void FreeKoTextures() {}
 
+// STAND-IN: replaced by the winner banner.
+void StartWinnerBanner() {}
+void UpdateWinnerBanner() {}
+void DrawWinnerBanner() {}
+
 // STAND-IN: replaced by the round call, fight call and knock-out banners.
 int32_t RoundCallDone = 0;
 int32_t FightCallRequest = 0;

@@ -5,6 +5,11 @@
 void LoadKoTextures();
 void FreeKoTextures();
 
+// STAND-IN: replaced by the winner banner; starts, updates and draws nothing.
+void StartWinnerBanner();
+void UpdateWinnerBanner();
+void DrawWinnerBanner();
+
 #include <cstdint>
 // STAND-IN: replaced by the round call, fight call and knock-out banners. Only the
 // clocks and flags the battle reads run (1/60 s per update, not while paused);
