@@ -307,4 +307,53 @@ TEST_F(ParticleTypes, ALifeOfZeroFromDataDrawsWithoutDividing) {
   }
 }
 
+TEST_F(ParticleTypes, EachTypeSubmitsItsCommands) {
+  struct Case {
+    int type;
+    int16_t life;
+    std::array<int32_t, 7> P;
+    int bucket;
+    size_t count;
+    uint8_t blend, filter;
+    uint32_t colour;  // of the first command's first corner
+  };
+  constexpr int kLines = 200 + 256;
+  const Case cases[] = {
+      {9, 30, {1}, kParticleBucket, 20, 2, 1, 0xF6FFFFFF},
+      {10, 30, {0}, kParticleBucket, 20, 2, 2, 0xF6FFFFFF},
+      {12, 30, {}, kParticleBucket, 20, 2, 1, 0xF66464FF},
+      {21, 20, {0, 30}, kParticleBucket, 1, 2, 2, 0xF2FFFFFF},
+      {259, 13, {}, kSpriteLayer, 1, 2, 2, 0x64FFFFFF},
+      {260, 45, {}, kSpriteLayer, 1, 2, 2, 0x7CFFFFFF},
+      {261, 8, {0, 40, -60, 80}, kParticleBucket, 1, 2, 2, 0x38FFFFFF},
+      {264, 30, {1, 2}, kParticleBucket, 30, 2, 1, 0x00000000},
+      {270, 14, {}, kSpriteLayer, 1, 2, 2, 0xC8FFFFFF},
+      {271, 10, {}, kSpriteLayer, 1, 2, 2, 0xC8FFFFFF},
+      {272, 10, {0, 2, 10}, kSpriteLayer, 1, 2, 2, 0xFFFFFFFF},
+      {273, 15, {30, 10}, kParticleBucket, 24, 2, 1, 0x77FFFFFF},
+      {280, 20, {}, kParticleBucket, 1, 2, 2, 0xFFFFFFFF},
+      {282, 20, {256 * 10, 0, 0, 0}, kSpriteLayer, 1, 2, 2, 0xF2FFFFFF},
+      {282, 20, {100, 0, 0, 0}, kSpriteLayer, 0, 0, 0, 0},  // shorter than a pixel
+      {301, 20, {0, 2500, 0xF0F080, 320, 10}, kSpriteLayer, 1, 1, 2, 0xDCF0F080},
+      {1257, 14, {0, 3}, kSpriteLayer, 1, 2, 2, 0xC8FFFFFF},
+      {1282, 20, {0, 0, 256 * 20, 0, 2}, 140 + 256, 1, 2, 2, 0xF23232FF},
+      {258, 45, {}, kLines, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ClearParticleWorld();
+    MatrixIdentity(&BattleViewMatrix);
+    ClearDrawList(&DefaultDrawList);
+    EffectParticle* p = Make(c.type, c.life);
+    for (int i = 0; i < 7; ++i) p->param[i] = c.P[i];
+    RunParticles();
+    std::vector<DrawCommand*> q = Bucket(c.bucket);
+    ASSERT_EQ(q.size(), c.count) << c.type;
+    EXPECT_EQ(static_cast<size_t>(TotalCommands()), c.count) << c.type;
+    if (q.empty()) continue;
+    EXPECT_EQ(q[0]->state.blendMode, c.blend) << c.type;
+    EXPECT_EQ(q[0]->state.textureFilter, c.filter) << c.type;
+    EXPECT_EQ(q[0]->vertices[0].diffuse, c.colour) << c.type;
+  }
+}
+
 }  // namespace
