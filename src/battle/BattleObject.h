@@ -94,6 +94,10 @@ struct BattleObject {
   int32_t chargeTime;
   int32_t chargeLevel;
   uint8_t freezeOnStart;
+  uint8_t superCancelMark;  // the current move was started as a super cancel
+  int32_t specialReactionKind;
+  int32_t specialReactionTime;
+  int32_t specialReactionTime2;
   int32_t life;
   int32_t redLife;
   float guardGauge;

@@ -13,6 +13,7 @@
 #include "battle/BattleState.h"
 #include "app/PlayerInput.h"
 #include "battle/BuiltinEffects.h"
+#include "battle/Particles.h"
 #include "battle/RoundJudge.h"
 #include "battle/MatchLoader.h"
 #include "arcade/GameSettings.h"
@@ -128,7 +129,7 @@ void RunBattlePhase() {
       SetCreditModes(0);
       PreFightLock = 1;
       {
-        int32_t block[4] = {0, 0, 0, 0};
+        int32_t block[kEffectBlockEntries] = {};
         if (GameMode == GameMode::Practice) {
           SpawnBurstEffect(253, 0, block);
         } else {
@@ -257,6 +258,7 @@ int RunBattleScene() {
     RunDrawPass();
     DrawEffectObjects();
   }
+  RunParticles();
   RunBattleHud();
   UpdateComboDisplay();
   StageSceneMode = 0;
