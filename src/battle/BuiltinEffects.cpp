@@ -1,11 +1,17 @@
 #include "battle/BuiltinEffects.h"
 
 #include "battle/BattleObject.h"
+#include "scenes/Banners.h"
 
 // STAND-IN: replaced by the built-in effect spawners and effect textures.
 
-int LoadBattleEffectTextures() { return 1; }
-void FreeBattleEffectTextures() {}
+int LoadBattleEffectTextures() {
+  LoadBannerTargets();
+  return 1;
+}
+void FreeBattleEffectTextures() {
+  FreeBannerTargets();
+}
 
 int SpawnParticleEffect(int type, int32_t x, int32_t y, int facing) { return 0; }
 

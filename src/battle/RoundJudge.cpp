@@ -15,6 +15,7 @@
 #include "Dxtools/Kvt6Data.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleServices.h"
+#include "scenes/Banners.h"
 
 int32_t RoundFinishKind = 0;
 int32_t LifeBonus = 0;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-// STAND-IN: replaced by the practice mode, the HUD, the winner banner, the story
+// STAND-IN: replaced by the practice mode, the HUD, the story
 // player and the arcade progress screens.
 
 uint8_t PracticeFlags = 0;
@@ -10,7 +10,6 @@ TrainingSettingsRecord TrainingSettings = {};
 DummyRecordingRecord DummyRecording = {};
 HitMessageQueueRecord HitMessageQueue[2] = {};
 HudSideStateRecord HudSideState[2] = {};
-WinnerBannerInfoRecord WinnerBannerInfo = {};
 StoryShakeRecord StoryShake = {};
 
 namespace {

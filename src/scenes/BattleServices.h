@@ -1,9 +1,9 @@
 #pragma once
 // The screens' records the battle reads and writes: practice flags and settings,
-// the practice dummy recording, the HUD's hit messages and life flash, the winner
-// banner's figures, the story player's view shake, the side's arcade run as far as
-// the battle's tables use it, and the per-player HUD pictures.
-// STAND-IN: replaced by the practice mode, the HUD, the winner banner, the story
+// the practice dummy recording, the HUD's hit messages and life flash, the story
+// player's view shake, the side's arcade run as far as the battle's tables use it,
+// and the per-player HUD pictures.
+// STAND-IN: replaced by the practice mode, the HUD, the story
 // player and the arcade progress screens, which keep these records themselves.
 #include <cstdint>
 
@@ -79,17 +79,6 @@ struct HudSideStateRecord {
   int32_t lifeFlash;  // 24 when a fighter of the side lost life
 };
 extern HudSideStateRecord HudSideState[2];
-
-struct WinnerBannerInfoRecord {
-  int32_t kind;  // 0, 1, 16 or 272
-  int32_t winnerChara;
-  int32_t lifeBonus;
-  int32_t timeBonus;
-  int32_t comboBonus;
-  int32_t perfectBonus;
-  int32_t totalBonus;
-};
-extern WinnerBannerInfoRecord WinnerBannerInfo;
 
 struct StoryShakeRecord {
   int32_t active;

@@ -10,7 +10,7 @@
 #include "arcade/Bookkeeping.h"
 #include "arcade/Credits.h"
 #include "scenes/Ranking.h"
-#include "scenes/RoundCall.h"
+#include "scenes/RampProgress.h"
 #include "scenes/SceneManager.h"
 
 namespace {
