@@ -488,6 +488,7 @@ void JudgeRound() {
         if (Winner != kDraw) {
           FillWinnerBanner();
           HudSlideTarget = 1.0f;
+          StartWinnerBanner();
         }
       }
       if (RoundFinishKind == 2) {
@@ -533,5 +534,9 @@ void JudgeRound() {
       break;
     default:
       break;
+  }
+  if (JudgeState != 0 && HudSlideTarget == 1.0f) {
+    UpdateWinnerBanner();
+    DrawWinnerBanner();
   }
 }

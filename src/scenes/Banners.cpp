@@ -295,12 +295,14 @@ void StartWinnerBanner() {
   RoundCallNumber = -1;
   ResetRoundCall();
   WinnerBanner = WinnerBannerState{};
+  WinnerBanner.active = 1;
   WinnerBanner.barAlpha = 1.0f;
   TraceBanner("winner-banner", {WinnerBannerInfo.kind});
 }
 
 void UpdateWinnerBanner() {
   WinnerBannerState& b = WinnerBanner;
+  if (!b.active) return;
   UpdateRoundCall();
   b.slide = RampProgress(b.t, 0.0f, 0.2f, 0);
   b.barAlpha = RampProgress(b.t, 0.2f, 0.2667f, 1);
@@ -385,8 +387,9 @@ void DrawBonusTable(int layer) {
 }  // namespace
 
 void DrawWinnerBanner() {
-  DrawRoundCall();
   const WinnerBannerState& b = WinnerBanner;
+  if (!b.active) return;
+  DrawRoundCall();
   const WinnerResources& r = WinnerRes;
   const int W = BannerLayer;
   const float T = b.t;

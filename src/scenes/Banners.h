@@ -62,6 +62,7 @@ struct WinnerBannerInfoRecord {
 extern WinnerBannerInfoRecord WinnerBannerInfo;
 
 struct WinnerBannerState {
+  int32_t active;  // from StartWinnerBanner until the next round call
   float t;
   int32_t updates;
   float slide;

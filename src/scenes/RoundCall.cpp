@@ -192,6 +192,7 @@ void StartRoundCall() {
   RoundCallCaption.glitchPause = 0.5f;
   RoundCallDone = 0;
   FightCallRequest = 0;
+  WinnerBanner.active = 0;
 }
 
 void UpdateRoundCall() {
