@@ -35,24 +35,15 @@ namespace {
 constexpr char kKoFolder[] = ".\\grp\\RoundCall_OS\\Ko";
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-uint32_t Alpha(float a, uint32_t rgb = 0x00FFFFFFu) {
-  int v = std::clamp(static_cast<int>(a * 255.0f), 0, 255);
-  return static_cast<uint32_t>(v) << 24 | (rgb & 0x00FFFFFFu);
-}
-
-void Free(TextureHandle* slot) {
-  FreeTexture(*slot);
-  *slot = nullptr;
-}
 
 // Loads "<KO folder>\<name>" into an empty slot; the name is a format of up to two
 // numbers.
-TextureHandle LoadKo(const char* format, int a = 0, int b = 0) {
+void LoadKo(TextureHandle* slot, const char* format, int a = 0, int b = 0) {
   char name[64];
   char path[160];
   std::snprintf(name, sizeof name, format, a, b);
   std::snprintf(path, sizeof path, "%s\\%s", kKoFolder, name);
-  return LoadTextureFile(0, 0, path);
+  LoadBannerPicture(slot, path);
 }
 
 void Sprite(TextureHandle tex, int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint32_t argb, int layer) {
@@ -144,6 +135,22 @@ void DrawPieces(int which, TextureHandle rest, TextureHandle entering, float int
 
 }  // namespace
 
+uint32_t BannerAlpha(float a, uint32_t rgb) {
+  const int v = std::clamp(static_cast<int>(a * 255.0f), 0, 255);
+  return static_cast<uint32_t>(v) << 24 | (rgb & 0x00FFFFFFu);
+}
+
+void LoadBannerPicture(TextureHandle* slot, const char* path) {
+  if (HandleWrapper(*slot)) return;
+  FreeTexture(*slot);
+  *slot = LoadTextureFile(0, 0, path);
+}
+
+void FreeBannerPicture(TextureHandle* slot) {
+  FreeTexture(*slot);
+  *slot = nullptr;
+}
+
 int KoPieces(int kind, const KoPiece** pieces) {
   const ShiftedPieces& s = PiecesOf(kind);
   if (pieces) *pieces = s.pieces;
@@ -157,56 +164,40 @@ int LoadKoTextures() {
     int count = 0;
     for (int frame = 0; frame < kKoFramesPerSet; ++frame) {
       TextureHandle& slot = KoRes.frames[set][frame];
-      if (!HandleWrapper(slot)) {
-        Free(&slot);
-        slot = LoadKo("ko_ef\\ko_ef%02d%02d", set, frame);
-      }
+      LoadKo(&slot, "ko_ef\\ko_ef%02d%02d", set, frame);
       if (!HandleWrapper(slot)) break;
       ++count;
     }
     KoRes.frameCount[set] = count;
   }
-  for (int i = 0; i < kKoLogos; ++i)
-    if (!HandleWrapper(KoRes.logos[i])) {
-      Free(&KoRes.logos[i]);
-      KoRes.logos[i] = LoadKo("ko_logo%02d", i);
-    }
+  for (int i = 0; i < kKoLogos; ++i) LoadKo(&KoRes.logos[i], "ko_logo%02d", i);
   return 1;
 }
 
 void FreeKoTextures() {
   for (auto& set : KoRes.frames)
-    for (TextureHandle& h : set) Free(&h);
+    for (TextureHandle& h : set) FreeBannerPicture(&h);
   for (int32_t& c : KoRes.frameCount) c = 0;
-  for (TextureHandle& h : KoRes.logos) Free(&h);
+  for (TextureHandle& h : KoRes.logos) FreeBannerPicture(&h);
 }
 
 int LoadWinnerBannerTextures() {
   WinnerResources& r = WinnerRes;
-  auto load = [](TextureHandle* slot, TextureHandle (*make)()) {
-    if (HandleWrapper(*slot)) return;
-    Free(slot);
-    *slot = make();
-  };
-  for (int i = 0; i < kBannerNames; ++i)
-    if (!HandleWrapper(r.names[i])) {
-      Free(&r.names[i]);
-      r.names[i] = LoadKo("ko_name\\ko_name%02d", i);
-    }
-  load(&r.info, [] { return LoadKo("ko_winf00"); });
-  load(&r.sheet, [] { return LoadKo("ko_winner00"); });
-  load(&r.player, [] { return LoadKo("Ko_player00"); });
-  load(&r.barEdge, [] { return LoadTextureFile(0, 0, ".\\grp\\RoundCall_OS\\round\\rd_black00"); });
+  for (int i = 0; i < kBannerNames; ++i) LoadKo(&r.names[i], "ko_name\\ko_name%02d", i);
+  LoadKo(&r.info, "ko_winf00");
+  LoadKo(&r.sheet, "ko_winner00");
+  LoadKo(&r.player, "Ko_player00");
+  LoadBannerPicture(&r.barEdge, ".\\grp\\RoundCall_OS\\round\\rd_black00");
   return 1;
 }
 
 void FreeWinnerBannerTextures() {
   WinnerResources& r = WinnerRes;
-  for (TextureHandle& h : r.names) Free(&h);
-  Free(&r.info);
-  Free(&r.sheet);
-  Free(&r.player);
-  Free(&r.barEdge);
+  for (TextureHandle& h : r.names) FreeBannerPicture(&h);
+  FreeBannerPicture(&r.info);
+  FreeBannerPicture(&r.sheet);
+  FreeBannerPicture(&r.player);
+  FreeBannerPicture(&r.barEdge);
 }
 
 int LoadBannerTargets() {
@@ -280,7 +271,7 @@ void DrawKoBanner() {
   }
   const int h = static_cast<int>(Ease(kEaseQuadIn, k.overall) * 168.0f);
   Rect(0, (480 - h) / 2, 640, h, back, K);
-  Rect(0, (480 - h) / 2, 640, h, Alpha(1.0f - k.overall), K + 1);
+  Rect(0, (480 - h) / 2, 640, h, BannerAlpha(1.0f - k.overall), K + 1);
   if (ValidKind(KoBannerKind)) DrawPieces(KoBannerKind, KoRes.logos[0], KoRes.logos[1], k.intro, k.letterExit, K + 1);
   if (HasExtra() && k.extraIntro > 0.0f) {
     const int logo = KoBannerExtra == 2 ? 2 : 0;
@@ -394,7 +385,7 @@ void DrawWinnerBanner() {
   const int W = BannerLayer;
   const float T = b.t;
   if (b.barAlpha != 0.0f) {
-    const uint32_t c = Alpha(b.barAlpha, 0);
+    const uint32_t c = BannerAlpha(b.barAlpha, 0);
     const int top = static_cast<int>(1152.0f * b.slide) - 512;
     Sprite(r.barEdge, top, 0, 512, 160, 300, 0, -300, 128, c, W);
     Rect(top - 640, 0, 640, 160, c, W);

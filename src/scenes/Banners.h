@@ -109,6 +109,11 @@ struct KoPiece {
 // for kinds without letters.
 int KoPieces(int kind, const KoPiece** pieces);
 
+// White (or the given colour) with alpha a (0..1, clamped) in the high byte.
+uint32_t BannerAlpha(float a, uint32_t rgb = 0x00FFFFFFu);
+// Loads the picture at `path` into a slot that holds no texture yet.
+void LoadBannerPicture(TextureHandle* slot, const char* path);
+void FreeBannerPicture(TextureHandle* slot);
 // Renders a banner's private list into its target and empties the list; a missing
 // target draws nothing (nothing may land on the back buffer). 1 when it was drawn.
 int RenderBannerList(DrawList* list, TextureHandle target);

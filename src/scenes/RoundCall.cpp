@@ -8,7 +8,6 @@
 #include "Dxtools/GrpSprite.h"
 #include "_SrcOld/soundproc.h"
 #include "app/Easing.h"
-#include "app/TextureFiles.h"
 #include "battle/Stage.h"
 #include "host/trace.h"
 #include "scenes/Banners.h"
@@ -26,11 +25,6 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-uint32_t Alpha(float a, uint32_t rgb = 0x00FFFFFFu) {
-  int v = static_cast<int>(a * 255.0f);
-  v = std::clamp(v, 0, 255);
-  return static_cast<uint32_t>(v) << 24 | (rgb & 0x00FFFFFFu);
-}
 
 bool WinnerMode() { return RoundCallNumber == -1; }
 bool FinalRound() { return RoundCallFirstFlag != 0; }
@@ -38,20 +32,14 @@ bool FinalRound() { return RoundCallFirstFlag != 0; }
 // Loads `name` (a format with one number, or a plain name) from the round folder
 // into an empty slot.
 void LoadInto(TextureHandle* slot, const char* name, int number = -1) {
-  if (HandleWrapper(*slot)) return;
-  FreeTexture(*slot);
   char file[64];
   char path[160];
   if (number >= 0) std::snprintf(file, sizeof file, name, number);
   else std::snprintf(file, sizeof file, "%s", name);
   std::snprintf(path, sizeof path, "%s%s", kRoundFolder, file);
-  *slot = LoadTextureFile(0, 0, path);
+  LoadBannerPicture(slot, path);
 }
 
-void Free(TextureHandle* slot) {
-  FreeTexture(*slot);
-  *slot = nullptr;
-}
 
 void MakeTarget(TextureHandle* slot, int height) {
   if (HandleWrapper(*slot)) return;
@@ -128,15 +116,15 @@ void FreeRoundCallTextures() {
   RoundCallResources& r = RoundCallRes;
   FreeList(&r.listA);
   FreeList(&r.listB);
-  Free(&r.targetA);
-  Free(&r.targetB);
-  for (TextureHandle& h : r.stageNames) Free(&h);
-  for (TextureHandle& h : r.disks) Free(&h);
-  Free(&r.sheet);
-  Free(&r.noise);
-  Free(&r.flare);
-  Free(&r.streak);
-  for (TextureHandle& h : r.programme) Free(&h);
+  FreeBannerPicture(&r.targetA);
+  FreeBannerPicture(&r.targetB);
+  for (TextureHandle& h : r.stageNames) FreeBannerPicture(&h);
+  for (TextureHandle& h : r.disks) FreeBannerPicture(&h);
+  FreeBannerPicture(&r.sheet);
+  FreeBannerPicture(&r.noise);
+  FreeBannerPicture(&r.flare);
+  FreeBannerPicture(&r.streak);
+  for (TextureHandle& h : r.programme) FreeBannerPicture(&h);
 }
 
 int LoadRoundCallCaption() {
@@ -146,8 +134,8 @@ int LoadRoundCallCaption() {
 }
 
 void FreeRoundCallCaption() {
-  Free(&RoundCallRes.captionEdge);
-  Free(&RoundCallRes.captionFont);
+  FreeBannerPicture(&RoundCallRes.captionEdge);
+  FreeBannerPicture(&RoundCallRes.captionFont);
 }
 
 int LoadFightCallTextures() {
@@ -162,9 +150,9 @@ int LoadFightCallTextures() {
 void FreeFightCallTextures() {
   RoundCallResources& r = RoundCallRes;
   FreeList(&r.fightList);
-  Free(&r.fightTarget);
-  Free(&r.fightGlyphs);
-  Free(&r.fightNoise);
+  FreeBannerPicture(&r.fightTarget);
+  FreeBannerPicture(&r.fightGlyphs);
+  FreeBannerPicture(&r.fightNoise);
 }
 
 // --- Round call ----------------------------------------------------------------------
@@ -415,18 +403,18 @@ void DrawRoundCall() {
   DrawList* B = &r.listB;
   if (A->table) {
     CurrentBlendMode = 6;
-    SubmitColourRect(A, 0, 0, 640, 480, Alpha(s.veilAlpha, 0), Alpha(s.veilAlpha, 0), Alpha(s.veilAlpha, 0),
-                     Alpha(s.veilAlpha, 0), 0);
+    SubmitColourRect(A, 0, 0, 640, 480, BannerAlpha(s.veilAlpha, 0), BannerAlpha(s.veilAlpha, 0), BannerAlpha(s.veilAlpha, 0),
+                     BannerAlpha(s.veilAlpha, 0), 0);
     if (s.bandHeight != 0.0f) {
       const int h = static_cast<int>(s.bandHeight);
-      const uint32_t c = Alpha(s.bandAlpha, 0);
+      const uint32_t c = BannerAlpha(s.bandAlpha, 0);
       SubmitColourRect(A, 0, 240 - h / 2, 640, h, c, c, c, c, 9);
     }
     CurrentBlendMode = 1;
     SubmitColourRect(A, 0, 0, 640, 480, kBlack, kBlack, kBlack, kBlack, 0);
     if (!winner) {
       const int o = static_cast<int>(s.diskOffset);
-      const uint32_t c = Alpha(s.diskAlpha);
+      const uint32_t c = BannerAlpha(s.diskAlpha);
       Cell(A, r.disks[1], o, -640 - o, 1024, 1024, 0, 0, 1024, 1024, c, 1);
       Cell(A, r.disks[1], -640 - o, o + 128, 1024, 1024, 0, 0, 1024, 1024, c, 1);
       if (s.glyphTime != 0.0f) DrawRoundWord(A);
@@ -437,16 +425,16 @@ void DrawRoundCall() {
   }
   if (!winner && s.noiseBandHeight != 0.0f && B->table) {
     CurrentBlendMode = 6;
-    const uint32_t c = Alpha(s.flicker, 0);
+    const uint32_t c = BannerAlpha(s.flicker, 0);
     SubmitColourRect(B, 0, 0, 640, 160, c, c, c, c, 0);
     CurrentBlendMode = 1;
-    Cell(B, r.noise, 0, 0, 640, 160, RandomBelow(320), 0, 512, 160, Alpha(1.0f - s.flicker), 1);
+    Cell(B, r.noise, 0, 0, 640, 160, RandomBelow(320), 0, 512, 160, BannerAlpha(1.0f - s.flicker), 1);
   }
   if (!winner && s.flareAlpha != 0.0f) {
     CurrentBlendMode = 2;
     CurrentTextureFilter = 2;
     const int m = static_cast<int>(256.0f * s.flareScale);
-    Cell(nullptr, r.flare, (390 - m) / 2, (480 - m) / 2, m, m, 0, 0, 256, 256, Alpha(s.flareAlpha), L + 1);
+    Cell(nullptr, r.flare, (390 - m) / 2, (480 - m) / 2, m, m, 0, 0, 256, 256, BannerAlpha(s.flareAlpha), L + 1);
     const int w = static_cast<int>(48.0f * s.streakWidth);
     const int h = static_cast<int>(48.0f * s.streakHeight);
     Cell(nullptr, r.streak, 195 - w / 2, 240 - h / 2, w, h, 0, 0, 64, 64, kWhite, L + 2);
@@ -524,7 +512,7 @@ void DrawRoundCallCaption() {
     return;
   }
   if (FightCallRequest == 0) FightCallRequest = 1;
-  const uint32_t fade = Alpha(1.0f - std::min((a - 0.2f) / 0.3f, 1.0f));
+  const uint32_t fade = BannerAlpha(1.0f - std::min((a - 0.2f) / 0.3f, 1.0f));
   if (fade >> 24) SubmitColourRect(nullptr, 0, 160, 640, 160, fade, fade, fade, fade, C + 1);
 }
 
@@ -587,17 +575,17 @@ void DrawFightCall() {
   DrawList* list = &r.fightList;
   if (!list->table) return;
   CurrentBlendMode = 6;
-  const uint32_t veil = Alpha(f.veilAlpha, 0);
+  const uint32_t veil = BannerAlpha(f.veilAlpha, 0);
   SubmitColourRect(list, 0, 0, 640, 160, veil, veil, veil, veil, 0);
   CurrentBlendMode = 1;
   SubmitColourRect(list, 0, 0, 640, 160, kBlack, kBlack, kBlack, kBlack, 0);
-  Cell(list, r.fightNoise, 0, 0, 640, 160, RandomBelow(320), 0, 512, 160, Alpha(f.noiseAlpha), 1);
-  const uint32_t flash = Alpha(f.flashAlpha);
+  Cell(list, r.fightNoise, 0, 0, 640, 160, RandomBelow(320), 0, 512, 160, BannerAlpha(f.noiseAlpha), 1);
+  const uint32_t flash = BannerAlpha(f.flashAlpha);
   SubmitColourRect(list, 0, 0, 640, 160, flash, flash, flash, flash, 9);
   static constexpr int kOffsets[5] = {-100, -58, -10, 62, 134};
   for (int k = 0; k < 5; ++k) {
     const int x = static_cast<int>(static_cast<float>(kOffsets[k]) * f.spread + 256.0f);
-    Cell(list, r.fightGlyphs, x, 16, 96, 80, 96 * k, 80 * f.glyphRow, 96, 80, Alpha(f.glyphAlpha), 5);
+    Cell(list, r.fightGlyphs, x, 16, 96, 80, 96 * k, 80 * f.glyphRow, 96, 80, BannerAlpha(f.glyphAlpha), 5);
   }
   const int w = static_cast<int>(240.0f * std::min(2.0f * f.t, 1.0f));
   if (w > 0) {
