@@ -114,6 +114,7 @@ class BannerTest : public ::testing::Test {
     LoadBannerTargets();
     LoadKoTextures();
     BannerLayer = 756;
+    RoundCallNumber = 0;
     CurrentStage = 3;
     ClearSoundRequests();
     ClearDrawList(&DefaultDrawList);
