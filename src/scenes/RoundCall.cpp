@@ -267,7 +267,7 @@ void UpdateRoundCall() {
     s.done = 1;
     RoundCallDone = 1;
   }
-  s.t += kStep;
+  s.t = static_cast<float>(++s.updates) / 60.0f;
 }
 
 namespace {
@@ -478,7 +478,7 @@ void UpdateRoundCallCaption() {
       c.typingClock += kStep;
     }
   }
-  c.clock += kStep;
+  c.clock = static_cast<float>(++c.updates) / 60.0f;
 }
 
 void DrawRoundCallCaption() {
@@ -565,8 +565,7 @@ void UpdateFightCall() {
     TraceBanner("fight-release", {});
   }
   if (t >= e && g >= 2.0f) FightCallDone = 1;
-  ++f.updates;
-  f.t += kStep;
+  f.t = static_cast<float>(++f.updates) / 60.0f;
 }
 
 void DrawFightCall() {

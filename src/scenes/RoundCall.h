@@ -2,14 +2,16 @@
 // The round call that opens every round (an overlay rendered through two private
 // draw lists and targets, with its typed caption) and the fight call that follows
 // it and frees the fighters. The battle's particles drive them once per frame; every
-// clock steps exactly 1/60 s per update call.
+// clock steps exactly 1/60 s per update call (the main clocks are the update count
+// / 60, so the timelines' breakpoints fall on whole frames).
 #include <cstdint>
 
 #include "Dxtools/D3D_Tools.h"
 #include "Dxtools/GrpManager.h"
 
 struct RoundCallState {
-  float t;
+  float t;  // updates / 60
+  int32_t updates;
   float veilAlpha;
   float bandStart;
   float bandAlpha;
@@ -37,7 +39,8 @@ struct RoundCallState {
 };
 
 struct RoundCallCaptionState {
-  float clock;
+  float clock;  // updates / 60
+  int32_t updates;
   float typingClock;
   int32_t typed;  // 0-12
   int32_t glitchStep;  // 0-3
@@ -47,7 +50,7 @@ struct RoundCallCaptionState {
 };
 
 struct FightCallState {
-  float t;
+  float t;  // updates / 60
   int32_t updates;
   float holdEnd;
   int32_t glyphRow;

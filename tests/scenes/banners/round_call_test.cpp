@@ -40,16 +40,16 @@ TEST_F(RoundCallTest, TimelineAtItsBreakpoints) {
       // t 0.5: the band and the typing start, the flare a third through.
       {31, 0.5f, 0, 0, 0, -12, 0.5f, 0, 2.0f / 3.0f, 1.6f + 0.5f / 3.0f, 0, 480},
       // t 0.8: band 0.84 open, 38.4 characters, the cluster at 0.6, the programme rising;
-      // the disks keep the values of their last sweep step (t just below 0.75).
-      {49, 0.5f, 134.4f, 134.4f, 38.4f, -24, 0, 0, 0.2666667f, 1.6f + 0.5f * 0.7333333f, 0.6f, 403.2f},
+      // the disks keep the values of their last sweep step (t 44/60).
+      {49, 0.5f, 134.4f, 134.4f, 38.4f, -23.2f, 1.0f / 30.0f, 0, 0.2666667f, 1.6f + 0.5f * 0.7333333f, 0.6f, 403.2f},
       // t 1.2: full band, the flicker at its second step, the flare out.
-      {73, 0.5f, 160, 160, 89.6f, -24, 0, 1.0f / 3.0f, 0, 1.6f + 0.5f * 0.9866667f, 1, 300.8f},
+      {73, 0.5f, 160, 160, 89.6f, -23.2f, 1.0f / 30.0f, 1.0f / 3.0f, 0, 1.6f + 0.5f * 0.9866667f, 1, 300.8f},
       // t 1.6: the flicker done.
-      {97, 0.5f, 160, 160, 140.8f, -24, 0, 1, 0, 1.6f + 0.5f * 0.9866667f, 1, 198.4f},
+      {97, 0.5f, 160, 160, 140.8f, -23.2f, 1.0f / 30.0f, 1, 0, 1.6f + 0.5f * 0.9866667f, 1, 198.4f},
       // t 3.6: the band opening towards the full screen, the noise band kept.
-      {217, 0.5f, 211.2f, 160, 396.8f, -24, 0, 1, 0, 1.6f + 0.5f * 0.9866667f, 1, -313.6f},
+      {217, 0.5f, 211.2f, 160, 396.8f, -23.2f, 1.0f / 30.0f, 1, 0, 1.6f + 0.5f * 0.9866667f, 1, -313.6f},
       // t 3.9: the band open.
-      {235, 0.5f, 480, 160, 435.2f, -24, 0, 1, 0, 1.6f + 0.5f * 0.9866667f, 1, -390.4f},
+      {235, 0.5f, 480, 160, 435.2f, -23.2f, 1.0f / 30.0f, 1, 0, 1.6f + 0.5f * 0.9866667f, 1, -390.4f},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.updates);
@@ -77,8 +77,7 @@ TEST_F(RoundCallTest, DoneOnceTheClockReachesFourSeconds) {
   for (int i = 0; i < 240; ++i) UpdateRoundCall();
   EXPECT_EQ(RoundCallDone, 0) << "t 3.983 s before the last step";
   UpdateRoundCall();
-  UpdateRoundCall();
-  EXPECT_EQ(RoundCallDone, 1);
+  EXPECT_EQ(RoundCallDone, 1) << "the update at t 4.0";
   StartRound(2);
   EXPECT_EQ(RoundCallDone, 0) << "a start clears it";
 }
@@ -104,9 +103,9 @@ TEST_F(RoundCallTest, SoundsOfTheRoundAndOfTheFinalRound) {
       for (int n = 0; n < kSoundRequestCount; ++n)
         if (SoundRequests[n]) heard.push_back({i, n});
     }
-    // The first update whose clock (the sum of its 1/60 steps) is past 0.5 or 1.5.
+    // The first update whose clock is past 0.5 (31/60) or 1.5 (91/60).
     std::vector<std::pair<int, int>> want;
-    if (c.first >= 0) want.push_back({30, c.first});
+    if (c.first >= 0) want.push_back({31, c.first});
     if (c.second >= 0) want.push_back({91, c.second});
     EXPECT_EQ(heard, want);
   }
@@ -378,16 +377,12 @@ TEST_F(RoundCallTest, FightRequestSpawnReleaseAndDone) {
   StartRound(1);
   Runner r;
   for (int i = 0; i < 400; ++i) r.Frame(false);
-  // The caption's clock reaches 2.7 s on its 163rd update (t 2.7 after the step).
-  EXPECT_GE(r.requestFrame, 161);
-  EXPECT_LE(r.requestFrame, 163);
+  // The caption's clock reaches 2.7 s with its 162nd update (frame 161 from 0).
+  EXPECT_EQ(r.requestFrame, 161);
   EXPECT_EQ(r.spawnFrame, r.requestFrame + 1);
-  // 1 s after the fight call started: its 61st or 62nd update, as the sum of the
-  // 1/60 steps falls.
-  EXPECT_GE(r.releaseFrame, r.spawnFrame + 60);
-  EXPECT_LE(r.releaseFrame, r.spawnFrame + 61);
-  EXPECT_GE(r.doneFrame, r.spawnFrame + 180);
-  EXPECT_LE(r.doneFrame, r.spawnFrame + 181);
+  // 1 s after the fight call started (its 61st update, t 60/60), done at 3 s.
+  EXPECT_EQ(r.releaseFrame, r.spawnFrame + 60);
+  EXPECT_EQ(r.doneFrame, r.spawnFrame + 180);
   EXPECT_FALSE(r.roundLive);
 }
 
@@ -403,8 +398,7 @@ TEST_F(RoundCallTest, PausedFramesFreezeTheClocksAndKeepDrawing) {
     EXPECT_FALSE(Queued().empty()) << "the overlay stays on screen";
   }
   for (int i = 0; i < 300; ++i) r.Frame(false);
-  EXPECT_GE(r.requestFrame, 161 + 30) << "the request waits for the caption's clock";
-  EXPECT_LE(r.requestFrame, 163 + 30);
+  EXPECT_EQ(r.requestFrame, 161 + 30) << "the request waits for the caption's clock";
   EXPECT_EQ(r.spawnFrame, r.requestFrame + 1);
 }
 
@@ -418,6 +412,7 @@ TEST_F(RoundCallTest, FightCallAloneAsInPractice) {
       {1, 1, 0, 0, 0.5f, 1 - 1 / 60.0f, 1 - 1 / 30.0f, 0, 0},
       {13, 1, 0.8f, 0.8f, 0.5f, 1 - 13 / 60.0f, 1 - 13 / 30.0f, 0, 0},
       {31, 0, 1, 1, 0.5f, 1 - 31 / 60.0f, 0, 0, 0},
+      {61, 1, 1, 1, 0.5f, 0, 0, 1, 0},  // t 1.0: released, the fade-out begins
       {63, 1, 1 - (62 / 60.0f - 1) / 0.2667f, 1 + 5 * (62 / 60.0f - 1), 0.5f + 0.5f * (62 / 60.0f - 1) / 0.2667f, 0,
        0, 1, 0},
       {70, 1, 1 - 0.15f / 0.2667f, 1.75f, 0.5f + 0.5f * 0.15f / 0.2667f, 0, 0, 1, 0},
@@ -453,10 +448,8 @@ TEST_F(RoundCallTest, FightCallAloneAsInPractice) {
     if (FightCallDone && done < 0) done = i;
   }
   EXPECT_EQ(sound, 13);
-  EXPECT_GE(released, 60);
-  EXPECT_LE(released, 61);
-  EXPECT_GE(done, 180);
-  EXPECT_LE(done, 181);
+  EXPECT_EQ(released, 60);
+  EXPECT_EQ(done, 180);
 }
 
 TEST_F(RoundCallTest, FightCallDrawsItsGlyphsAndLinesIntoItsBand) {
