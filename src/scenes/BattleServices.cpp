@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-// STAND-IN: replaced by the practice mode, the winner banner, the story player and
-// the arcade progress screens.
+// STAND-IN: replaced by the practice mode, the story player and the arcade
+// progress screens.
 
 uint8_t PracticeFlags = 0;
 TrainingSettingsRecord TrainingSettings = {};
 DummyRecordingRecord DummyRecording = {};
-WinnerBannerInfoRecord WinnerBannerInfo = {};
 StoryShakeRecord StoryShake = {};
 
 namespace {
