@@ -774,3 +774,7 @@ void RunConditionPassDrawOrder0() {
 void RunFighterFrameEffects() {
   ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
 }
+
+// STAND-IN: replaced by the battle scene's challenger check and versus select.
+int CheckNewChallenger() { return 0; }
+void EnterVersusSelect() {}

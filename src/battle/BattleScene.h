@@ -86,3 +86,9 @@ void RunHitPass();
 void RunConditionPassFighters3();
 void RunConditionPassDrawOrder0();
 void RunFighterFrameEffects();
+
+// STAND-IN: replaced by the battle scene's challenger check; no challenger joins.
+int CheckNewChallenger();
+// STAND-IN: replaced by the battle scene's switch to the versus character select;
+// it does nothing.
+void EnterVersusSelect();
