@@ -284,7 +284,10 @@ void RunWaiting(bool input, bool pressed) {
         SetSubState(kWinGameEnd);
       } else if (HumanLost && !IsHiddenChallengerPending()) {
         ResetContinueScreen();
-        SetPlayerEntry(Human(), 2, 1);
+        // The lost game stands until a continue is paid; a playing player could not
+        // pay. The screen books the game itself, so the count-down's end does not.
+        PlayerCredits[Human()].playing = 0;
+        SetPlayerEntry(Human(), 2, 0);
         HoldContinueCountdown(Human(), kContinueOfferFrames);
         SetSubState(kWinContinue);
       } else {
@@ -388,7 +391,7 @@ void RunRankingWait() {
 void RunGameEnd() {
   for (int p = 0; p < 2; ++p) {
     PlayerCredits[p].playing = 0;
-    SetPlayerEntry(p, 1, 1);
+    SetPlayerEntry(p, 1, 0);
     HoldContinueCountdown(p, 1);
   }
   SetCreditModes(2);
