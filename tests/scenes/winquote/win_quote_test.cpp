@@ -15,6 +15,7 @@
 #include "battle/RoundJudge.h"
 #include "formats/battle_tables_writer.h"
 #include "formats/fnt_writer.h"
+#include "formats/story_script_writer.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/SceneManager.h"
 #include "scenes/WinQuotes.h"
@@ -102,7 +103,8 @@ class WinQuoteLoad : public ::testing::Test {
 };
 
 TEST_F(WinQuoteLoad, TheCopyHoldsTheCountAndTheRecords) {
-  ASSERT_TRUE(testsupport::WriteFile(dir_ / "story/battle/hero_win.txt", "-1 1 2 ab.ogg " + A + "\r\n5 0 0 c d\r\nEND\r\n"));
+  ASSERT_TRUE(testsupport::WriteFile(dir_ / "story/battle/hero_win.txt",
+                                     testsupport::WriteWinQuoteText({{-1, 1, 2, "ab.ogg", "あ"}, {5, 0, 0, "c", "d"}})));
   EXPECT_EQ(LoadWinQuotes(3), 1);
   ASSERT_EQ(WinQuoteCount, 2);
   std::vector<uint8_t> wmt = Wmt();

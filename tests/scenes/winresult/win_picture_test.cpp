@@ -12,6 +12,7 @@
 #include "battle/RoundJudge.h"
 #include "formats/battle_tables_writer.h"
 #include "formats/fnt_writer.h"
+#include "formats/story_script_writer.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/PlayerSetup.h"
 #include "scenes/SceneManager.h"
@@ -116,9 +117,8 @@ TEST_F(WinPicture, ThePresentationThreeSecondsInLooksAsReviewed) {
   LargeFontFileSize = fontFile.size();
   LargeFontMetrics = {20, 24, 24, 24};
 
-  std::string a = "\x82\xA0", i = "\x82\xA2", u = "\x82\xA4";
-  std::string quote = a + i + u + a + i + u + a + i + u + "\x81\xA1" + u + i + a + u + i + a;
-  ASSERT_TRUE(testsupport::WriteFile(dir_ / "story/battle/hero_win.txt", "-1 0 1 v " + quote + "\r\n"));
+  ASSERT_TRUE(testsupport::WriteFile(dir_ / "story/battle/hero_win.txt",
+                                     testsupport::WriteWinQuoteText({{-1, 0, 1, "v", "あいうあいうあいう■ういあういあ"}})));
   testsupport::CharaSelectPlan list;
   list.entries.push_back(testsupport::CharaSelectEntryPlan::Of(3, "hero", "hero"));
   LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());

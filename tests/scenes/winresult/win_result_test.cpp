@@ -16,6 +16,7 @@
 #include "battle/CharaList.h"
 #include "battle/RoundJudge.h"
 #include "formats/battle_tables_writer.h"
+#include "formats/story_script_writer.h"
 #include "host/clock.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleResets.h"
@@ -57,7 +58,8 @@ class WinScene : public BoardFixture {
     Frame();
     testsupport::MakeDirs(files_ / "story/battle");
     testsupport::MakeDirs(files_ / "data");
-    ASSERT_TRUE(testsupport::WriteFile(files_ / "story/battle/hero_win.txt", "-1 0 1 v1 \x82\xA0\r\nEND\r\n"));
+    ASSERT_TRUE(testsupport::WriteFile(files_ / "story/battle/hero_win.txt",
+                                       testsupport::WriteWinQuoteText({{-1, 0, 1, "v1", "あ"}})));
     testsupport::CharaSelectPlan list;
     list.entries.push_back(testsupport::CharaSelectEntryPlan::Of(kHero, "hero", "hero"));
     list.entries.push_back(testsupport::CharaSelectEntryPlan::Of(kRival, "rival", "rival"));
