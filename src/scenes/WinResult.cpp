@@ -68,6 +68,9 @@ struct WinPictures {
 };
 WinPictures Pics{};
 FloatingPiece Pieces[kFloatingPieces]{};
+// The presentation is composed in its own list and target, then shown as one quad.
+DrawList WinList{};
+TextureHandle WinTarget = nullptr;
 char* CleanedQuote = nullptr;
 float EntryUptime = 0.0f;
 
@@ -543,6 +546,12 @@ void LoadWinResultGraphics() {
     p.speed = static_cast<float>(NextRandom()) / 2147483648.0f + 0.2f;
     p.kind = NextRandom() % 4;
   }
+  if (DrawListLock) DrawListLock->Enter();
+  CreateDrawList(&WinList, 10, 100);
+  if (DrawListLock) DrawListLock->Leave();
+  EnterDeviceLock();
+  WinTarget = CreateRenderTarget(640, 480, gfx::Format::A8R8G8B8);
+  LeaveDeviceLock();
   StopBgm();
   LoadBgm(kWinMusic);
   PlayBgm();
@@ -553,6 +562,10 @@ void FreeWinResultGraphics() {
                           &Pics.player, &Pics.spell,   &Pics.wave[0], &Pics.wave[1], &Pics.white,
                           &Pics.win[0], &Pics.win[1],  &Pics.chara,   &Pics.charaRed, &Pics.name};
   for (TextureHandle* t : all) FreePicture(t);
+  if (DrawListLock) DrawListLock->Enter();
+  FreeDrawList(&WinList);
+  if (DrawListLock) DrawListLock->Leave();
+  FreePicture(&WinTarget);
 }
 
 void UpdateWinResultGraphics() {
@@ -569,9 +582,12 @@ void UpdateWinResultGraphics() {
 
 void DrawWinResult() {
   const WinPresentation& s = WinShow;
-  const int L = kPresentationLayer;
+  if (!WinList.table) return;
   auto sprite = [](TextureHandle t, int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint32_t argb, int layer) {
-    if (t) SubmitSprite(nullptr, t, x, y, w, h, sx, sy, sw, sh, argb, 0, layer);
+    if (t) SubmitSprite(&WinList, t, x, y, w, h, sx, sy, sw, sh, argb, 0, layer);
+  };
+  auto rect = [](int x, int y, int w, int h, uint32_t left, uint32_t right, int layer) {
+    SubmitColourRect(&WinList, x, y, w, h, left, right, left, right, layer);
   };
   auto alphaOf = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f) << 24; };
   const uint8_t filter = CurrentTextureFilter;
@@ -579,19 +595,19 @@ void DrawWinResult() {
 
   // The wave backdrop, its second layer drifting, and the side bars.
   const float in0 = std::min(s.element[0] / 0.4f, 1.0f);
-  sprite(Pics.wave[0], 0, 0, 640, 480, 0, 0, 256, 256, alphaOf(in0) | 0xFFFFFF, L);
+  sprite(Pics.wave[0], 0, 0, 640, 480, 0, 0, 256, 256, alphaOf(in0) | 0xFFFFFF, 0);
   const int drift = static_cast<int>(s.t * 24.0f) % 256;
-  sprite(Pics.wave[1], 0, 0, 640, 480, drift, 0, 256, 256, alphaOf(in0 * 0.5f) | 0xFFFFFF, L + 1);
+  sprite(Pics.wave[1], 0, 0, 640, 480, drift, 0, 256, 256, alphaOf(in0 * 0.5f) | 0xFFFFFF, 1);
   const uint32_t bar = alphaOf(in0 * 0.75f);
-  SubmitColourRect(nullptr, 0, 0, 48, 480, bar, 0, bar, 0, L + 2);
-  SubmitColourRect(nullptr, 592, 0, 48, 480, 0, bar, 0, bar, L + 2);
+  rect(0, 0, 48, 480, bar, 0, 2);
+  rect(592, 0, 48, 480, 0, bar, 2);
 
   // Floating strips of the cast and spell pictures.
   if (s.element[4] > 0.0f) {
     for (const FloatingPiece& p : Pieces) {
       TextureHandle t = p.kind & 1 ? Pics.spell : Pics.cast;
       const int h = 16 + 8 * (p.kind >> 1);
-      sprite(t, static_cast<int>(p.x), static_cast<int>(p.y), 512, h, 0, 0, 512, 64, 0x80FFFFFFu, L + 3);
+      sprite(t, static_cast<int>(p.x), static_cast<int>(p.y), 512, h, 0, 0, 512, 64, 0x80FFFFFFu, 3);
     }
   }
 
@@ -599,20 +615,19 @@ void DrawWinResult() {
   if (s.element[1] > 0.0f) {
     const float k = Ease(1, std::min(s.element[1] / 0.6f, 1.0f));
     const int x = static_cast<int>(640.0f - k * 448.0f);
-    sprite(Pics.chara, x, -16, 512, 512, 0, 0, 512, 512, 0xFFFFFFFFu, L + 6);
-    sprite(Pics.charaRed, x + 12, -16, 512, 512, 0, 0, 512, 512, alphaOf(1.0f - k) | 0xFFFFFF, L + 5);
-    sprite(Pics.light, x + 128, 64, 256, 256, 0, 0, 256, 256, alphaOf((1.0f - k) * 0.8f) | 0xFFFFFF, L + 7);
+    sprite(Pics.chara, x, -16, 512, 512, 0, 0, 512, 512, 0xFFFFFFFFu, 5);
+    sprite(Pics.charaRed, x + 12, -16, 512, 512, 0, 0, 512, 512, alphaOf(1.0f - k) | 0xFFFFFF, 4);
+    sprite(Pics.light, x + 128, 64, 256, 256, 0, 0, 256, 256, alphaOf((1.0f - k) * 0.8f) | 0xFFFFFF, 6);
   }
 
   // The player plate and the white line under it; the winner's name.
   if (s.element[2] > 0.0f) {
     const float k = std::min(s.element[2] / 0.3f, 1.0f);
     const int cell = WinResult.pictureSide == 1 ? 1 : 0;
-    sprite(Pics.player, 16, 28, 128, 32, cell * 128, 0, 128, 32, alphaOf(k) | 0xFFFFFF, L + 9);
-    SubmitColourRect(nullptr, 0, 28, static_cast<int>(640.0f * k), 2, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
-                     0xFFFFFFFFu, L + 8);
+    sprite(Pics.player, 16, 28, 128, 32, cell * 128, 0, 128, 32, alphaOf(k) | 0xFFFFFF, 7);
+    rect(0, 28, static_cast<int>(640.0f * k), 2, 0xFFFFFFFFu, 0xFFFFFFFFu, 7);
     const int nx = static_cast<int>(-256.0f + Ease(1, k) * 280.0f);
-    sprite(Pics.name, nx, 298, 256, 32, 0, 0, 256, 32, 0xFFFFFFFFu, L + 9);
+    sprite(Pics.name, nx, 298, 256, 32, 0, 0, 256, 32, 0xFFFFFFFFu, 7);
   }
 
   // The captions: "WINNER!!" from the two sheets, "YOU WIN" from the letter sheets.
@@ -620,16 +635,16 @@ void DrawWinResult() {
     const float k = std::min(s.element[3] / 0.25f, 1.0f);
     const int drop = static_cast<int>((1.0f - Ease(1, k)) * -80.0f);
     for (int i = 0; i < 8; ++i) {
-      sprite(Pics.win[0], 40 + 44 * i, 196 + drop, 44, 60, 64 * i, 0, 64, 80, alphaOf(k) | 0xFFFFFF, L + 10);
-      sprite(Pics.win[1], 42 + 44 * i, 198 + drop, 44, 60, 64 * i, 0, 64, 80, alphaOf(k * 0.5f) | 0xFFFFFF, L + 9);
+      sprite(Pics.win[0], 40 + 44 * i, 196 + drop, 44, 60, 64 * i, 0, 64, 80, alphaOf(k) | 0xFFFFFF, 9);
+      sprite(Pics.win[1], 42 + 44 * i, 198 + drop, 44, 60, 64 * i, 0, 64, 80, alphaOf(k * 0.5f) | 0xFFFFFF, 8);
     }
     static const int kYouWin[6] = {0, 1, 2, 3, 4, 5};  // Y O U W I N in the sheet
     for (int i = 0; i < 6; ++i) {
       const int c = kYouWin[i];
       const int x = 40 + 54 * i + (i >= 3 ? 24 : 0);
-      sprite(Pics.font[0], x, 80, 54, 36, (c % 8) * 72, (c / 8) * 48, 72, 48, alphaOf(k) | 0xFFFFFF, L + 10);
+      sprite(Pics.font[0], x, 80, 54, 36, (c % 8) * 72, (c / 8) * 48, 72, 48, alphaOf(k) | 0xFFFFFF, 9);
       sprite(Pics.font[1], x + 2, 82, 54, 36, (c % 8) * 72, (c / 8) * 48, 72, 48, alphaOf(k * 0.6f) | 0xFFFFFF,
-             L + 9);
+             8);
     }
   }
 
@@ -638,11 +653,22 @@ void DrawWinResult() {
     const float k = std::min(s.element[5] / 0.3f, 1.0f);
     const int h = static_cast<int>(144.0f * k);
     const uint32_t band = alphaOf(k * 0.8f);
-    SubmitColourRect(nullptr, 0, 324 + (144 - h) / 2, 640, h, band, band, band, band, L + 11);
-    sprite(Pics.line, 64, 328, 512, 8, 0, 0, 512, 8, alphaOf(k) | 0xFFFFFF, L + 12);
-    sprite(Pics.line, 64, 456, 512, 8, 0, 0, 512, 8, alphaOf(k) | 0xFFFFFF, L + 12);
+    rect(0, 324 + (144 - h) / 2, 640, h, band, band, 8);
+    sprite(Pics.line, 64, 328, 512, 8, 0, 0, 512, 8, alphaOf(k) | 0xFFFFFF, 9);
+    sprite(Pics.line, 64, 456, 512, 8, 0, 0, 512, 8, alphaOf(k) | 0xFFFFFF, 9);
   }
   CurrentTextureFilter = filter;
+
+  if (DrawListLock) DrawListLock->Enter();
+  if (WinTarget && SetRenderTargetTexture(WinTarget)) {
+    D3DDevice->clear(gfx::kClearTarget, 0, 1.0f, 0);
+    RenderDrawList(&WinList);
+    SetRenderTargetTexture(nullptr);
+  }
+  ClearDrawList(&WinList);
+  if (DrawListLock) DrawListLock->Leave();
+  if (WinTarget)
+    SubmitSprite(nullptr, WinTarget, 0, 0, 640, 480, 0, 0, 640, 480, 0xFFFFFFFFu, 0, kPresentationLayer);
 }
 
 int RunWinResultScene() {
