@@ -72,7 +72,6 @@ FloatingPiece Pieces[kFloatingPieces]{};
 DrawList WinList{};
 TextureHandle WinTarget = nullptr;
 char* CleanedQuote = nullptr;
-float EntryUptime = 0.0f;
 
 int Human() { return HumanSide & 1; }
 ArcadeProgress& HumanRun() { return SideArcadeProgress[Human()]; }
@@ -251,7 +250,6 @@ void Enter() {
     LoadWinResultGraphics();
   }
 
-  EntryUptime = GetUptimeSeconds();
   ClearEffectPools();
   WinResult.graphicsActive = 1;
 
