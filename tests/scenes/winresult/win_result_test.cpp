@@ -234,10 +234,10 @@ TEST_F(WinScene, ThePresentationLoadsTheWinnersPicturesAndTypesTheQuote) {
 TEST_F(WinScene, WithoutInputItLeavesThreeHundredFramesAfterTheQuote) {
   Battle(GameMode::VsPlayer, 0);
   int frames = 0;
-  while (WinResult.subState == kWinWaiting && frames < 1000) {
+  do {
     Step();
     ++frames;
-  }
+  } while (WinResult.subState == kWinWaiting && frames < 1000);
   // Ready after 151 frames, the one-character quote done on the next, then 301 frames.
   EXPECT_GE(frames, kReadyFrames + 300);
   EXPECT_LE(frames, kReadyFrames + 303);
