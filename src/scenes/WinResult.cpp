@@ -591,11 +591,20 @@ void DrawWinResult() {
   const uint8_t filter = CurrentTextureFilter;
   CurrentTextureFilter = 2;
 
-  // The wave backdrop, its second layer drifting, and the side bars.
+  // The wave backdrop, its second layer drifting, and the side bars; both waves are
+  // shown whole, whatever their size.
+  auto used = [](TextureHandle t, int* w, int* h) {
+    const TextureWrapper* tw = HandleWrapper(t);
+    *w = tw && tw->usedWidth > 0 ? tw->usedWidth : 256;
+    *h = tw && tw->usedHeight > 0 ? tw->usedHeight : 256;
+  };
   const float in0 = std::min(s.element[0] / 0.4f, 1.0f);
-  sprite(Pics.wave[0], 0, 0, 640, 480, 0, 0, 256, 256, alphaOf(in0) | 0xFFFFFF, 0);
-  const int drift = static_cast<int>(s.t * 24.0f) % 256;
-  sprite(Pics.wave[1], 0, 0, 640, 480, drift, 0, 256, 256, alphaOf(in0 * 0.5f) | 0xFFFFFF, 1);
+  int ww = 0, wh = 0;
+  used(Pics.wave[0], &ww, &wh);
+  sprite(Pics.wave[0], 0, 0, 640, 480, 0, 0, ww, wh, alphaOf(in0) | 0xFFFFFF, 0);
+  used(Pics.wave[1], &ww, &wh);
+  const int drift = static_cast<int>(s.t * 24.0f) % ww;
+  sprite(Pics.wave[1], 0, 0, 640, 480, drift, 0, ww, wh, alphaOf(in0 * 0.5f) | 0xFFFFFF, 1);
   const uint32_t bar = alphaOf(in0 * 0.75f);
   rect(0, 0, 48, 480, bar, 0, 2);
   rect(592, 0, 48, 480, 0, bar, 2);
