@@ -72,6 +72,8 @@ FloatingPiece Pieces[kFloatingPieces]{};
 DrawList WinList{};
 TextureHandle WinTarget = nullptr;
 char* CleanedQuote = nullptr;
+// The menu window is looked for once per visit of the scene.
+bool MenuWindowTried = false;
 
 int Human() { return HumanSide & 1; }
 ArcadeProgress& HumanRun() { return SideArcadeProgress[Human()]; }
@@ -330,7 +332,10 @@ void DrawMenu() {
 
 void RunMenu(uint8_t direction, uint32_t pressed) {
   const int items = TagOrTeam() ? kWinMenuItems - 1 : kWinMenuItems;
-  if (!Pics.menuWindow) Pics.menuWindow = LoadTextureWithMask(".\\grp\\pause_win00.bmp", 1);
+  if (!MenuWindowTried) {
+    MenuWindowTried = true;
+    Pics.menuWindow = LoadTextureWithMask(".\\grp\\pause_win00.bmp", 1);
+  }
   const int d = direction & kDirectionDigit;
   if (d == 2 || d == 8) {
     WinResult.menuCursor = (WinResult.menuCursor + (d == 2 ? 1 : items - 1)) % items;
@@ -489,6 +494,7 @@ void Leave() {
   StopVoice();
   FreeWinResultGraphics();
   FreePicture(&Pics.menuWindow);
+  MenuWindowTried = false;
   FreeQuoteText();
   if (CurrentScene != SceneId::Battle && CurrentScene != SceneId::WinResult) {
     ReleaseFighters();
