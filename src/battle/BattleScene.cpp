@@ -814,3 +814,7 @@ void RunDrawPass() {
 void RunFighterFrameEffects() {
   ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
 }
+
+// STAND-IN: replaced by the battle scene's challenger check and versus select.
+int CheckNewChallenger() { return 0; }
+void EnterVersusSelect() {}

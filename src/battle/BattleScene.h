@@ -91,3 +91,9 @@ void RunConditionPassDrawOrder0();
 void RunFighterFrameEffects();
 // Every active fighter that is shown, and its afterimages.
 void RunDrawPass();
+
+// STAND-IN: replaced by the battle scene's challenger check; no challenger joins.
+int CheckNewChallenger();
+// STAND-IN: replaced by the battle scene's switch to the versus character select;
+// it does nothing.
+void EnterVersusSelect();
