@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-// STAND-IN: replaced by the practice mode, the HUD, the winner banner, the story
-// player and the arcade progress screens.
+// STAND-IN: replaced by the practice mode, the HUD, the winner banner and the arcade
+// progress screens.
 
 uint8_t PracticeFlags = 0;
 TrainingSettingsRecord TrainingSettings = {};
@@ -11,7 +11,6 @@ DummyRecordingRecord DummyRecording = {};
 HitMessageQueueRecord HitMessageQueue[2] = {};
 HudSideStateRecord HudSideState[2] = {};
 WinnerBannerInfoRecord WinnerBannerInfo = {};
-StoryShakeRecord StoryShake = {};
 
 namespace {
 SideArcadeRun g_sideRuns[2] = {};
@@ -66,8 +65,6 @@ void PushHitMessage(int side, int id) {
 }
 
 void ResetHitMessages() { std::memset(HitMessageQueue, 0, sizeof HitMessageQueue); }
-
-void ResetStoryState() { StoryShake = {}; }
 
 SideArcadeRun* GetSideArcadeRun(int side) { return side == 0 || side == 1 ? &g_sideRuns[side] : nullptr; }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The screens' records the battle reads and writes: practice flags and settings,
 // the practice dummy recording, the HUD's hit messages and life flash, the winner
-// banner's figures, the story player's view shake, the side's arcade run as far as
-// the battle's tables use it, and the per-player HUD pictures.
-// STAND-IN: replaced by the practice mode, the HUD, the winner banner, the story
-// player and the arcade progress screens, which keep these records themselves.
+// banner's figures, the side's arcade run as far as the battle's tables use it, and
+// the per-player HUD pictures.
+// STAND-IN: replaced by the practice mode, the HUD, the winner banner and the arcade
+// progress screens, which keep these records themselves.
 #include <cstdint>
 
 #include "Dxtools/AppUtil.h"
@@ -90,15 +90,6 @@ struct WinnerBannerInfoRecord {
   int32_t totalBonus;
 };
 extern WinnerBannerInfoRecord WinnerBannerInfo;
-
-struct StoryShakeRecord {
-  int32_t active;
-  int32_t offsetX;
-  int32_t offsetY;
-};
-extern StoryShakeRecord StoryShake;
-// Resets the story player's display state.
-void ResetStoryState();
 
 // The side's arcade run as the battle's tables use it.
 struct SideArcadeRun {

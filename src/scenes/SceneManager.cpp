@@ -58,6 +58,7 @@ int32_t ScreenHeight = 480;
 
 uint8_t* LargeFontFile = nullptr;
 uint8_t* SmallFontFile = nullptr;
+size_t LargeFontFileSize = 0, SmallFontFileSize = 0;
 uint8_t* NormalFontFile = nullptr;
 TextureHandle FontExTexture = nullptr;
 FontMetrics LargeFontMetrics = {18, 18, 18, 18};
@@ -330,9 +331,8 @@ int LoadCommonData() {
   LoadSysFonts();
   CommonResourcesLoaded = true;
 
-  size_t largeSize = 0;
-  LargeFontFile = LoadFontFile(".\\fontl.fnt", &largeSize);
-  SmallFontFile = LoadFontFile(".\\fonts.fnt", nullptr);
+  LargeFontFile = LoadFontFile(".\\fontl.fnt", &LargeFontFileSize);
+  SmallFontFile = LoadFontFile(".\\fonts.fnt", &SmallFontFileSize);
   NormalFontFile = LoadFontFile(".\\font.fnt", nullptr);
   FontExTexture = LoadTextureFile(0, 0, ".\\grp\\FontEx00");
   LargeFontMetrics = kDefaultFontMetrics;
@@ -389,6 +389,7 @@ void ReleaseCommonData() {
   FreeFontFile(&LargeFontFile);
   FreeFontFile(&SmallFontFile);
   FreeFontFile(&NormalFontFile);
+  LargeFontFileSize = SmallFontFileSize = 0;
 
   if (TestMode) {
     host::Trace("StopTestMode");

@@ -3,6 +3,7 @@
 // results of the title, ranking, attract demo, developer menu and splash acting on
 // the next scene, and the game's start-up and release of the data that live for
 // the whole run.
+#include <cstddef>
 #include <cstdint>
 
 #include "Dxtools/D3D_Tools.h"
@@ -54,6 +55,7 @@ extern int32_t ScreenHeight;
 extern uint8_t* LargeFontFile;   // .\fontl.fnt whole, null when missing
 extern uint8_t* SmallFontFile;   // .\fonts.fnt
 extern uint8_t* NormalFontFile;  // .\font.fnt
+extern size_t LargeFontFileSize, SmallFontFileSize;
 extern TextureHandle FontExTexture;
 struct FontMetrics {
   int32_t advance;
