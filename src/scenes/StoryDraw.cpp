@@ -278,7 +278,7 @@ void StartStoryEffect() {
       break;
     case 60000:
       frames = 90;
-      StoryScene.savedBgmVolume = static_cast<float>(BgmVolume);
+      StoryScene.savedBgmVolume = BgmVolume;
       break;
     default:  // nothing starts
       return;
@@ -353,11 +353,11 @@ void RunStoryEffect() {
       }
       break;
     case 60000: {
-      const float saved = StoryScene.savedBgmVolume;
-      SetBgmVolume(static_cast<int>(static_cast<float>(left) * (saved + 3200.0f) / static_cast<float>(total) - 3200.0f));
+      const int saved = StoryScene.savedBgmVolume;
+      SetBgmVolume(left * (saved + 3200) / total - 3200);
       if (left == 0) {
         StopBgm();
-        SetBgmVolume(static_cast<int>(saved));
+        SetBgmVolume(saved);
       }
       break;
     }

@@ -40,7 +40,7 @@ struct StorySceneState {
   int32_t endingToggle;
   TextureHandle endingBackgrounds[2];
   float endingBrightness;
-  float savedBgmVolume;  // effect 60000
+  int32_t savedBgmVolume;  // effect 60000
 };
 extern StorySceneState StoryScene;
 
