@@ -58,7 +58,7 @@ class StoryData {
     Picture("story/st_name/st_name00_01.png", 128, 32, 0xFFFFE040u);
     Picture("story/st_name/st_name00_02.png", 64, 32, 0xFF40E0FFu);
     large_ = BoxFont(24, {kA, kI, kU, kRu});
-    small_ = BoxFont(12, {kA, kI, kU, kRu});
+    small_ = BoxFont(16, {kA, kI, kU, kRu});
     LargeFontFile = large_.data();
     LargeFontFileSize = large_.size();
     SmallFontFile = small_.data();
