@@ -24,7 +24,7 @@
 
 namespace storytest {
 
-// Box glyphs (a lit border) for the codes the scripts use.
+// Box glyphs (a lit border two pixels wide, one pixel in) for the codes the scripts use.
 inline std::vector<uint8_t> BoxFont(int size, const std::vector<uint16_t>& codes) {
   testsupport::FntPlan plan;
   plan.width = plan.height = size;
@@ -34,7 +34,7 @@ inline std::vector<uint8_t> BoxFont(int size, const std::vector<uint16_t>& codes
     g.levels.assign(static_cast<size_t>(size * size), 0);
     for (int y = 1; y < size - 1; ++y)
       for (int x = 1; x < size - 1; ++x)
-        g.levels[static_cast<size_t>(y * size + x)] = (y == 1 || y == size - 2 || x == 1 || x == size - 2) ? 1 : 0;
+        g.levels[static_cast<size_t>(y * size + x)] = (y <= 2 || y >= size - 3 || x <= 2 || x >= size - 3) ? 1 : 0;
     plan.glyphs.push_back(g);
   }
   return testsupport::MakeFnt(plan);
