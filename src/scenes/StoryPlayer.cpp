@@ -129,6 +129,18 @@ bool ParseCommandLine(const char* p, CommandLine* out) {
   return true;
 }
 
+// The command line at the cursor (blank, comment and one-letter lines passed): the
+// cursor stays on it and `at` names it; false at the end of the text.
+bool NextCommand(CommandLine* line, const char** at) {
+  for (;;) {
+    StoryCursor = SkipToCommand(StoryCursor);
+    *at = StoryCursor;
+    if (ParseCommandLine(StoryCursor, line)) return true;
+    if (!*StoryCursor) return false;
+    StoryCursor = PastLine(StoryCursor);
+  }
+}
+
 // Arguments read as the command formats give them: a failed read leaves its value and
 // every later one at 0.
 class ArgReader {
@@ -757,15 +769,10 @@ Outcome RunCommand(const CommandLine& line, const StoryInput& in) {
 int ReadCommands(const StoryInput& in) {
   int result = 1;
   for (;;) {
-    StoryCursor = SkipToCommand(StoryCursor);
-    const char* at = StoryCursor;
+    const char* at = nullptr;
     CommandLine line;
-    if (!ParseCommandLine(at, &line)) {
-      // The end of the text acts as ED; a one-letter line passes.
-      if (*at) {
-        StoryCursor = PastLine(at);
-        continue;
-      }
+    if (!NextCommand(&line, &at)) {
+      // The end of the text acts as ED.
       std::strcpy(line.name, "ED");
       line.args[0] = 0;
     }
@@ -1003,14 +1010,9 @@ int RunStoryScript(const StoryInput& in) {
 int SkipStoryScript() {
   if (!StoryScriptText) return 0;
   for (;;) {
-    StoryCursor = SkipToCommand(StoryCursor);
-    const char* at = StoryCursor;
+    const char* at = nullptr;
     CommandLine line;
-    if (!ParseCommandLine(at, &line)) {
-      if (*at) {
-        StoryCursor = PastLine(at);
-        continue;
-      }
+    if (!NextCommand(&line, &at)) {
       StoryEndingState = 1;
       return 1;
     }

@@ -19,6 +19,27 @@ using storytest::Next;
 using storytest::Skip;
 using testsupport::StoryScriptBuilder;
 
+// A sound device without output for the test's life (music and voices load and play).
+class SilentSound {
+ public:
+  explicit SilentSound(int fileKind = 2) {
+    audio::SetDeviceOptions({audio::Output::kNone, 0});
+    SoundFileKind = fileKind;
+    ok_ = InitSound() == 1;
+  }
+  ~SilentSound() {
+    FreeAllSounds();
+    StopVoice();
+    DestroySoundDevice(ActiveSoundDevice);
+    audio::SetDeviceOptions({});
+    SoundFileKind = 2;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
 class StoryPlayer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(cwd_.entered()); }
@@ -100,9 +121,8 @@ TEST_F(StoryPlayer, MusicNumbersOfBp) {
   std::vector<uint8_t> wav = testsupport::MakeWav({}, std::vector<uint8_t>(4 * 4410, 0));
   for (const char* name : {"twelve", "hundred", "oneten"})
     ASSERT_TRUE(testsupport::WriteFile(dir_ / (std::string("bgm/") + name + ".wav"), wav));
-  audio::SetDeviceOptions({audio::Output::kNone, 0});
-  SoundFileKind = 1;
-  ASSERT_EQ(InitSound(), 1);
+  SilentSound sound(1);
+  ASSERT_TRUE(sound.ok());
   struct Case {
     const char* word;
     int music;  // -1 nothing
@@ -116,10 +136,6 @@ TEST_F(StoryPlayer, MusicNumbersOfBp) {
     EXPECT_EQ(PreparedBgm, c.music);
     EXPECT_EQ(data_.CursorLine(), "KW");
   }
-  FreeAllSounds();
-  DestroySoundDevice(ActiveSoundDevice);
-  audio::SetDeviceOptions({});
-  SoundFileKind = 2;
 }
 
 TEST_F(StoryPlayer, WindowsMapToTheHumanSideUntilXw) {
@@ -189,8 +205,8 @@ TEST_F(StoryPlayer, ACompleteMessageClosesAfter120FramesUnlessTheVoicePlays) {
   EXPECT_EQ(StoryMessageWindow, -1);
 
   // A voice that plays holds the message open.
-  audio::SetDeviceOptions({audio::Output::kNone, 0});
-  ASSERT_EQ(InitSound(), 1);
+  SilentSound sound;
+  ASSERT_TRUE(sound.ok());
   std::vector<uint8_t> wav = testsupport::MakeWav({}, std::vector<uint8_t>(4 * 44100 * 10, 0));
   ASSERT_TRUE(testsupport::WriteFile(dir_ / "se/story_se/v1.wav", wav));
   StoryScriptBuilder v;
@@ -208,10 +224,6 @@ TEST_F(StoryPlayer, ACompleteMessageClosesAfter120FramesUnlessTheVoicePlays) {
   EXPECT_EQ(StoryMessageWindow, -1) << "next closes it and stops the voice";
   EXPECT_EQ(IsSePlaying(kVoiceSlot), 0);
   EXPECT_EQ(StoryVoiceSe, 0);
-  FreeAllSounds();
-  StopVoice();
-  DestroySoundDevice(ActiveSoundDevice);
-  audio::SetDeviceOptions({});
 }
 
 TEST_F(StoryPlayer, FastRunsToTheNextWaitWithEachEffectEndingWithinTwoFrames) {
