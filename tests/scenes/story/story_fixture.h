@@ -119,4 +119,12 @@ inline std::string Chars(int n, const char* utf8 = "あ") {
   return s;
 }
 
+// A script of one MD message on window 0, then KW.
+inline std::string MessageThenWait(const std::string& utf8) {
+  testsupport::StoryScriptBuilder b;
+  b.Message("MD", "0 0", {utf8});
+  b.Command("KW");
+  return b.Text();
+}
+
 }  // namespace storytest

@@ -170,17 +170,15 @@ TEST_F(StoryPlayer, WindowsMapToTheHumanSideUntilXw) {
 }
 
 TEST_F(StoryPlayer, AMessageTypesInThreeFramesACharacterAndClosesOnNext) {
-  StoryScriptBuilder b;
-  b.Message("MD", "0 0", {Chars(30)});
-  b.Command("KW");
-  ASSERT_TRUE(data_.Load(b.Text()));
+  const std::string script = storytest::MessageThenWait(Chars(30));
+  ASSERT_TRUE(data_.Load(script));
   data_.Run(89);
   EXPECT_EQ(StoryWindows[0].revealed, 29);
   data_.Run(1);
   EXPECT_EQ(StoryWindows[0].revealed, 30) << "90 frames of advance";
   EXPECT_EQ(StoryMessageWindow, 0);
 
-  ASSERT_TRUE(data_.Load(b.Text()));
+  ASSERT_TRUE(data_.Load(script));
   data_.Run(10);
   data_.Run(1, Next());
   EXPECT_EQ(StoryWindows[0].revealed, 30) << "next shows it whole";
@@ -192,10 +190,8 @@ TEST_F(StoryPlayer, AMessageTypesInThreeFramesACharacterAndClosesOnNext) {
 }
 
 TEST_F(StoryPlayer, ACompleteMessageClosesAfter120FramesUnlessTheVoicePlays) {
-  StoryScriptBuilder b;
-  b.Message("MD", "0 0", {Chars(3)});
-  b.Command("KW");
-  ASSERT_TRUE(data_.Load(b.Text()));
+  const std::string script = storytest::MessageThenWait(Chars(3));
+  ASSERT_TRUE(data_.Load(script));
   data_.Run(9);
   ASSERT_EQ(StoryWindows[0].revealed, 3);
   EXPECT_EQ(StoryWindows[0].framesComplete, 1);
@@ -317,10 +313,8 @@ TEST_F(StoryPlayer, EdEndsAtOnceWithoutAStaffRollAndAfterItWithOne) {
 }
 
 TEST_F(StoryPlayer, SkipFadesFor16FramesThenEnds) {
-  StoryScriptBuilder b;
-  b.Message("MD", "0 0", {Chars(30)});
-  b.Command("KW");
-  ASSERT_TRUE(data_.Load(b.Text()));
+  const std::string script = storytest::MessageThenWait(Chars(30));
+  ASSERT_TRUE(data_.Load(script));
   data_.Run(5);
   EXPECT_EQ(data_.Run(1, Skip()), 1);
   EXPECT_EQ(StorySkipState, 10);
@@ -329,7 +323,7 @@ TEST_F(StoryPlayer, SkipFadesFor16FramesThenEnds) {
   EXPECT_EQ(data_.Run(1), kStorySkipped);
   EXPECT_EQ(data_.Run(1), kStorySkipped) << "every frame from then on";
   // An ending script is not skipped by start.
-  ASSERT_TRUE(data_.Load(b.Text()));
+  ASSERT_TRUE(data_.Load(script));
   data_.Run(20, {1, 1, 0, 0, 1});
   EXPECT_EQ(StorySkipState, 0);
 }
