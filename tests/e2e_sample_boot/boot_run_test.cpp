@@ -1,0 +1,46 @@
+// The game program on the generated sample data set, headless on the fixed clock:
+// it boots through the warning and the logos, plays the opening movie and reaches
+// the title with real pictures.
+#include <gtest/gtest.h>
+
+#include "support/game_run.h"
+#include "support/gfx_images.h"
+
+namespace {
+
+using testsupport::GameRun;
+using testsupport::GameRunPlan;
+using testsupport::TempDir;
+
+// How many distinct colours a capture holds, counted over a coarse grid.
+int DistinctColours(const std::vector<uint32_t>& px) {
+  std::vector<uint32_t> seen;
+  for (size_t i = 0; i < px.size(); i += 97) {
+    uint32_t c = px[i] & 0xF0F0F0u;
+    bool found = false;
+    for (uint32_t s : seen) found = found || s == c;
+    if (!found) seen.push_back(c);
+  }
+  return static_cast<int>(seen.size());
+}
+
+TEST(SampleBoot, ReachesTheTitleWithItsPictures) {
+  TempDir dir;
+  GameRunPlan plan;
+  plan.endAfterFrames = 2600;
+  plan.captureFrames = "900,2590";
+  GameRun r = testsupport::RunGame(dir, plan);
+  ASSERT_TRUE(r.ok()) << r.run.output;
+  std::vector<int> ids = r.sceneIds();
+  ASSERT_GE(ids.size(), 2u) << r.trace;
+  EXPECT_EQ(ids[0], 3);  // boot
+  EXPECT_EQ(ids[1], 2);  // title
+  int w = 0, h = 0;
+  std::vector<uint32_t> logo, title;
+  ASSERT_TRUE(r.capture(900, &w, &h, &logo));
+  ASSERT_TRUE(r.capture(2590, &w, &h, &title));
+  EXPECT_GT(DistinctColours(logo), 1) << "the logo capture is one flat colour";
+  EXPECT_GT(DistinctColours(title), 8) << "the title capture shows no picture";
+}
+
+}  // namespace
