@@ -3,9 +3,13 @@
 // skipping, the results and SkipStoryScript.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "battle/BattleScene.h"
+#include "formats/image_writer.h"
 #include "formats/wav_writer.h"
 #include "story_fixture.h"
 #include "support/gfx_test_graphics.h"
@@ -397,6 +401,76 @@ TEST_F(StoryPlayer, AMessageKeepsAtMost512BytesAndABlockWithoutItsBackslashEndsT
   data_.Run(1, Next());
   data_.Run(1, Next());
   EXPECT_EQ(data_.Run(1), kStoryEnded);
+}
+
+TEST_F(StoryPlayer, FighterCommandsActOnTheSlotOfTheCharacter) {
+  std::memset(PlayerSlots, 0, sizeof PlayerSlots);
+  for (int s = 0; s < 2; ++s) {
+    PlayerSlots[s].active = 1;
+    PlayerSlots[s].object.chara = static_cast<uint8_t>(s == 0 ? 4 : 6);
+    PlayerSlots[s].object.side = static_cast<uint8_t>(s);
+  }
+  SideRecords[0].currentMember = 0;
+  SideRecords[1].currentMember = 1;
+  EXPECT_EQ(FindCharacterSlot(6), 1);
+  EXPECT_EQ(FindCharacterSlot(9), 0) << "none matches";
+  struct Case {
+    int side;
+    int x1;  // slot 1's x after CO 6 3 -2
+  };
+  for (const Case& c : {Case{0, 3 * 128}, Case{1, -3 * 128}}) {
+    SCOPED_TRACE(c.side);
+    HumanSide = static_cast<uint8_t>(c.side);
+    PlayerSlots[1].object.x = PlayerSlots[1].object.y = 0;
+    for (PlayerSlot& p : PlayerSlots) {
+      p.object.requestedPattern = 0;
+      p.object.requestPriority = 10;
+      p.object.hitThisFrame = 1;
+    }
+    ASSERT_TRUE(data_.Load("CO 6 3 -2\r\nAC 4 17 0\r\nCD 56 0\r\nXA 1 23\r\nKW\r\n"));
+    data_.Run(1);
+    EXPECT_EQ(PlayerSlots[1].object.x, c.x1) << "dx turns with the human's side";
+    EXPECT_EQ(PlayerSlots[1].object.y, -2 * 128);
+    if (c.side == 0) EXPECT_EQ(PlayerSlots[0].object.requestedPattern, 17) << "AC, not now";
+    EXPECT_EQ(FighterVisible[1], 0) << "56 counts as 6";
+    EXPECT_EQ(StoryExtraDisplayWord, 0);
+    BattleObject& other = PlayerSlots[c.side == 0 ? 1 : 0].object;
+    EXPECT_EQ(other.requestedPattern, 23) << "XA 1: the other side's point fighter";
+    EXPECT_EQ(other.requestPriority, 1000);
+    EXPECT_EQ(other.hitThisFrame, 0);
+  }
+  ResetStoryState();
+  EXPECT_EQ(FighterVisible[1], 1);
+  EXPECT_EQ(StoryDisplayWord, 1);
+  std::memset(PlayerSlots, 0, sizeof PlayerSlots);
+}
+
+TEST_F(StoryPlayer, PicturesLoseTheirExtensionAndLoadIntoTheirSlots) {
+  struct Case {
+    const char* path;
+    const char* base;
+  };
+  const Case cases[] = {{".\\story\\bg\\back01.bmp", ".\\story\\bg\\back01"},
+                        {".\\story\\bg.d\\back01", ".\\story\\bg.d\\back01"},
+                        {"a.b.png", "a.b"},
+                        {"name. x", "name. x"},
+                        {"plain", "plain"}};
+  for (const Case& c : cases) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s", c.path);
+    RemovePathExtension(buf);
+    EXPECT_STREQ(buf, c.base) << c.path;
+  }
+  data_.Picture("story/bg/back01.png", 64, 32, 0xFF102030u);
+  ASSERT_TRUE(testsupport::WriteFile(dir_ / "story/ac_face/ac_face03_00.bmp",
+                                     testsupport::WriteBmp(testsupport::Picture(32, 16, {200, 100, 50, 255}))));
+  ASSERT_TRUE(data_.Load("LB .\\story\\bg\\back01.bmp\r\nAF 2 3 0\r\nKW\r\n"));
+  data_.Run(2);
+  ASSERT_NE(StoryScene.backgrounds[0], nullptr);
+  EXPECT_EQ(HandleWrapper(StoryScene.backgrounds[0])->usedWidth, 64);
+  ASSERT_NE(StoryFacePictures[2], nullptr) << "AF: colour and mask pair, the mask missing";
+  EXPECT_EQ(HandleWrapper(StoryFacePictures[2])->usedWidth, 32);
+  EXPECT_EQ(data_.CursorLine(), "KW");
 }
 
 }  // namespace
