@@ -391,6 +391,7 @@ void ReleaseCommonData() {
   FreeFontFile(&SmallFontFile);
   LargeFontFileSize = SmallFontFileSize = 0;
   FreeFontFile(&NormalFontFile);
+  LargeFontFileSize = SmallFontFileSize = 0;
 
   if (TestMode) {
     host::Trace("StopTestMode");

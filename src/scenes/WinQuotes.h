@@ -55,6 +55,8 @@ int ChooseWinQuote(uint8_t* usage);
 // dropped; mode 0 keeps CR LF and ends at a backslash, mode 1 ends at a CR, other
 // modes drop both. Null for a null text or when memory runs out.
 char* CleanMessageText(const char* text, int mode);
+// 1 for a Shift-JIS lead byte.
+inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The 512 x 1024 message canvas with the text's glyphs and ruby, left unlocked;
 // null without a main font or when the texture cannot be made.
