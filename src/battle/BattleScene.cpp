@@ -304,9 +304,13 @@ int FormatBattleTrace(char* out, size_t size) {
 }
 
 void ReleaseBattle() {
-  if (CurrentScene != SceneId::WinResult) FreeStage();
-  ReleaseFighters();
-  for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
+  // The win screen keeps the stage and the fighters for a rematch ("Once Again" enters
+  // the battle again without loading); it releases them when it leads elsewhere.
+  if (CurrentScene != SceneId::WinResult) {
+    FreeStage();
+    ReleaseFighters();
+    for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
+  }
   FlushCellTextureCache();
   BattlePhase = kPhaseSetUp;
   FreeDummyRecording();
@@ -441,8 +445,10 @@ int ExitBattleScene() {
       break;  // the battle restarts
   }
   ChangeScene(next);
-  if (next != SceneId::WinResult) FreeStage();
-  FreeAllPlayerHudTextures();
+  if (next != SceneId::WinResult) {
+    FreeStage();
+    FreeAllPlayerHudTextures();
+  }
   FlushCellTextureCache();
   return 1;
 }

@@ -19,6 +19,7 @@
 #include "arcade/GameSettings.h"
 #include "arcade/PlayTimer.h"
 #include "battle/BattleScene.h"
+#include "battle/BattlePools.h"
 #include "battle/MatchLoader.h"
 #include "battle/BuiltinEffects.h"
 #include "battle/Stage.h"
@@ -363,6 +364,9 @@ void ReleaseCommonData() {
   FontExTexture = nullptr;
 
   if (CommonResourcesLoaded) {
+    // Fighters still loaded when the program ends (in a battle or on the win screen).
+    ReleaseFighters();
+    for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
     ReleaseShaderTechniques();
     FreeCellTextureCache();
     FreeContinueScreen();

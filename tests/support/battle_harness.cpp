@@ -211,6 +211,9 @@ BattleHarness::BattleHarness(const BattleHarnessPlan& plan) : env_(std::make_uni
 
 BattleHarness::~BattleHarness() {
   if (!released_) ReleaseBattle();
+  // A battle left for the win screen keeps its fighters, as the program's end would find them.
+  ReleaseFighters();
+  for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
   FreeBattleCommonData();
   FreeCellTextureCache();
   LoadedSettings = env_->previousSettings;
