@@ -86,3 +86,13 @@ void RunHitPass();
 void RunConditionPassFighters3();
 void RunConditionPassDrawOrder0();
 void RunFighterFrameEffects();
+
+// STAND-IN: replaced by the battle scene's challenger check and versus entry; the
+// check reports a challenger once when PendingChallenger was set (tests), and the
+// entry switches to versus with the joined challenger and enters character select.
+extern int32_t PendingChallenger;
+int CheckNewChallenger();
+void EnterVersusSelect();
+// STAND-IN: replaced by the battle scene's air- and down-recovery modes.
+extern int32_t AirRecoveryMode;
+extern int32_t DownRecoveryMode;

@@ -11,7 +11,10 @@ int LoadStoryScript(const char* path) {
   return StoryScriptText ? 1 : 0;
 }
 
-int RunStoryScript(const StoryInput& input) { return 255; }
+int RunStoryScript(const StoryInput& input) {
+  LastStoryInput = input;
+  return StoryScriptResult;
+}
 
 int SkipStoryScript() { return StoryScriptText ? 1 : 0; }
 
@@ -19,3 +22,8 @@ void ResetStoryPlayer() {
   HeapFreeCounted(StoryScriptText);
   StoryScriptText = nullptr;
 }
+
+// STAND-IN: replaced by the story player's start and its script results.
+int32_t StoryScriptResult = 255;
+StoryInput LastStoryInput = {};
+void InitStoryPlayer() {}

@@ -11,6 +11,7 @@ struct StoryInput {
   int32_t nextPage;
   int32_t skip;
   int32_t creditInput;
+  int32_t fast;
 };
 
 // The loaded script text (null when none).
@@ -24,3 +25,9 @@ int RunStoryScript(const StoryInput& input);
 int SkipStoryScript();
 // Frees the script and everything it showed.
 void ResetStoryPlayer();
+
+// STAND-IN: replaced by the story player's start and its script results: the
+// result RunStoryScript reports (255 unless a test sets it) and the input it got.
+extern int32_t StoryScriptResult;
+extern StoryInput LastStoryInput;
+void InitStoryPlayer();
