@@ -142,6 +142,16 @@ LoadDecision DecideLoad(SceneId own, bool leaveForTitle, bool startBattle) {
   return startBattle ? LoadDecision::Battle : LoadDecision::Wait;
 }
 
+// Every way out of the two loading scenes: the music stops, the loader is joined,
+// the VS screen freed and the last picture kept for the next scene.
+void LeaveLoading() {
+  StopBgm();
+  FreeBgm();
+  JoinBattleLoader();
+  FreeVsScreen();
+  FreezeRequest = 1;
+}
+
 void EnterTitleSkippingIntro() {
   TitleSkipIntro = 1;
   ChangeScene(SceneId::Title);
@@ -311,18 +321,13 @@ int RunBattleLoadingScene() {
 
   LoadDecision decision = DecideLoad(SceneId::VsLoading, false, VsDone || skip);
   if (decision != LoadDecision::Wait) {
-    StopBgm();
-    FreeBgm();
-    JoinBattleLoader();
-    FreezeRequest = 1;
+    LeaveLoading();
     if (decision == LoadDecision::Battle) {
       StartLoadedBattle();
       ChangeScene(SceneId::Battle);
     } else {
       EnterTitleSkippingIntro();
     }
-    JoinBattleLoader();
-    FreeVsScreen();
   }
   WaitLoaderOnArcadeError();
   return 0;
@@ -353,11 +358,7 @@ int RunAttractDemoScene() {
   ++DemoFrameCounter;
   int result = 0;
   if (decision != LoadDecision::Wait) {
-    JoinBattleLoader();
-    FreeVsScreen();
-    StopBgm();
-    FreeBgm();
-    FreezeRequest = 1;
+    LeaveLoading();
     if (decision == LoadDecision::Battle) {
       StartLoadedBattle();
       result = -1;

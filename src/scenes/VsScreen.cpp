@@ -156,6 +156,19 @@ void DrawVsCutIns() {
   Cell(nullptr, CutIns[1].target, 384, 0, kCutInWidth, kCutInHeight, 0, 0, kCutInWidth, kCutInHeight, kWhite, 10);
 }
 
+// Alpha and travel of an element easing in over the first `window` of its time h.
+void EaseIn(float h, float window, int distance, int* alpha, int* travel) {
+  *alpha = 255;
+  *travel = distance;
+  if (h >= window) return;
+  float r = Ease(3, h / window);
+  *alpha = static_cast<int>(r * 255.0f);
+  *travel = std::min(distance, static_cast<int>(r * static_cast<float>(distance)));
+}
+
+// The alpha fading out over `length` from `from`.
+int FadeOut(float h, float from, float length) { return static_cast<int>(255.0f * (1.0f - (h - from) / length)); }
+
 void DrawVsPortraits() {
   float p = PortraitClock;
   if (p < 0.0f) return;
@@ -175,25 +188,17 @@ void DrawVsPortraits() {
     if (pt < 0.0f || pt >= 3.5f) continue;
     float h = pt / 3.5f;
     int shift = static_cast<int>(h * 32.0f);
-    int alpha = 255, slide = 172;
-    if (h < 0.1f) {
-      float r = Ease(3, h / 0.1f);
-      alpha = static_cast<int>(r * 255.0f);
-      slide = std::min(172, static_cast<int>(r * 172.0f));
-    }
-    if (h >= 0.9f) alpha = static_cast<int>(255.0f * (1.0f - (h - 0.9f) / 0.1f));
+    int alpha = 0, slide = 0;
+    EaseIn(h, 0.1f, 172, &alpha, &slide);
+    if (h >= 0.9f) alpha = FadeOut(h, 0.9f, 0.1f);
     uint32_t colour = hidden ? kBlack : WithAlpha(alpha);
     if (side == 0) Cell(nullptr, pic.portrait, 128 - slide - shift, 0, 512, 512, 0, 0, 512, 512, colour, 51);
     else Cell(nullptr, pic.portrait, shift + slide, 0, 512, 512, 512, 0, -512, 512, colour, 51);
 
     int t = static_cast<int>(h * 64.0f);
-    int nameAlpha = 255, v = 32;
-    if (h < 0.2f) {
-      float w = Ease(3, h / 0.2f);
-      nameAlpha = static_cast<int>(w * 255.0f);
-      v = std::min(32, static_cast<int>(w * 32.0f));
-    }
-    if (h >= 0.8f) nameAlpha = static_cast<int>((1.0f - (h - 0.8f) / 0.2f) * 255.0f);
+    int nameAlpha = 0, v = 0;
+    EaseIn(h, 0.2f, 32, &nameAlpha, &v);
+    if (h >= 0.8f) nameAlpha = FadeOut(h, 0.8f, 0.2f);
     if (side == 0) Cell(nullptr, pic.largeName, t + v, 16, 512, 48, 0, 0, 512, 48, WithAlpha(nameAlpha), 52);
     else Cell(nullptr, pic.largeName, 128 - t - v, 416, 512, 48, 0, 0, 512, 48, WithAlpha(nameAlpha), 52);
   }
