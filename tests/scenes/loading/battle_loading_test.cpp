@@ -352,7 +352,7 @@ TEST_F(Loading, ACoinDuringTheDemoLeavesForTheTitleOnceTheThreadEnded) {
 }
 
 TEST_F(Loading, TheDemoBattleFollowsTheVsScreen) {
-  g_release = true;
+  BattleLoaderWork = &LoadBattleAssets;  // the real work on the thread, beside the VS screen
   ChangeScene(SceneId::AttractDemo);
   int result = 0, frames = 0;
   while (result == 0 && frames < 600) result = RunAttractDemoScene(), ++frames;
