@@ -28,15 +28,22 @@ int EnteredAt(const GameRun& r, int scene) {
   return -1;
 }
 
-// The title's idle time ends on the fixed clock at this frame (boot and title
-// timings of the sample set).
-constexpr int kDemoStart = 3756;
+// Without the opening and title movies (replaced by files that do not open) the
+// boot runs the warning and the logos only, and the title's idle time starts at
+// once; on the fixed clock the demo then starts at this frame.
+constexpr int kDemoStart = 2074;
+
+GameRunPlan ShortBoot() {
+  GameRunPlan plan;
+  plan.files = {{"CVOS_OP.mpeg", "no movie"}, {"grp/title_OS/title_m00.mpeg", "no movie"}};
+  return plan;
+}
 
 
 TEST(AttractDemoRun, TheDemoLoadsAComputerMatchBehindTheVsScreenAndStartsTheBattle) {
   TempDir dir;
-  GameRunPlan plan;
-  plan.endAfterFrames = kDemoStart + 600;
+  GameRunPlan plan = ShortBoot();
+  plan.endAfterFrames = kDemoStart + 580;
   plan.captureFrames = std::to_string(kDemoStart + 120) + "," + std::to_string(kDemoStart + 360);
   GameRun r = testsupport::RunGame(dir, plan);
   ASSERT_TRUE(r.ok()) << r.run.output;
@@ -54,7 +61,7 @@ TEST(AttractDemoRun, TheDemoLoadsAComputerMatchBehindTheVsScreenAndStartsTheBatt
 
 TEST(AttractDemoRun, ACoinDuringTheDemoLeadsToTheTitle) {
   TempDir dir;
-  GameRunPlan plan;
+  GameRunPlan plan = ShortBoot();
   plan.endAfterFrames = kDemoStart + 90;
   plan.inputScript = std::to_string(kDemoStart + 30) + " P1_COIN 2\n";
   GameRun r = testsupport::RunGame(dir, plan);
@@ -67,7 +74,7 @@ TEST(AttractDemoRun, ACoinDuringTheDemoLeadsToTheTitle) {
 
 TEST(AttractDemoRun, ClosingTheWindowWhileLoadingExitsCleanly) {
   TempDir dir;
-  GameRunPlan plan;
+  GameRunPlan plan = ShortBoot();
   plan.endAfterFrames = kDemoStart + 1;  // the demo's first frame starts the loader
   GameRun r = testsupport::RunGame(dir, plan);
   EXPECT_TRUE(r.ok()) << r.run.output;

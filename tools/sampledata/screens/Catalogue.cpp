@@ -442,8 +442,9 @@ void VsSheets(std::vector<PictureEntry>* out) {
     // Alpha-only masks: the blue byte is the alpha punched out of the cut-in target,
     // so the cut-in shows through the black window.
     PictureEntry e = Entry(dir + Fmt("vs_mask%02d", side), 256, 512, FileForm::PngOpaque);
-    e.backdrop.push_back(InkAt({0, 0, 256, 512}, Ink::Fill, kWhite));
-    e.elements.push_back(InkAt({16, 32, 224, 448}, Ink::Fill, {0, 0, 0, 255}));
+    e.backdrop.push_back(InkAt({0, 0, 256, 512}, Ink::Fill, {0, 0, 0, 255}));
+    for (Box frame : {Box{0, 0, 256, 32}, Box{0, 480, 256, 32}, Box{0, 32, 16, 448}, Box{240, 32, 16, 448}})
+      e.elements.push_back(InkAt(frame, Ink::Fill, kWhite));
     out->push_back(e);
   }
 }
