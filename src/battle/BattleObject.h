@@ -340,8 +340,15 @@ struct ComboLogEntry {
   uint8_t escaped;
   uint8_t closed;
   int16_t proration;  // percent, 0 none yet
-  int16_t idle;
-  int16_t idle2;
+  int16_t idle;   // frames since the hit count changed
+  int16_t idle2;  // frames since the damage changed
+  // The HUD's panel of the entry.
+  uint8_t visible;
+  int32_t state;
+  int32_t stateCounter;
+  int32_t x;
+  int32_t y;
+  int32_t alpha;
 };
 
 constexpr int kComboLogEntries = 8;
@@ -361,10 +368,12 @@ struct SideBattleRecord {
   int32_t roundMaxCombo;
   int32_t lifeSum;
   int32_t comboRecordIndex;
+  int32_t comboRecordCleared;  // 0/1: the record the HUD cleared last
   ComboRecord comboRecords[2];
   uint8_t comboRingLimit;
   uint8_t comboRingIndex;
   ComboLogEntry comboLog[kComboLogEntries];
-  int32_t counterDisplay;
+  int32_t counterDisplay;  // the side banner's frames
   int32_t busyFrames;
+  uint8_t meterGranted;  // the arcade START meter grant was used this match
 };

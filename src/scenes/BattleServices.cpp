@@ -1,15 +1,14 @@
 #include "scenes/BattleServices.h"
 
+#include <algorithm>
 #include <cstring>
 
-// STAND-IN: replaced by the practice mode, the HUD, the winner banner, the story
-// player and the arcade progress screens.
+// STAND-IN: replaced by the practice mode, the winner banner, the story player and
+// the arcade progress screens.
 
 uint8_t PracticeFlags = 0;
 TrainingSettingsRecord TrainingSettings = {};
 DummyRecordingRecord DummyRecording = {};
-HitMessageQueueRecord HitMessageQueue[2] = {};
-HudSideStateRecord HudSideState[2] = {};
 WinnerBannerInfoRecord WinnerBannerInfo = {};
 StoryShakeRecord StoryShake = {};
 
@@ -55,18 +54,6 @@ void CreateDummyRecording() {
   DummyRecording.playPosition = 0;
 }
 
-void PushHitMessage(int side, int id) {
-  if (side < 0 || side > 1) return;
-  HitMessageEntry* entries = HitMessageQueue[side].entries;
-  for (int i = kHitMessages - 1; i > 0; --i) {
-    entries[i] = entries[i - 1];
-    entries[i].moveTimer = 8;
-  }
-  entries[0] = {id, 1, 0};
-}
-
-void ResetHitMessages() { std::memset(HitMessageQueue, 0, sizeof HitMessageQueue); }
-
 void ResetStoryState() { StoryShake = {}; }
 
 SideArcadeRun* GetSideArcadeRun(int side) { return side == 0 || side == 1 ? &g_sideRuns[side] : nullptr; }
@@ -77,4 +64,3 @@ void ClearSideArcadeRun(int side) {
   *run = {};
   ClearStoryBattleTable(&run->table);
 }
-

@@ -396,5 +396,3 @@ void ReleaseCommonData() {
   }
 }
 
-// STAND-IN: replaced by the screens' common pictures.
-TextureHandle Flare00 = nullptr;

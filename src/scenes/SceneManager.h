@@ -107,6 +107,3 @@ void UnregisterLoaderJoin(void (*join)());
 // Puts the scene state back to its values before start-up (tests, a second run).
 void ResetSceneState();
 
-// STAND-IN: replaced by the screens' common pictures (the super-move backdrop's flare
-// picture); null until they are loaded.
-extern TextureHandle Flare00;
