@@ -79,6 +79,14 @@ void Cell(DrawList* list, TextureHandle t, int x, int y, int w, int h, int sx, i
 
 uint32_t WithAlpha(int alpha) { return static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | 0xFFFFFFu; }
 
+// A picture by a path format with up to two numbers; an alpha-only texture when asked.
+TextureHandle LoadPicture(const char* format, int a, int b = 0, bool alphaOnly = false) {
+  char path[160];
+  int n = std::snprintf(path, sizeof path, format, a, b);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof path) return nullptr;
+  return alphaOnly ? LoadAlphaTexture(path) : LoadTextureFile(0, 0, path);
+}
+
 void LoadCutIn(int side) {
   CutInTarget& t = CutIns[side];
   CreateDrawList(&t.list, kCutInLayers, kCutInCommands);
@@ -87,11 +95,8 @@ void LoadCutIn(int side) {
       CreateD3DTexture(kCutInWidth, kCutInHeight, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8, gfx::Pool::Default);
   t.target = texture ? WrapTexture(texture, kCutInWidth, kCutInHeight) : nullptr;
   LeaveDeviceLock();
-  char path[160];
-  std::snprintf(path, sizeof path, "%s\\vs_cut\\vs_cut%02d", kVsFolder, Entry(side).character);
-  Pics.side[side].cutIn = LoadTextureFile(0, 0, path);
-  std::snprintf(path, sizeof path, "%s\\vs_mask%02d", kVsFolder, side);
-  Pics.side[side].mask = LoadAlphaTexture(path);
+  Pics.side[side].cutIn = LoadPicture(".\\grp\\vsdemo_OS\\vs_cut\\vs_cut%02d", Entry(side).character);
+  Pics.side[side].mask = LoadPicture(".\\grp\\vsdemo_OS\\vs_mask%02d", side, 0, true);
 }
 
 TextureHandle LoadShared(const char* name) {
@@ -283,14 +288,11 @@ int InitVsScreen() {
   Pics.cutBackground = LoadShared("vs_cutbg00");
   for (int side = 0; side < 2; ++side) {
     SidePictures& p = Pics.side[side];
-    const VsScreenEntry& e = Entry(side);
-    char path[160];
-    std::snprintf(path, sizeof path, ".\\grp\\c_sel_OS\\Chara\\csel_c%02d", e.character);
-    p.portrait = LoadTextureFile(0, 0, path);
-    std::snprintf(path, sizeof path, "%s\\vs_flash\\vs_fl%02d", kVsFolder, e.character);
-    p.flash = LoadTextureFile(0, 0, path);
-    std::snprintf(path, sizeof path, "%s\\vs_name00\\vs_name00_%02d", kVsFolder, Hidden(side) ? kHiddenPicture : e.character);
-    p.largeName = LoadTextureFile(0, 0, path);
+    const int c = Entry(side).character;
+    const int named = Hidden(side) ? kHiddenPicture : c;
+    p.portrait = LoadPicture(".\\grp\\c_sel_OS\\Chara\\csel_c%02d", c);
+    p.flash = LoadPicture(".\\grp\\vsdemo_OS\\vs_flash\\vs_fl%02d", c);
+    p.largeName = LoadPicture(".\\grp\\vsdemo_OS\\vs_name00\\vs_name00_%02d", named);
   }
   Pics.bar = LoadShared("vs_ber00");
   Pics.style = LoadShared("vs_style00");
@@ -298,14 +300,11 @@ int InitVsScreen() {
   for (int side = 0; side < 2; ++side) {
     SidePictures& p = Pics.side[side];
     const VsScreenEntry& e = Entry(side);
-    char path[160];
-    std::snprintf(path, sizeof path, "%s\\vs_name01\\vs_name01_%02d", kVsFolder, Hidden(side) ? kHiddenPicture : e.character);
-    p.panelName = LoadTextureFile(0, 0, path);
-    std::snprintf(path, sizeof path, "%s\\vs_color\\vs_chcolor%02d", kVsFolder, e.character);
-    p.swatch = LoadTextureFile(0, 0, path);
-    if (Hidden(side)) std::snprintf(path, sizeof path, "%s\\vs_command\\vs_com%02d_0", kVsFolder, kHiddenPicture);
-    else std::snprintf(path, sizeof path, "%s\\vs_command\\vs_com%02d_%01d", kVsFolder, e.character, VsStyleRow(e.style));
-    p.commands = LoadTextureFile(0, 0, path);
+    const int named = Hidden(side) ? kHiddenPicture : e.character;
+    p.panelName = LoadPicture(".\\grp\\vsdemo_OS\\vs_name01\\vs_name01_%02d", named);
+    p.swatch = LoadPicture(".\\grp\\vsdemo_OS\\vs_color\\vs_chcolor%02d", e.character);
+    p.commands = LoadPicture(".\\grp\\vsdemo_OS\\vs_command\\vs_com%02d_%01d", named,
+                             Hidden(side) ? 0 : VsStyleRow(e.style));
   }
   ClockSeconds = 0.0;
   VsClock = 0.0f;

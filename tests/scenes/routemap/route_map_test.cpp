@@ -21,13 +21,12 @@
 #include "scenes/RouteMap.h"
 #include "scenes/SceneManager.h"
 #include "scenes/StageSelect.h"
-#include "support/gfx_images.h"
+#include "support/sized_pictures.h"
 #include "support/gfx_test_graphics.h"
 #include "support/test_env.h"
 
 namespace {
 
-using Size = std::pair<int, int>;
 
 class RouteMap : public ::testing::Test {
  protected:
@@ -56,17 +55,7 @@ class RouteMap : public ::testing::Test {
     TwoPlayerEntry = 0;
     ResetSceneState();
   }
-  void Picture(const std::string& path) {
-    static const int kSides[] = {8, 16, 32, 64, 128, 256};
-    int n = static_cast<int>(sizes_.size());
-    ASSERT_LT(n, 36);
-    Size s{kSides[n % 6], kSides[n / 6]};
-    sizes_[s] = path.substr(path.rfind('/') + 1);
-    testsupport::MakeDirs(dir_ / path.substr(0, path.rfind('/')));
-    ASSERT_TRUE(testsupport::WriteFile(dir_ / (path + ".png"),
-                                       testsupport::GfxMakePng(s.first, s.second,
-                                                               std::vector<uint32_t>(s.first * s.second, ~0u))));
-  }
+  void Picture(const std::string& path) { pictures_.Add(path); }
   // Runs the scene `frames` times; the last frame's draws by picture name.
   std::multimap<std::string, uint32_t> Frames(int frames) {
     std::multimap<std::string, uint32_t> out;
@@ -79,8 +68,8 @@ class RouteMap : public ::testing::Test {
       for (DrawLink* l = list.table[b].next; l && l != kDrawListEnd && l->kind != kDrawKindHeader; l = l->next) {
         auto* c = static_cast<DrawCommand*>(l);
         if (!c->texture) continue;
-        auto it = sizes_.find({c->texture->desc().width, c->texture->desc().height});
-        if (it != sizes_.end()) out.emplace(it->second, c->vertices[0].diffuse);
+        std::string name = pictures_.NameOf(c->texture);
+        if (name != "?") out.emplace(name, c->vertices[0].diffuse);
       }
     }
     ClearDrawList(&DefaultDrawList);
@@ -90,7 +79,7 @@ class RouteMap : public ::testing::Test {
   testsupport::GfxRecordingGraphics g_;
   testsupport::TempDir dir_;
   testsupport::WorkingDir cwd_{dir_.path()};
-  std::map<Size, std::string> sizes_;
+  testsupport::SizedPictures pictures_{dir_.path()};
 };
 
 TEST_F(RouteMap, TheRouteTakesHomeStagesForRowsWithoutOneAndFixesTheNextStage) {

@@ -13,7 +13,7 @@
 #include "host/clock.h"
 #include "scenes/SceneManager.h"
 #include "scenes/VsScreen.h"
-#include "support/gfx_images.h"
+#include "support/sized_pictures.h"
 #include "support/gfx_test_graphics.h"
 #include "support/test_env.h"
 
@@ -60,17 +60,7 @@ class VsScreen : public ::testing::Test {
     ResetSceneState();
   }
   // A picture of a size no other picture has (the name is the path without extension).
-  void Picture(const std::string& path) {
-    static const int kSides[] = {8, 16, 32, 64, 128, 256};
-    int n = static_cast<int>(sizes_.size());
-    ASSERT_LT(n, 36);
-    Size s{kSides[n % 6], kSides[n / 6]};
-    sizes_[s] = path.substr(path.rfind('/') + 1);
-    testsupport::MakeDirs(dir_ / path.substr(0, path.rfind('/')));
-    ASSERT_TRUE(testsupport::WriteFile(dir_ / (path + ".png"),
-                                       testsupport::GfxMakePng(s.first, s.second,
-                                                               std::vector<uint32_t>(s.first * s.second, ~0u))));
-  }
+  void Picture(const std::string& path) { pictures_.Add(path); }
   // Runs `ticks` ticks, then draws one frame and reads the default list back.
   std::vector<Drawn> After(int ticks) {
     for (int i = 0; i < ticks; ++i) {
@@ -84,11 +74,7 @@ class VsScreen : public ::testing::Test {
       for (DrawLink* l = list.table[b].next; l && l != kDrawListEnd && l->kind != kDrawKindHeader; l = l->next) {
         auto* c = static_cast<DrawCommand*>(l);
         Drawn d{"", b, c->vertices[0].x, c->vertices[0].y, c->vertices[0].u, c->vertices[0].v, c->vertices[0].diffuse};
-        if (c->texture) {
-          const gfx::SurfaceDesc& desc = c->texture->desc();
-          auto it = sizes_.find({desc.width, desc.height});
-          d.picture = it == sizes_.end() ? "?" : it->second;
-        }
+        d.picture = pictures_.NameOf(c->texture);
         out.push_back(d);
       }
     }
@@ -105,7 +91,7 @@ class VsScreen : public ::testing::Test {
   testsupport::GfxRecordingGraphics g_;
   testsupport::TempDir dir_;
   testsupport::WorkingDir cwd_{dir_.path()};
-  std::map<Size, std::string> sizes_;
+  testsupport::SizedPictures pictures_{dir_.path()};
 };
 
 TEST_F(VsScreen, AHiddenSideShowsThe99PicturesAndBlackPortraitFlashAndCutIn) {
@@ -133,8 +119,8 @@ TEST_F(VsScreen, AHiddenSideShowsThe99PicturesAndBlackPortraitFlashAndCutIn) {
   std::map<std::string, uint32_t> cutColours;
   for (const auto& d : g_.device.draws) {
     if (!d.texture || d.vertices.empty()) continue;
-    auto it = sizes_.find({d.texture->desc().width, d.texture->desc().height});
-    if (it != sizes_.end()) cutColours[it->second] = d.vertices[0].diffuse;
+    std::string name = pictures_.NameOf(d.texture);
+    if (name != "?") cutColours[name] = d.vertices[0].diffuse;
   }
   ASSERT_TRUE(cutColours.count("vs_cut05"));
   ASSERT_TRUE(cutColours.count("vs_cut07"));
@@ -156,9 +142,7 @@ TEST_F(VsScreen, ColourNumbersArePaletteOneUpInTwoDigits) {
       if (s.x == x && s.y == y) return s;
     return Drawn{"none", 0, 0, 0, -1, -1, 0};
   };
-  Size colourSize;
-  for (const auto& [size, name] : sizes_)
-    if (name == "vs_color00") colourSize = size;
+  const Size colourSize = pictures_.SizeOf("vs_color00");
   auto cell = [&](int digit) {
     return std::make_pair(((digit % 4) * 16.0f + 0.5f) / colourSize.first,
                           ((digit / 4 + 1) * 16.0f + 0.5f) / colourSize.second);
