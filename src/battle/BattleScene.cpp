@@ -37,6 +37,7 @@
 #include "Dxtools/CellTextureCache.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleHud.h"
+#include "scenes/BattleResets.h"
 #include "scenes/BattleServices.h"
 #include "scenes/SceneManager.h"
 
@@ -821,6 +822,22 @@ void RunFighterFrameEffects() {
   ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
 }
 
-// STAND-IN: replaced by the battle scene's challenger check and versus select.
-int CheckNewChallenger() { return 0; }
-void EnterVersusSelect() {}
+// STAND-IN: replaced by the battle scene's challenger check and versus entry.
+int32_t PendingChallenger = 0;
+
+int CheckNewChallenger() {
+  if (TwoPlayerEntry != 0 || !PendingChallenger) return 0;
+  PendingChallenger = 0;
+  return 1;
+}
+
+void EnterVersusSelect() {
+  GameMode = GameMode::VsPlayer;
+  Challenger = 2;
+  TwoPlayerEntry = 2;
+  if (CurrentScene != SceneId::CharaSelect) ChangeScene(SceneId::CharaSelect);
+}
+
+// STAND-IN: replaced by the battle scene's air- and down-recovery modes.
+int32_t AirRecoveryMode = 0;
+int32_t DownRecoveryMode = 0;

@@ -92,8 +92,12 @@ void RunFighterFrameEffects();
 // Every active fighter that is shown, and its afterimages.
 void RunDrawPass();
 
-// STAND-IN: replaced by the battle scene's challenger check; no challenger joins.
+// STAND-IN: replaced by the battle scene's challenger check and versus entry; the
+// check reports a challenger once when PendingChallenger was set (tests), and the
+// entry switches to versus with the joined challenger and enters character select.
+extern int32_t PendingChallenger;
 int CheckNewChallenger();
-// STAND-IN: replaced by the battle scene's switch to the versus character select;
-// it does nothing.
 void EnterVersusSelect();
+// STAND-IN: replaced by the battle scene's air- and down-recovery modes.
+extern int32_t AirRecoveryMode;
+extern int32_t DownRecoveryMode;
