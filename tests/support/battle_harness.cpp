@@ -15,6 +15,7 @@
 #include "battle/BattleState.h"
 #include "battle/CharaList.h"
 #include "battle/MatchLoader.h"
+#include "battle/StateMachine.h"
 #include "formats/battle_tables_writer.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/PlayerSetup.h"
@@ -83,8 +84,9 @@ kvt6::File HarnessFighterData(const HarnessFighterPlan& plan) {
                                                     Frame(static_cast<uint16_t>(a.recovery), kEndJump, 0)}));
   // Frame 0 of pattern 0 is where a pattern without a follow-up returns.
   auto pose = [&](int number) {
-    file.patterns.push_back(
-        Pattern(number, {Frame(static_cast<uint16_t>(plan.poseFrames), kEndJump, 0, kPatternStand)}));
+    const uint16_t frames = static_cast<uint16_t>(plan.poseFrames);
+    file.patterns.push_back(Pattern(number, {plan.loopPoses ? Frame(frames, kEndLoop, 0)
+                                                            : Frame(frames, kEndJump, 0, kPatternStand)}));
   };
   if (plan.intro) pose(50);
   if (plan.winPose) pose(52);
@@ -269,6 +271,50 @@ int BattleHarness::RunUntilLeft(int maxFrames) {
   const int start = frame_;
   while (!released_ && frame_ - start < maxFrames) Step();
   return frame_ - start;
+}
+
+int BattleHarness::FillEffectObjects(int effects) {
+  int placed = 0;
+  for (; placed < effects; ++placed) {
+    EffectObjectSlot* slot = AllocEffectObjectSlot();
+    if (!slot || !SharedEffectData.data) break;
+    BattleObject& owner = PlayerSlots[placed & 1].object;
+    BattleObject& o = slot->object;
+    o.kind = kObjectEffect;
+    o.dataId = kSharedEffectDataId;
+    o.charaData = &SharedEffectData;
+    o.scaleX = o.scaleY = 1.0f;
+    o.reactionRow = 255;
+    o.pendingSysState = -1;
+    o.pendingSysPriority = -1;
+    o.slot = owner.slot;
+    o.side = owner.side;
+    o.spawner = o.rootOwner = &owner;
+    o.drawPriority = 100;
+    o.x = (placed % 40 - 20) * 2000;
+    o.y = -(placed % 25) * 1000;
+    o.pattern = 0;
+    o.requestedPattern = -1;
+    ChangePattern(&o);
+    EnterFrame(&o);
+  }
+  return placed;
+}
+
+int BattleHarness::FillParticles(int particles) {
+  int placed = 0;
+  for (EffectParticle& p : EffectParticles) {
+    if (placed >= particles) break;
+    if (p.inUse) continue;
+    p = {};
+    p.inUse = 1;
+    p.type = static_cast<int16_t>(1 + placed % 8);
+    p.life = p.lifeMax = 30000;
+    p.x = (placed % 64 - 32) * 1000;
+    p.y = -(placed % 50) * 500;
+    ++placed;
+  }
+  return placed;
 }
 
 int BattleHarness::FindTrace(const std::string& text) const {

@@ -17,13 +17,17 @@ namespace {
 using testsupport::BattleHarness;
 using testsupport::BattleHarnessPlan;
 
-BattleHarnessPlan KnownOutcomePlan(int seed) {
+BattleHarnessPlan KnownOutcomePlan(int seed, bool poses = false, bool loopPoses = false) {
   BattleHarnessPlan plan;
   plan.mode = GameMode::VsPlayer;
   plan.seed = seed;
   plan.damageLevel = 2;
   plan.winCountVS = 1;
   plan.inputs = testsupport::PressEvery(0, 0, 40, 0, 4000);
+  for (testsupport::HarnessFighterPlan& f : plan.fighters) {
+    f.winPose = f.losePose = poses;
+    f.loopPoses = loopPoses;
+  }
   return plan;
 }
 
@@ -56,8 +60,8 @@ struct Outcome {
   int winner, finishKind, mark, endReason, nextScene;
 };
 
-Outcome RunBattle(int seed) {
-  BattleHarness h(KnownOutcomePlan(seed));
+Outcome RunBattle(int seed, bool poses = false, bool loopPoses = false) {
+  BattleHarness h(KnownOutcomePlan(seed, poses, loopPoses));
   EXPECT_TRUE(h.loaded());
   Outcome o{};
   // Capture what the judge leaves before the release clears the fighters.
@@ -100,6 +104,25 @@ TEST(BattleOutcome, TheSeedDecidesTheTraceNotTheOutcome) {
   EXPECT_EQ(a.winner, c.winner);
   EXPECT_EQ(a.endReason, c.endReason);
   EXPECT_EQ(a.nextScene, c.nextScene);
+}
+
+TEST(BattleOutcome, TheRoundEndPosesPlayAndAMatchEndsWhenTheyLoop) {
+  struct Case {
+    const char* what;
+    bool poses, loop;
+  } cases[] = {{"no poses", false, false}, {"poses back to pattern 0", true, false}, {"looping poses", true, true}};
+  for (const Case& c : cases) {
+    Outcome o = RunBattle(1, c.poses, c.loop);
+    EXPECT_EQ(o.endReason, 1) << c.what;
+    EXPECT_EQ(o.nextScene, static_cast<int>(SceneId::WinResult)) << c.what;
+    bool won = false, lost = false;
+    for (const std::string& line : o.trace) {
+      won = won || Field(line, "f0").rfind("52/", 0) == 0;
+      lost = lost || Field(line, "f1").rfind("248/", 0) == 0;
+    }
+    EXPECT_EQ(won, c.poses) << c.what;
+    EXPECT_EQ(lost, c.poses) << c.what;
+  }
 }
 
 }  // namespace
