@@ -13,6 +13,8 @@
 #include "arcade/PlayTimer.h"
 #include "scenes/ChallengerScreen.h"
 #include "scenes/NameEntry.h"
+#include "scenes/PauseMenu.h"
+#include "app/SpriteTask.h"
 #include "scenes/StoryPlayer.h"
 #include "battle/CharaList.h"
 #include "battle/BattleCamera.h"
@@ -243,6 +245,8 @@ void RunBattlePhase() {
 
 namespace {
 
+bool PauseMenuOpen = false;
+
 // The human side has just won the last round of the last battle of its run.
 bool HumanWonTheRunsLastRound() {
   if (HumanSide > 1 || JudgeState == 0 || Winner != HumanSide || RoundWins[HumanSide] < RoundsToWin) return false;
@@ -331,10 +335,36 @@ void CheckBattlePause() {
   }
   const bool start = PauseOwner >= 0 && PauseOwner < 4 && (InputRecords[PauseOwner].start & kInputPressed);
   if (AttractBattle && start) EndReason = 1;
-  // STAND-IN: replaced by the pause and practice menus, which close with Continue
-  // on their first tick (a start of the owner asks the same).
+  if (PauseKind == 1) {
+    // STAND-IN: replaced by the practice menu, which closes with Continue on its
+    // first tick (a start of the owner asks the same).
+    Paused = 0;
+    PauseKind = 0;
+    return;
+  }
+  if (!PauseMenuOpen) {
+    PausePlayer = PauseOwner;
+    InitPauseMenu();
+    PauseMenuOpen = true;
+  }
+  // The owner's start asks the menu to close; button 3 steps the arcade view.
+  PauseCloseRequest = start ? 1 : 0;
+  if (PauseOwner >= 0 && PauseOwner < 4 && (InputRecords[PauseOwner].buttons[3] & kInputPressed) && HumanSide < 2) {
+    ArcadeProgress& run = SideArcadeProgress[HumanSide];
+    run.pauseCycle = (run.pauseCycle + 1) % 8;
+  }
+  TickPauseMenu();
+  if (PauseMenuVisible) DrawSpriteTasks();
+  if (!PauseClosed) return;
+  if (PauseResult == kPauseReturnTitle) {
+    PracticeFlags &= static_cast<uint8_t>(~1u);
+    SetMatchRules();
+    ChangeScene(SceneId::Title);
+  }
   Paused = 0;
   PauseKind = 0;
+  FreePauseMenu();
+  PauseMenuOpen = false;
 }
 
 int RunBattleScene() {

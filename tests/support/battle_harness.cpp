@@ -20,6 +20,7 @@
 #include "scenes/ArcadeProgress.h"
 #include "scenes/PlayerSetup.h"
 #include "scenes/SceneManager.h"
+#include "support/battle_objects.h"
 #include "support/gfx_test_graphics.h"
 #include "support/test_env.h"
 #include "support/test_fighter.h"
@@ -278,25 +279,10 @@ int BattleHarness::FillEffectObjects(int effects) {
   for (; placed < effects; ++placed) {
     EffectObjectSlot* slot = AllocEffectObjectSlot();
     if (!slot || !SharedEffectData.data) break;
-    BattleObject& owner = PlayerSlots[placed & 1].object;
-    BattleObject& o = slot->object;
-    o.kind = kObjectEffect;
-    o.dataId = kSharedEffectDataId;
-    o.charaData = &SharedEffectData;
-    o.scaleX = o.scaleY = 1.0f;
-    o.reactionRow = 255;
-    o.pendingSysState = -1;
-    o.pendingSysPriority = -1;
-    o.slot = owner.slot;
-    o.side = owner.side;
-    o.spawner = o.rootOwner = &owner;
-    o.drawPriority = 100;
-    o.x = (placed % 40 - 20) * 2000;
-    o.y = -(placed % 25) * 1000;
-    o.pattern = 0;
-    o.requestedPattern = -1;
-    ChangePattern(&o);
-    EnterFrame(&o);
+    BattleObject* o = PlaceSharedEffect(slot, &PlayerSlots[placed & 1].object, 0);
+    o->drawPriority = 100;
+    o->x = (placed % 40 - 20) * 2000;
+    o->y = -(placed % 25) * 1000;
   }
   return placed;
 }

@@ -2,6 +2,8 @@
 // with a known damage sequence and outcome, deterministic by its seed.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,8 +98,19 @@ TEST(BattleOutcome, StandingAPressesKnockOutOnTheTwelfthHit) {
   EXPECT_EQ(o.nextScene, static_cast<int>(SceneId::WinResult));
 }
 
+// FNV-1a over the trace lines; the test report keeps it so that builds can be compared.
+std::string TraceHash(const std::vector<std::string>& trace) {
+  uint64_t h = 1469598103934665603ull;
+  for (const std::string& line : trace)
+    for (char ch : line + "\n") h = (h ^ static_cast<uint8_t>(ch)) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
 TEST(BattleOutcome, TheSeedDecidesTheTraceNotTheOutcome) {
   Outcome a = RunBattle(1), b = RunBattle(1), c = RunBattle(2);
+  ::testing::Test::RecordProperty("trace_hash", TraceHash(a.trace));
   EXPECT_EQ(a.trace, b.trace);
   EXPECT_NE(a.trace, c.trace);
   EXPECT_EQ(a.damage, c.damage);

@@ -1,7 +1,9 @@
 // The start press during a battle, and the battle phases up to the fight.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "app/PlayerInput.h"
 #include "arcade/Credits.h"
@@ -11,6 +13,7 @@
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleServices.h"
 #include "scenes/ChallengerScreen.h"
+#include "scenes/PauseMenu.h"
 #include "scenes/SceneManager.h"
 #include "support/battle_objects.h"
 
@@ -194,6 +197,49 @@ TEST_F(Challengers, AChallengerPausesTheBattleForItsScreenThenTheSelectFollows) 
   EXPECT_EQ(GameMode, static_cast<uint32_t>(GameMode::VsPlayer));
   EXPECT_EQ(Challenger, 2);
   EXPECT_EQ(CurrentScene, SceneId::CharaSelect);
+  CurrentScene = SceneId::Boot;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattlePause, TheMenuClosesOnItsOwnersStartOrReturnsToTheTitle) {
+  struct Case {
+    const char* what;
+    bool returnTitle;
+  } cases[] = {{"the owner's start: Continue", false}, {"Return Title", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    GameMode = GameMode::VsPlayer;
+    CurrentScene = SceneId::Battle;
+    PlayerCredits[1].playing = 1;
+    InputRecords[1].start = kInputHeld | kInputPressed;
+    CheckBattlePause();
+    ASSERT_EQ(Paused, 1);
+    ASSERT_EQ(PauseOwner, 1);
+    // The menu's window moves on the real clock; it takes input once it is open.
+    int frames = 0, pressAt = -1;
+    for (; frames < 1000 && Paused; ++frames) {
+      InputRecords[1] = {};
+      if (pressAt < 0 && PauseInputEnabled) pressAt = frames;
+      if (pressAt >= 0 && frames == pressAt) {
+        if (c.returnTitle) {
+          InputRecords[1].direction = 8 | kInputChanged;  // up from Continue: Return Title
+          InputRecords[1].menuDirection = InputRecords[1].direction;
+        } else {
+          InputRecords[1].start = kInputHeld | kInputPressed;
+        }
+      }
+      if (c.returnTitle && pressAt >= 0 && frames == pressAt + 2) InputRecords[1].buttons[0] = kInputHeld | kInputPressed;
+      CheckBattlePause();
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    EXPECT_EQ(Paused, 0) << "still paused after " << frames << " frames";
+    EXPECT_EQ(PauseResult, c.returnTitle ? kPauseReturnTitle : kPauseContinue);
+    EXPECT_EQ(CurrentScene, c.returnTitle ? SceneId::Title : SceneId::Battle);
+  }
   CurrentScene = SceneId::Boot;
 }
 
