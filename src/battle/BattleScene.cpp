@@ -14,6 +14,7 @@
 #include "scenes/ChallengerScreen.h"
 #include "scenes/NameEntry.h"
 #include "scenes/PauseMenu.h"
+#include "app/AppFrame.h"
 #include "app/SpriteTask.h"
 #include "scenes/StoryPlayer.h"
 #include "battle/CharaList.h"
@@ -132,7 +133,38 @@ bool TalkStep(const StoryInput& in) {
 
 }  // namespace
 
+void DrawIntroTiles() {
+  constexpr int kTile = 48, kColumns = 14, kRows = 10;
+  const TextureHandle screen = SceneRenderTargets[3];
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const float k = std::clamp(2.0f * (IntroFade - 0.02f * static_cast<float>(c + r)), 0.0f, 1.0f);
+      if (k >= 1.0f) continue;
+      const int size = static_cast<int>((1.0f - k) * kTile);
+      const int x = c * kTile + (kTile - size) / 2, y = r * kTile + (kTile - size) / 2;
+      SubmitSprite(nullptr, screen, x, y, size, size, c * kTile, r * kTile, kTile, kTile, 0xFFFFFFFFu, 0, 785);
+    }
+  }
+}
+
+namespace {
+
+// The black panel of a wipe after `step` steps of 64 pixels: it covers the screen
+// from the left (out of the intros) or uncovers it to the right (back into the round).
+void DrawWipe(int step, bool out) {
+  constexpr int kStep = 64;
+  const int edge = std::min(step * kStep, 640);
+  if (out) {
+    if (edge > 0) SubmitColourRect(nullptr, 0, 0, edge, 480, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 762);
+  } else if (edge < 640) {
+    SubmitColourRect(nullptr, edge, 0, 640 - edge, 480, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 762);
+  }
+}
+
+}  // namespace
+
 void RunBattlePhase() {
+  if (IntroFade < 1.0f) DrawIntroTiles();
   if (Paused || IsSlowMotionSkipFrame()) return;
   bool talkEnded = false;
   if (IntroFade < 1.0f) {
@@ -196,12 +228,14 @@ void RunBattlePhase() {
         for (int s = 0; s < kFighterSlots; ++s) SetStartPosition(s);
         SettleBattle();
       }
+      DrawWipe(PhaseCounter, false);
       if (++PhaseCounter >= 16) {
         BattlePhase = kPhaseRoundCall;
         if (!AttractBattle) SetCreditModes(1);
       }
       break;
     case kPhaseWipeIn:  // the wipe out of the intros
+      DrawWipe(PhaseCounter, true);
       if (++PhaseCounter >= 16) {
         BattlePhase = kPhaseWipeOut;
         PhaseCounter = 0;

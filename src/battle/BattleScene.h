@@ -22,6 +22,8 @@ extern int32_t FighterVisible[4];
 void StopFighterSounds();
 // The demo's end in an attract battle.
 void DrawAttractOverlay();
+// The opening: the captured last screen in 48-pixel tiles shrinking by IntroFade.
+void DrawIntroTiles();
 // The battle phases: intro, round call, wipes and the fight.
 void RunBattlePhase();
 // The battle's trace line of this frame: clocks, phase, judge, each fighter's pattern,

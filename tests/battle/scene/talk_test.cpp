@@ -101,3 +101,37 @@ TEST_F(BattleTalk, ABattleAgainstTheStoryCharacterZooms) {
 }
 
 }  // namespace
+
+#include "Dxtools/GrpManager.h"
+#include "support/gfx_test_graphics.h"
+#include "support/queued_draws.h"
+
+namespace {
+
+// Tiles drawn at an opening fade: those whose own fade has not yet reached 1.
+TEST(BattleOpening, TheTilesShrinkFromTheTopLeftAndGo) {
+  testsupport::GfxRecordingGraphics graphics;
+  struct Case {
+    float fade;
+    size_t tiles;
+    float firstX;  // the top-left tile's left edge: centred in its cell
+  } cases[] = {{0.0f, 140, 0.0f}, {0.25f, 140, 12.0f}, {0.5f, 139, -1.0f}, {0.9f, 3, -1.0f}, {1.0f, 0, -1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fade);
+    ClearDrawList(nullptr);
+    IntroFade = c.fade;
+    DrawIntroTiles();
+    std::vector<testsupport::QueuedDraw> tiles = testsupport::QueuedOn(785);
+    EXPECT_EQ(tiles.size(), c.tiles);
+    if (c.firstX < 0.0f || tiles.empty()) continue;
+    const testsupport::QueuedDraw* first = &tiles.front();
+    for (const testsupport::QueuedDraw& t : tiles)
+      if (t.x0 + t.y0 < first->x0 + first->y0) first = &t;
+    EXPECT_NEAR(first->x0, c.firstX, 1.0f);
+    EXPECT_NEAR(first->y0, c.firstX, 1.0f);
+  }
+  ClearDrawList(nullptr);
+  IntroFade = 0.0f;
+}
+
+}  // namespace
