@@ -139,3 +139,54 @@ TEST(BattleOutcome, TheRoundEndPosesPlayAndAMatchEndsWhenTheyLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// One battle frame of a running fight, by what it counted.
+struct Counts {
+  int judge, round, objects;
+};
+
+TEST(BattleOutcome, PauseFreezeAndSlowMotionHoldWhatTheyHold) {
+  BattleHarnessPlan plan;
+  plan.timeSpeed = 0;
+  BattleHarness h(plan);
+  ASSERT_TRUE(h.loaded());
+  while (h.frame() < 400 && !(BattlePhase == kPhaseFighting && PreFightLock == 0)) h.Step();
+  ASSERT_EQ(BattlePhase, kPhaseFighting);
+  struct Case {
+    const char* what;
+    void (*set)();
+    Counts over9;  // judge steps, round frames and fighter frame-timer steps in 9 frames
+  } cases[] = {
+      {"running", [] {}, {9, 9, 9}},
+      {"paused", [] { Paused = 1; }, {0, 0, 0}},
+      {"frozen", [] { PendingFreeze = 100; }, {9, 9, 0}},
+      {"slow motion", [] { SlowMotion = 100; }, {3, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paused = 0;
+    Freeze = PendingFreeze = 0;
+    SlowMotion = PendingSlowMotion = 0;
+    // Line the slow motion's thirds up with the frames counted.
+    while (BattleFrame % 3 != 2) h.Step();
+    c.set();
+    const int32_t judge = JudgeFrames, round = RoundFrames;
+    int objects = 0;
+    for (int i = 0; i < 9; ++i) {
+      const int32_t timer = PlayerSlots[1].object.frameTimer;
+      h.Step();
+      if (c.set == cases[2].set) PendingFreeze = 0;
+      objects += PlayerSlots[1].object.frameTimer != timer;
+    }
+    EXPECT_EQ(JudgeFrames - judge, c.over9.judge);
+    EXPECT_EQ(RoundFrames - round, c.over9.round);
+    EXPECT_EQ(objects, c.over9.objects);
+  }
+  Paused = 0;
+  Freeze = PendingFreeze = 0;
+  SlowMotion = 0;
+}
+
+}  // namespace
