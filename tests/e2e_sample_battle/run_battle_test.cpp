@@ -45,8 +45,8 @@ GameRunPlan BattlePlan() {
 // The battle's own lines of the trace.
 std::vector<std::string> BattleLines(const GameRun& r) { return r.traceLines("battle frame="); }
 
-// Pixels of a capture that are neither the stage's nor the first pixel's colour,
-// counted per half of the screen.
+// Pixels of a capture's fighter band that differ from the sky above them, per half
+// of the screen.
 struct Halves {
   int left = 0, right = 0;
 };
@@ -78,8 +78,8 @@ TEST(SampleRunBattle, StandingAPressesKnockOutAndTheRunEnds) {
   std::vector<uint32_t> px;
   ASSERT_TRUE(a.capture(kCaptureFrame, &w, &h, &px));
   ASSERT_EQ(px.size(), static_cast<size_t>(w) * h);
-  // The fighters' palettes: side 0 palette 0, side 1 palette 1 of the sample set;
-  // each half of the picture differs from the empty stage row above the fighters.
+  // Mid-fight one fighter stands in each half: each half's fighter band differs from
+  // the sky row above it.
   Halves changed;
   const int ground = h * 3 / 4;
   for (int y = h / 3; y < ground; ++y) {
