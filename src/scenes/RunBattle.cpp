@@ -68,27 +68,8 @@ void SetUpBattle(const RunBattleSetup& s) {
       return;
     }
   }
-  GameMode = s.mode;
-  HumanSide = static_cast<uint8_t>(s.humanSide);
-  AttractBattle = 0;
-  AttractSoundMode = 0;
-  Challenger = 0;
-  InitArcadeProgress();
   MatchSlotSetup setups[4] = {};
-  for (int slot = 0; slot < 4; ++slot) {
-    const RunBattleSetup::Player& p = s.players[slot];
-    const bool used = p.chara >= 0 && GetCharaListEntry(p.chara);
-    PlayerSetup& setup = PlayerSetups[slot];
-    setup = {};
-    setup.controller = p.controller;
-    setup.palette = p.palette;
-    setup.character = used ? p.chara : -1;
-    setup.playerIndex = slot & 1;
-    setup.style = p.style;
-    setup.sizePercent = 100;
-    setups[slot] = {p.controller, p.palette, used ? p.chara : -1, 0, slot & 1, p.style};
-  }
-  for (int side = 0; side < 2; ++side) PlayerCredits[side].playing = s.players[side].controller == 0 ? 1 : 0;
+  ApplyRunBattlePlayers(s, setups);
   ResetMatchState();
   std::thread loader([&setups, stage = s.stage] {
     LoadMatchFighters(setups);
@@ -100,6 +81,29 @@ void SetUpBattle(const RunBattleSetup& s) {
 }
 
 }  // namespace
+
+void ApplyRunBattlePlayers(const RunBattleSetup& s, MatchSlotSetup slots[4]) {
+  GameMode = s.mode;
+  HumanSide = static_cast<uint8_t>(s.humanSide);
+  AttractBattle = 0;
+  AttractSoundMode = 0;
+  Challenger = 0;
+  InitArcadeProgress();
+  for (int slot = 0; slot < 4; ++slot) {
+    const RunBattleSetup::Player& p = s.players[slot];
+    const bool used = p.chara >= 0 && GetCharaListEntry(p.chara);
+    PlayerSetup& setup = PlayerSetups[slot];
+    setup = {};
+    setup.controller = p.controller;
+    setup.palette = p.palette;
+    setup.character = used ? p.chara : -1;
+    setup.playerIndex = slot & 1;
+    setup.style = p.style;
+    setup.sizePercent = 100;
+    slots[slot] = {p.controller, p.palette, used ? p.chara : -1, 0, slot & 1, p.style};
+  }
+  for (int side = 0; side < 2; ++side) PlayerCredits[side].playing = s.players[side].controller == 0 ? 1 : 0;
+}
 
 bool ParseRunBattle(const std::string& text, RunBattleSetup* setup, std::string* error) {
   IniDoc ini;

@@ -29,6 +29,11 @@ struct RunBattleSetup {
 // fighter for either side or a value is out of range.
 bool ParseRunBattle(const std::string& text, RunBattleSetup* setup, std::string* error);
 
+struct MatchSlotSetup;
+// What character select leaves for the match: the game mode, the human side, each
+// player's set-up and who plays; the loader's slot set-ups into `slots`.
+void ApplyRunBattlePlayers(const RunBattleSetup& setup, MatchSlotSetup slots[4]);
+
 // One call a frame from the scene manager, before the scene runs: on the first
 // call sets the battle up when [Run] Battle is given; afterwards, once the battle
 // scene was left, ends the run.

@@ -19,6 +19,7 @@
 #include "formats/battle_tables_writer.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/PlayerSetup.h"
+#include "scenes/RunBattle.h"
 #include "scenes/SceneManager.h"
 #include "support/battle_objects.h"
 #include "support/gfx_test_graphics.h"
@@ -177,28 +178,20 @@ BattleHarness::BattleHarness(const BattleHarnessPlan& plan) : env_(std::make_uni
   g.Difficulty = plan.difficulty;
   LoadedSettings = &g;
 
-  GameMode = plan.mode;
-  HumanSide = static_cast<uint8_t>(plan.humanSide);
-  AttractBattle = 0;
   PracticeFlags = 0;
-  Challenger = 0;
-  InitArcadeProgress();
   std::memset(PlayerSlots, 0, sizeof PlayerSlots);
   std::memset(SideRecords, 0, sizeof SideRecords);
   std::memset(InputRecords, 0, sizeof InputRecords);
   for (PlayerCreditState& p : PlayerCredits) p = {};
-  PlayerCredits[0].playing = PlayerCredits[1].playing = 1;
-  MatchSlotSetup setups[4] = {};
+  RunBattleSetup match;
+  match.mode = plan.mode;
+  match.humanSide = plan.humanSide;
   for (int s = 0; s < 4; ++s) {
-    const int side = s & 1;
     const bool used = s < 2 || plan.secondMembers;
-    PlayerSetups[s] = {};
-    PlayerSetups[s].controller = plan.controllers[side];
-    PlayerSetups[s].character = used ? side + 1 : -1;
-    PlayerSetups[s].playerIndex = side;
-    PlayerSetups[s].sizePercent = 100;
-    setups[s] = {plan.controllers[side], s >> 1, used ? side + 1 : -1, 0, side, 0};
+    match.players[s] = {used ? (s & 1) + 1 : -1, plan.controllers[s & 1], s >> 1, 0};
   }
+  MatchSlotSetup setups[4] = {};
+  ApplyRunBattlePlayers(match, setups);
   ResetMatchState();
   SeedRandomStream(plan.seed, kGlobalRandomStream);
   RandomDrawCount = 0;
