@@ -1,4 +1,5 @@
 #include "scenes/SceneManager.h"
+#include "scenes/RunBattle.h"
 
 #include <cstdio>
 
@@ -246,6 +247,7 @@ void ApplySoundVolumes() {
 }
 
 int DispatchScene() {
+  StepRunBattle();
   int32_t current = static_cast<int32_t>(CurrentScene);
   if (PreviousScene == -1) {
     PreviousScene = current;
