@@ -8,6 +8,7 @@
 #include "editor/EditorState.h"
 #include "editor/FramePreview.h"
 #include "editor/GraphicsUpload.h"
+#include "editor/PatternFile.h"
 #include "editor/Playback.h"
 #include "editor/SurfaceSlots.h"
 
@@ -114,28 +115,16 @@ void StartPlayback(DialogControls&) {
 
 void WaitForPlaybackToEnd() { StopPlayback(true); }
 
-int SavePatternFile(UiWindow) {
-  // STAND-IN: replaced by the pattern file writer (SAVE ANI)
-  return 0;
-}
+int SavePatternFile(UiWindow owner) { return SavePatternFile(Store(), owner); }
 
-int LoadPatternFile(UiWindow) {
-  // STAND-IN: replaced by the pattern file reader with its relink (LOAD ANI)
-  return 0;
-}
+int LoadPatternFile(UiWindow owner) { return LoadPatternFile(Store(), owner); }
 
-int LoadPartsFile(UiWindow) {
-  // STAND-IN: replaced by the parts file load with its relink (LOAD PT)
-  return 0;
-}
+int LoadPartsFile(UiWindow owner) { return LoadPartsFile(Store(), owner); }
 
-int LoadCgFile(UiWindow) {
-  // STAND-IN: replaced by the sprite-cut file load with its relink (LOAD CG)
-  return 0;
-}
+int LoadCgFile(UiWindow owner) { return LoadCgFile(Store(), owner); }
 
-void LoadPaletteSet(DialogControls&) {
-  // STAND-IN: replaced by the palette set load (PalChange)
+void LoadPaletteSet(DialogControls& d) {
+  LoadPaletteSet(Store(), GetDialogInt(d, main101::kPaletteNumber, true));
 }
 
 int RunToolsDialog(DialogControls&) {
