@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "editor/BulkEdit.h"
 #include "editor/ControlIds.h"
 #include "editor/EditorGraphics.h"
 #include "editor/EditorState.h"
@@ -132,9 +133,9 @@ int RunToolsDialog(DialogControls&) {
   return 0;
 }
 
-int RunBulkEditDialog(DialogControls&) {
-  // STAND-IN: replaced by the bulk edit dialog
-  return 0;
+int RunBulkEditDialog(DialogControls& d) {
+  BulkEditDialog dialog(Store(), State());
+  return d.RunModal(kBulkEditDialogResource, dialog);
 }
 
 }  // namespace editor
