@@ -5,6 +5,7 @@
 
 #include "editor/BulkEdit.h"
 #include "editor/ControlIds.h"
+#include "editor/DataTools.h"
 #include "editor/EditorGraphics.h"
 #include "editor/EditorState.h"
 #include "editor/FramePreview.h"
@@ -128,9 +129,9 @@ void LoadPaletteSet(DialogControls& d) {
   LoadPaletteSet(Store(), GetDialogInt(d, main101::kPaletteNumber, true));
 }
 
-int RunToolsDialog(DialogControls&) {
-  // STAND-IN: replaced by the data tools dialog
-  return 0;
+int RunToolsDialog(DialogControls& d) {
+  ToolsDialog dialog(Store());
+  return d.RunModal(kToolsDialogResource, dialog);
 }
 
 int RunBulkEditDialog(DialogControls& d) {

@@ -5,6 +5,7 @@
 
 #include "editor/BulkEdit.h"
 #include "editor/ControlIds.h"
+#include "editor/DataTools.h"
 #include "editor/EditorTexts.h"
 #include "editor/qt/QtDialog.h"
 
@@ -335,6 +336,34 @@ void BuildBulkEdit(QtDialog& dlg) {
   l.Button(kIdCancel, 464, r, 86);
 }
 
+void BuildTools(QtDialog& dlg) {
+  using namespace tools115;
+  dlg.setFixedSize(300, 208);
+  Layout l{dlg, kToolsCaptions, kToolsCaptionsCount, nullptr, 0};
+  l.Edit(kBaseName, 8, 8, 284);
+  l.Button(kDecompose, 8, 40, 284);
+  l.Button(kBulkDataOnly, 8, 68, 284);
+  l.Button(kBulkGraphicsLists, 8, 96, 284);
+  l.Button(kEffectUse, 8, 124, 138);
+  l.Button(kCompare, 154, 124, 138);
+  l.Button(kIdOk, 110, 172, 86);
+  l.Button(kIdCancel, 206, 172, 86);
+}
+
+void BuildCompare(QtDialog& dlg) {
+  using namespace compare117;
+  dlg.setFixedSize(480, 112);
+  Layout l{dlg, kCompareCaptions, kCompareCaptionsCount, nullptr, 0};
+  dlg.AddLabel(l.Caption(kFile1), 8, 8, 90);
+  l.Edit(kFile1, 100, 8, 300, 0, true);
+  l.Button(kPick1, 408, 8, 64);
+  dlg.AddLabel(l.Caption(kFile2), 8, 40, 90);
+  l.Edit(kFile2, 100, 40, 300, 0, true);
+  l.Button(kPick2, 408, 40, 64);
+  l.Button(kIdOk, 290, 76, 86);
+  l.Button(kIdCancel, 386, 76, 86);
+}
+
 }  // namespace
 
 void BuildDialog(QtDialog& dialog) {
@@ -360,6 +389,14 @@ void BuildDialog(QtDialog& dialog) {
     case kBulkEditDialogResource:
       BuildBulkEdit(dialog);
       dialog.SetTitle(kBulkEditTitle);
+      break;
+    case kToolsDialogResource:
+      BuildTools(dialog);
+      dialog.SetTitle(kToolsTitle);
+      break;
+    case kCompareDialogResource:
+      BuildCompare(dialog);
+      dialog.SetTitle(kCompareTitle);
       break;
     default:
       dialog.resize(320, 200);
