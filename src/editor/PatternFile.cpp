@@ -84,20 +84,25 @@ std::vector<int32_t> MapByKey(const std::vector<NameKey>& oldKeys, const std::ve
 
 int FramesOf(const Kvt4Pattern& p) { return std::min<int>(p.frameCount, kMaxFrames); }
 
-// Reads a whole graphics file. `opened` tells whether it could be opened at all
-// (an empty file opens but gives no block).
-bool ReadGraphicsFile(const char* path, HeapBlock* block, bool* opened) {
-  if (ReadWholeFile(path, 0, 0, block)) {
-    *opened = true;
-    return true;
-  }
-  FileStream* probe = OpenFileStream(path, kStreamPlain);
-  *opened = probe != nullptr;
-  CloseFileStream(probe);
-  return false;
-}
+// What became of reading a chosen file.
+enum class FileRead { kCancelled, kCannotOpen, kNoMemory, kRead };
 
-const char* ChooseGraphicsFile(UiWindow owner) { return OpenFileDialog(owner, AllFilesFilter()); }
+// The open dialog, then the whole file into `file` (an empty file reads as an
+// empty block). "ファイルが開けない" is shown here; the caller decides on memory.
+FileRead ChooseAndRead(UiWindow owner, HeapBlock* file) {
+  const char* chosen = OpenFileDialog(owner, AllFilesFilter());
+  if (!chosen) return FileRead::kCancelled;
+  const std::string path = chosen;
+  FileStream* probe = OpenFileStream(path.c_str(), kStreamPlain);
+  if (!probe) {
+    ShowError(owner, kMsgCannotOpenFile);
+    return FileRead::kCannotOpen;
+  }
+  const uint32_t size = probe->size;
+  CloseFileStream(probe);
+  if (size == 0) return FileRead::kRead;
+  return ReadWholeFile(path.c_str(), 0, 0, file) ? FileRead::kRead : FileRead::kNoMemory;
+}
 
 }  // namespace
 
@@ -167,13 +172,11 @@ int SavePatternFile(CharacterStore& store, UiWindow owner) {
 }
 
 int LoadPatternFile(CharacterStore& store, UiWindow owner) {
-  const char* chosen = OpenFileDialog(owner, AllFilesFilter());
-  if (!chosen) return 0;
-  std::string path = chosen;
   HeapBlock file;
-  bool opened = false;
-  if (!ReadGraphicsFile(path.c_str(), &file, &opened) && !opened) {
-    ShowError(owner, kMsgCannotOpenFile);
+  const FileRead read = ChooseAndRead(owner, &file);
+  if (read == FileRead::kCancelled || read == FileRead::kCannotOpen) return 0;
+  if (read == FileRead::kNoMemory) {
+    ShowError(owner, kMsgNoMemory);
     return 0;
   }
   if (!ApplyPatternFile(store, store.currentPattern, file.data(), file.size())) {
@@ -184,20 +187,13 @@ int LoadPatternFile(CharacterStore& store, UiWindow owner) {
 }
 
 int LoadPartsFile(CharacterStore& store, UiWindow owner) {
-  const char* chosen = ChooseGraphicsFile(owner);
-  if (!chosen) return 0;
-  std::string path = chosen;
   HeapBlock file;
-  bool opened = false;
-  const bool read = ReadGraphicsFile(path.c_str(), &file, &opened);
-  if (!opened) {
-    ShowError(owner, kMsgCannotOpenFile);
-    return 0;
-  }
+  const FileRead read = ChooseAndRead(owner, &file);
+  if (read == FileRead::kCancelled || read == FileRead::kCannotOpen) return 0;
   const bool hadParts = store.partsImage.loaded();
   std::vector<NameKey> oldKeys = PartsKeys(store.partsImage);
   store.partsImage.Release();
-  if (!read && file.size() != 0) {
+  if (read == FileRead::kNoMemory) {
     ShowError(owner, kMsgNoMemory);
     return 0;
   }
@@ -224,19 +220,12 @@ int LoadPartsFile(CharacterStore& store, UiWindow owner) {
 }
 
 int LoadCgFile(CharacterStore& store, UiWindow owner) {
-  const char* chosen = ChooseGraphicsFile(owner);
-  if (!chosen) return 0;
-  std::string path = chosen;
   HeapBlock file;
-  bool opened = false;
-  const bool read = ReadGraphicsFile(path.c_str(), &file, &opened);
-  if (!opened) {
-    ShowError(owner, kMsgCannotOpenFile);
-    return 0;
-  }
+  const FileRead read = ChooseAndRead(owner, &file);
+  if (read == FileRead::kCancelled || read == FileRead::kCannotOpen) return 0;
   std::vector<NameKey> oldKeys = CgKeys(store.cgImage);
   store.cgImage.Release();
-  if (!read && file.size() != 0) {
+  if (read == FileRead::kNoMemory) {
     ShowError(owner, kMsgNoMemory);
     return 0;
   }
