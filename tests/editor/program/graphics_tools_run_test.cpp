@@ -94,4 +94,29 @@ TEST(GraphicsToolsRunTest, DataOnlyBatchWritesBothFilesOfEachSelected) {
   EXPECT_NE(testsupport::ReadFile(dir / "b_list.txt").find("PUNCH.PNG"), std::string::npos);
 }
 
+TEST(GraphicsToolsRunTest, BulkEditDialogWritesIntoTheCurrentPattern) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "chara.dat", testsupport::WriteKvt4Fixture(Character(3)));
+  std::string log;
+  testsupport::RunResult r = RunEditor(dir,
+                                       "click 1026\nopen chara.dat\n"
+                                       "select 1048 2\n"
+                                       "click 1151\n"
+                                       "type 1111 3\nclick 1155\n"
+                                       "select 1044 1\nclick 1156\n"
+                                       "click 1\n"
+                                       "click 1025\nsave out.dat\n"
+                                       "key esc\nanswer yes\n",
+                                       &log);
+  ASSERT_EQ(r.exitCode, 0) << r.output << log;
+  const std::string saved = testsupport::ReadFile(dir / "out.dat");
+  auto patterns = std::make_unique<editor::Kvt4Pattern[]>(editor::kPatternCount);
+  ASSERT_TRUE(editor::DecodePatternBlocks(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(),
+                                          patterns.get()));
+  for (int f = 0; f < 3; ++f) {
+    EXPECT_EQ(patterns[2].anims[f].wait, 5) << f;
+    EXPECT_EQ(patterns[2].statuses[f].stance, 1) << f;
+  }
+}
+
 }  // namespace
