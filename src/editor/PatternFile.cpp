@@ -54,15 +54,15 @@ std::vector<NameKey> CgKeys(HeapBlock& cg) {
     if (!head) continue;
     UpperInPlace(reinterpret_cast<char*>(head), kCellNameSize);
     std::memcpy(keys[n].bytes, head, kCellNameSize);
-    size_t length = FieldLength(head);
-    const void* dot = nullptr;
+    const size_t length = FieldLength(head);
+    size_t cut = length;
     for (size_t i = length; i-- > 0;) {
       if (keys[n].bytes[i] == '.') {
-        dot = &keys[n].bytes[i];
+        cut = i;
         break;
       }
     }
-    keys[n].length = dot ? static_cast<size_t>(static_cast<const char*>(dot) - keys[n].bytes) : length;
+    keys[n].length = cut;
   }
   return keys;
 }
