@@ -182,6 +182,13 @@ TEST_F(BulkEditTest, WaitMinusOneOnZeroWraps) {
   EXPECT_EQ(store_->patterns[kPattern].anims[1].wait, 0);
 }
 
+TEST_F(BulkEditTest, HurtStateZeroResetsAnotherStateAndKeepsTheOtherBits) {
+  table_.Choose(kHurtStateList, 0);
+  table_.Click(kGoHurtState);
+  EXPECT_EQ(store_->patterns[kPattern].statuses[kFrame].actionFlags, 0x80000005u);
+  EXPECT_EQ(store_->patterns[kPattern].statuses[kFrame - 1].actionFlags, 0x80020005u);
+}
+
 TEST_F(BulkEditTest, RampsFadeAndRunOnAcrossPatterns) {
   store_->currentFrame = 0;
   table_.Type(kZoomX, "256");
