@@ -46,6 +46,15 @@ testsupport::RunResult RunEditor(const testsupport::TempDir& dir, const std::str
   return r;
 }
 
+// The patterns of a saved data file; null when it is no well-formed container.
+std::unique_ptr<editor::Kvt4Pattern[]> Decode(const std::string& file) {
+  auto patterns = std::make_unique<editor::Kvt4Pattern[]>(editor::kPatternCount);
+  if (!editor::DecodePatternBlocks(reinterpret_cast<const uint8_t*>(file.data()), file.size(), patterns.get())) {
+    return nullptr;
+  }
+  return patterns;
+}
+
 TEST(GraphicsToolsRunTest, LoadCgOfARenamedFileRelinksTheSavedCells) {
   testsupport::TempDir dir;
   testsupport::WriteFile(dir / "chara.dat", testsupport::WriteKvt4Fixture(Character(4)));
@@ -60,9 +69,8 @@ TEST(GraphicsToolsRunTest, LoadCgOfARenamedFileRelinksTheSavedCells) {
                                  &log);
   ASSERT_EQ(r.exitCode, 0) << r.output << log;
   const std::string saved = testsupport::ReadFile(dir / "out.dat");
-  auto patterns = std::make_unique<editor::Kvt4Pattern[]>(editor::kPatternCount);
-  ASSERT_TRUE(editor::DecodePatternBlocks(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(),
-                                          patterns.get()));
+  std::unique_ptr<editor::Kvt4Pattern[]> patterns = Decode(saved);
+  ASSERT_TRUE(patterns);
   const editor::Kvt4Pattern& p = patterns[2];
   ASSERT_EQ(p.frameCount, 4);
   EXPECT_EQ(p.anims[0].cell, 10000);  // kick, by its name without extension
@@ -110,9 +118,8 @@ TEST(GraphicsToolsRunTest, BulkEditDialogWritesIntoTheCurrentPattern) {
                                        &log);
   ASSERT_EQ(r.exitCode, 0) << r.output << log;
   const std::string saved = testsupport::ReadFile(dir / "out.dat");
-  auto patterns = std::make_unique<editor::Kvt4Pattern[]>(editor::kPatternCount);
-  ASSERT_TRUE(editor::DecodePatternBlocks(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(),
-                                          patterns.get()));
+  std::unique_ptr<editor::Kvt4Pattern[]> patterns = Decode(saved);
+  ASSERT_TRUE(patterns);
   for (int f = 0; f < 3; ++f) {
     EXPECT_EQ(patterns[2].anims[f].wait, 5) << f;
     EXPECT_EQ(patterns[2].statuses[f].stance, 1) << f;
