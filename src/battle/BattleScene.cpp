@@ -262,9 +262,9 @@ void RunBattlePhase() {
       uint32_t pressed = 0, held = 0;
       ReadAllowedMenuInput(&direction, &pressed, &held);
       StoryInput in = {0, 1, 0, 0, 0};
-      in.skip = (held & (1u << 3)) != 0;
-      if (!in.skip) in.nextPage = IsPadButtonPressed(human, 0x3F) ? 1 : 0;
-      in.creditInput = (InputRecords[human].start & kInputPressed) != 0;
+      in.fast = (held & (1u << 3)) != 0;
+      if (!in.fast) in.next = IsPadButtonPressed(human, 0x3F) ? 1 : 0;
+      in.skip = (InputRecords[human].start & kInputPressed) != 0;
       talkEnded = TalkStep(in);
       break;
     }
@@ -328,9 +328,12 @@ int CheckNewChallenger() {
   return 1;
 }
 
+int (*NewChallengerCheck)() = CheckNewChallenger;
+
 void EnterVersusSelect() {
   GameMode = GameMode::VsPlayer;
   Challenger = 2;
+  TwoPlayerEntry = 2;  // the challenger joined during a one-player game
   if (CurrentScene != SceneId::CharaSelect) ChangeScene(SceneId::CharaSelect);
 }
 
@@ -1045,22 +1048,6 @@ void RunDrawPass() {
 
 void RunFighterFrameEffects() {
   ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
-}
-
-// STAND-IN: replaced by the battle scene's challenger check and versus entry.
-int32_t PendingChallenger = 0;
-
-int CheckNewChallenger() {
-  if (TwoPlayerEntry != 0 || !PendingChallenger) return 0;
-  PendingChallenger = 0;
-  return 1;
-}
-
-void EnterVersusSelect() {
-  GameMode = GameMode::VsPlayer;
-  Challenger = 2;
-  TwoPlayerEntry = 2;
-  if (CurrentScene != SceneId::CharaSelect) ChangeScene(SceneId::CharaSelect);
 }
 
 // STAND-IN: replaced by the battle scene's air- and down-recovery modes.

@@ -40,6 +40,8 @@ void CheckBattlePause();
 int CheckNewChallenger();
 // Versus with the joined challenger: the character select follows.
 void EnterVersusSelect();
+// The challenger check the screens call (CheckNewChallenger; tests replace it).
+extern int (*NewChallengerCheck)();
 
 #include <cstdint>
 // STAND-IN: replaced by the battle scene (the spark freeze and spark flag of the
@@ -109,12 +111,6 @@ void RunFighterFrameEffects();
 // Every active fighter that is shown, and its afterimages.
 void RunDrawPass();
 
-// STAND-IN: replaced by the battle scene's challenger check and versus entry; the
-// check reports a challenger once when PendingChallenger was set (tests), and the
-// entry switches to versus with the joined challenger and enters character select.
-extern int32_t PendingChallenger;
-int CheckNewChallenger();
-void EnterVersusSelect();
 // STAND-IN: replaced by the battle scene's air- and down-recovery modes.
 extern int32_t AirRecoveryMode;
 extern int32_t DownRecoveryMode;

@@ -419,7 +419,7 @@ int RunStoryIntermissionScene() {
   }
   SetBothCreditModes(!ended && StoryKind != kStoryEnding ? 0 : 1);
 
-  if (CheckNewChallenger()) {
+  if (NewChallengerCheck()) {
     StartChallengerScreen();
     StopVoice();
     TwoPlayerEntry = 1;

@@ -477,7 +477,7 @@ int RunNextStageScene() {
     return 0;
   }
   if (CurrentScene == SceneId::NextStage) {
-    if (TwoPlayerEntry == 0 && CheckNewChallenger()) {
+    if (TwoPlayerEntry == 0 && NewChallengerCheck()) {
       StartChallengerScreen();
       TwoPlayerEntry = 1;
     }

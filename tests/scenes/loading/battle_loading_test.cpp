@@ -32,6 +32,14 @@
 
 namespace {
 
+// A challenger that joins once when the test sets it.
+int32_t PendingChallenger = 0;
+int FakeChallengerCheck() {
+  if (TwoPlayerEntry != 0 || !PendingChallenger) return 0;
+  PendingChallenger = 0;
+  return 1;
+}
+
 // A loader whose work waits until the test lets it finish.
 std::atomic<bool> g_release{false};
 int GatedWork() {
@@ -53,6 +61,7 @@ class Loading : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(cwd_.entered());
+    NewChallengerCheck = &FakeChallengerCheck;
     ResetSceneState();
     InitArcadeProgress();
     testsupport::CharaSelectPlan plan;
@@ -77,6 +86,7 @@ class Loading : public ::testing::Test {
     BattleLoaderWork = &LoadBattleAssets;
     FailLoaderThreadStart = 0;
     PendingChallenger = 0;
+    NewChallengerCheck = &CheckNewChallenger;
     StoryScriptResult = 255;
     StoryIntermissionRunner = &RunStoryScript;
     CreditAdded[0] = CreditAdded[1] = 0;

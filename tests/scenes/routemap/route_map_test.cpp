@@ -27,11 +27,20 @@
 
 namespace {
 
+// A challenger that joins once when the test sets it.
+int32_t PendingChallenger = 0;
+int FakeChallengerCheck() {
+  if (TwoPlayerEntry != 0 || !PendingChallenger) return 0;
+  PendingChallenger = 0;
+  return 1;
+}
+
 
 class RouteMap : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(cwd_.entered());
+    NewChallengerCheck = &FakeChallengerCheck;
     ResetSceneState();
     InitArcadeProgress();
     GameMode = GameMode::Arcade;
@@ -52,6 +61,7 @@ class RouteMap : public ::testing::Test {
   void TearDown() override {
     FreeNextStageScreen();
     PendingChallenger = 0;
+    NewChallengerCheck = &CheckNewChallenger;
     TwoPlayerEntry = 0;
     ResetSceneState();
   }
