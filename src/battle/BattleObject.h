@@ -367,4 +367,5 @@ struct SideBattleRecord {
   ComboLogEntry comboLog[kComboLogEntries];
   int32_t counterDisplay;
   int32_t busyFrames;
+  int32_t challengeCount;  // challengers entered in the run (the ranking score adds it)
 };

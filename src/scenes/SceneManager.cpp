@@ -398,3 +398,11 @@ void ReleaseCommonData() {
 
 // STAND-IN: replaced by the screens' common pictures.
 TextureHandle Flare00 = nullptr;
+
+// STAND-IN: replaced by the battle's new-challenger check.
+int32_t PendingNewChallenger = 0;
+int CheckNewChallenger() {
+  int joined = PendingNewChallenger != 0;
+  PendingNewChallenger = 0;
+  return joined;
+}

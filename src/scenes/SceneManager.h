@@ -110,3 +110,8 @@ void ResetSceneState();
 // STAND-IN: replaced by the screens' common pictures (the super-move backdrop's flare
 // picture); null until they are loaded.
 extern TextureHandle Flare00;
+
+// STAND-IN: replaced by the battle's new-challenger check. 1 once after a second
+// player joined (tests set PendingNewChallenger).
+extern int32_t PendingNewChallenger;
+int CheckNewChallenger();
