@@ -32,18 +32,6 @@ std::string Script() {
   return s;
 }
 
-// How many distinct colours a capture holds, counted over a coarse grid.
-int DistinctColours(const std::vector<uint32_t>& px) {
-  std::vector<uint32_t> seen;
-  for (size_t i = 0; i < px.size(); i += 97) {
-    uint32_t c = px[i] & 0xF0F0F0u;
-    bool found = false;
-    for (uint32_t s : seen) found = found || s == c;
-    if (!found) seen.push_back(c);
-  }
-  return static_cast<int>(seen.size());
-}
-
 std::vector<int> Ids(const GameRun& r) { return r.sceneIds(); }
 
 TEST(CharaSelectRun, ThreeConfirmsOpenTheRunWithTheStartText) {
@@ -63,7 +51,7 @@ TEST(CharaSelectRun, ThreeConfirmsOpenTheRunWithTheStartText) {
     int w = 0, h = 0;
     std::vector<uint32_t> px;
     ASSERT_TRUE(r.capture(frame, &w, &h, &px)) << frame;
-    EXPECT_GT(DistinctColours(px), 8) << "capture " << frame << " shows no picture";
+    EXPECT_GT(testsupport::DistinctColours(px), 8) << "capture " << frame << " shows no picture";
   }
 }
 

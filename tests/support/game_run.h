@@ -67,6 +67,10 @@ struct GameRun {
 // Builds the run folder inside `dir` and runs `cvos` there.
 GameRun RunGame(const TempDir& dir, const GameRunPlan& plan);
 
+// How many distinct colours a capture holds, counted over a coarse grid (a flat
+// or empty picture has one or two).
+int DistinctColours(const std::vector<uint32_t>& argb);
+
 // Parses the scene log out of a trace.
 std::vector<SceneEntry> ParseSceneLog(const std::string& trace);
 
