@@ -5,6 +5,7 @@
 
 #include "host/trace.h"
 #include "Dxtools/AppUtil.h"
+#include "_SrcOld/soundproc.h"
 
 #include "arcade/Credits.h"
 #include "battle/BattleCamera.h"
@@ -30,6 +31,8 @@
 #include "battle/StateMachine.h"
 #include "Dxtools/Kvt6Data.h"
 #include "battle/Stage.h"
+#include "battle/StageDraw.h"
+#include "Dxtools/GrpSprite.h"
 #include "Dxtools/CellTextureCache.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleHud.h"
@@ -242,19 +245,39 @@ int RunBattleScene() {
   InUpdatePasses = 0;
   RunFighterFrameEffects();
   RunEffectFrameEffects();
-  if (ViewOverride == 0) UpdateCamera();
+  if (ViewOverride != 0) {
+    CameraHold = ViewOverride;
+    BuildViewMatrices();
+    ResetSpriteViewMatrix();
+    ResetSpriteProjMatrix();
+  } else {
+    UpdateCamera();
+  }
   if (DrawEnabled) {
-    for (int s = 0; s < kFighterSlots; ++s)
-      if (PlayerSlots[s].active && FighterVisible[s]) DrawFighter(&PlayerSlots[s].object);
+    RunDrawPass();
     DrawEffectObjects();
   }
+  UpdateComboDisplay();
+  RunBattleHud();
+  StageSceneMode = 0;
+  if (DrawEnabled) {
+    AdvanceStageLayers();
+    MoveStageLayers();
+    RunStageLayerActions();
+    CheckStageLayerConditions();
+    UpdateDropObjects();
+    UpdateStageBlur();
+    DrawStage(nullptr, 1.0f - DrawStageBlur());
+  }
+  if (FadeColour >> 24) SubmitColourRect(nullptr, 0, 0, 640, 480, FadeColour, FadeColour, FadeColour, FadeColour, 506);
   ++SceneFrames;
-  char line[512];
-  FormatBattleTrace(line, sizeof line);
-  host::Trace(line);
+  FormatBattleTrace(BattleTraceLine, sizeof BattleTraceLine);
+  host::Trace(BattleTraceLine);
   ExitBattleScene();
   return 0;
 }
+
+char BattleTraceLine[512] = {};
 
 int FormatBattleTrace(char* out, size_t size) {
   if (!out || size == 0) return 0;
@@ -270,9 +293,11 @@ int FormatBattleTrace(char* out, size_t size) {
   int objects = 0, particles = 0;
   for (const EffectObjectSlot& e : EffectObjects) objects += e.inUse != 0;
   for (const EffectParticle& e : EffectParticles) particles += e.inUse != 0;
+  int sounds = 0;
+  for (uint8_t r : SoundRequests) sounds += r == 1;
   if (n >= 0 && static_cast<size_t>(n) < size)
-    n += std::snprintf(out + n, size - n, " objects=%d particles=%d random=%d end=%d", objects, particles, LastRandom,
-                       EndReason);
+    n += std::snprintf(out + n, size - n, " objects=%d particles=%d sounds=%d draws=%d random=%d end=%d", objects,
+                       particles, sounds, RandomDrawCount, LastRandom, EndReason);
   return n;
 }
 
@@ -616,8 +641,8 @@ void StartBattle() {
     const bool lifeCarries = GameMode == GameMode::OneRoundArcade && side == HumanSide && s < 2 &&
                              run.stageIndex > 0;
     if (!lifeCarries) {
-      o.life = o.lifeMax;
-      o.redLife = o.lifeMax;
+      o.life = kLifeMax;
+      o.redLife = kLifeMax;
       if (RoundIndex == 0) o.circuitMeter = 10000;
     }
     if (!slot.active) continue;
@@ -769,6 +794,18 @@ void RunConditionPassDrawOrder0() {
   SortFighterDrawOrder();
   for (PlayerSlot* s : FighterDrawOrder)
     if (s->active) RunFrameConditions(0, &s->object);
+}
+
+void RunDrawPass() {
+  constexpr int kStoryChara = 32;
+  for (int s = 0; s < kFighterSlots; ++s) {
+    PlayerSlot& slot = PlayerSlots[s];
+    BattleObject& o = slot.object;
+    if (!slot.active || (StoryEvent && o.chara == kStoryChara && o.pattern == 0)) continue;
+    if (FighterVisible[s]) DrawFighter(&o);
+    if (o.afterimageKind)
+      for (int j = 0; j < o.afterimageCount; ++j) DrawAfterimage(s, j, &o);
+  }
 }
 
 void RunFighterFrameEffects() {

@@ -23,8 +23,11 @@ void DrawAttractOverlay();
 // The battle phases: intro, round call, wipes and the fight.
 void RunBattlePhase();
 // The battle's trace line of this frame: clocks, phase, judge, each fighter's pattern,
-// frame, position, life, meter and hit-stop, the pools in use, the last random value.
+// frame, position, life, meter and hit-stop, the pools in use, the sounds requested,
+// the random draws and the last value.
 int FormatBattleTrace(char* out, size_t size);
+// The line of the last battle frame (also written to the trace file).
+extern char BattleTraceLine[512];
 // The pause and the attract battle's end on a coin or a start.
 void CheckBattlePause();
 
@@ -86,3 +89,5 @@ void RunHitPass();
 void RunConditionPassFighters3();
 void RunConditionPassDrawOrder0();
 void RunFighterFrameEffects();
+// Every active fighter that is shown, and its afterimages.
+void RunDrawPass();

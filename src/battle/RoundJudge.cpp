@@ -9,6 +9,14 @@
 #include "battle/BuiltinEffects.h"
 #include "battle/StateMachine.h"
 #include "battle/HitApplication.h"
+#include "battle/MatchLoader.h"
+#include "_SrcOld/soundproc.h"
+#include "Dxtools/DirectSoundApp.h"
+#include "Dxtools/GrpSprite.h"
+#include "arcade/Credits.h"
+#include "scenes/ChallengerScreen.h"
+#include "scenes/Banners.h"
+#include "scenes/WinResult.h"
 #include "Dxtools/AppUtil.h"
 #include "scenes/SceneManager.h"
 #include "app/PlayerInput.h"
@@ -280,6 +288,21 @@ int CountPosing(int side) {
 
 bool WaitDone() { return JudgeWait <= 0; }
 
+constexpr int kKoBanner = 255;
+
+// The finish kind of the fighter whose knock-out ended the round.
+int32_t FinishingKind() {
+  for (const PlayerSlot& s : PlayerSlots)
+    if (OnPoint(s) && s.object.finishKind != 0) return s.object.finishKind;
+  return 0;
+}
+
+// The four fighters' battle sounds stop.
+void StopFighterSounds() {
+  for (int i = kBattleSoundBase; i < kBattleSoundBase + kFighterSlots * kBattleSoundsPerSlot && i < kSeSlotCount; ++i)
+    if (SeSlots[i]) SeSlots[i]->Stop();
+}
+
 bool HumanArcade() { return GameMode == GameMode::Arcade || GameMode == GameMode::OneRoundArcade; }
 
 void FillWinnerBanner() {
@@ -316,7 +339,7 @@ void BookRound() {
   if (GameMode == GameMode::OneRoundArcade && Winner == HumanSide) {
     if (BattleObject* f = GetSideFighter(0, HumanSide)) {
       const int32_t v = RoundTimer == 0 ? 1000 : TimeBonusPoints * 6 + 1000;
-      f->redLife = std::min<int32_t>(f->lifeMax, v / 2 + f->redLife);
+      f->redLife = std::min<int32_t>(kLifeMax, v / 2 + f->redLife);
       f->life = std::min<int32_t>(f->redLife, f->life + v);
     }
   }
@@ -394,15 +417,21 @@ void JudgeRound() {
       PendingEndReason = FadeAlpha = SkipRequested = 0;
       const int r = CheckRoundEnd();
       if (r == 0) break;
+      int32_t banner[4] = {0, 0, 0, 0};
       if (r == 99) {
         Winner = GetTimeOverWinner();
+        banner[0] = 99;
+        banner[1] = Winner == kDraw ? 2 : 0;
         RoundFinishKind = 2;
       } else {
         Winner = GetKoWinner();
+        banner[0] = r == 2 ? 6 : FinishingKind();
+        banner[1] = r == 2 ? 0 : IsPerfect(Winner);
         PendingSlowMotion = 90;
         RoundFinishKind = r == 1 && IsSpecialFinish() ? 1 : 0;
         if (RoundFinishKind == 1 && GameMode == GameMode::Arcade) ++SpecialFinishes;
       }
+      SpawnBurstEffect(kKoBanner, 0, banner);
       for (bool& b : BusySeen) b = false;
       JudgeState = 199;
       JudgeFrames = 0;
@@ -487,6 +516,7 @@ void JudgeRound() {
         if (Winner != kDraw) {
           FillWinnerBanner();
           HudSlideTarget = 1.0f;
+          StartWinnerBanner();
         }
       }
       if (RoundFinishKind == 2) {
@@ -513,7 +543,18 @@ void JudgeRound() {
       if (WaitDone()) SceneEnterFlag = 1;
       break;
     case 255:
+      StopFighterSounds();
       DecideMatch();
+      if (JudgeState == 200 && !AttractBattle && Winner == HumanSide && CheckArcadeChallenger()) {
+        JudgeState = 201;
+        StartChallengerScreen();
+        for (PlayerCreditState& p : PlayerCredits) p.creditMode = 1;
+      }
+      break;
+    case 201:
+      UpdateChallengerScreen();
+      DrawChallengerScreen();
+      if (IsChallengerScreenDone()) EndReason = 4;
       break;
     case 200:
       if (StepJudgeFade()) break;
@@ -532,5 +573,13 @@ void JudgeRound() {
       break;
     default:
       break;
+  }
+  if (JudgeState != 0 && HudSlideTarget == 1.0f) {
+    UpdateWinnerBanner();
+    DrawWinnerBanner();
+  }
+  if (FadeAlpha != 0) {
+    const uint32_t c = static_cast<uint32_t>(FadeAlpha) << 24 | (FadeWhite ? 0xFFFFFFu : 0u);
+    SubmitColourRect(nullptr, 0, 0, 640, 480, c, c, c, c, 1022);
   }
 }

@@ -4,3 +4,8 @@
 
 void LoadKoTextures();
 void FreeKoTextures();
+
+// STAND-IN: replaced by the winner banner; starts, updates and draws nothing.
+void StartWinnerBanner();
+void UpdateWinnerBanner();
+void DrawWinnerBanner();

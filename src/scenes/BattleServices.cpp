@@ -1,6 +1,11 @@
 #include "scenes/BattleServices.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "battle/BattleObject.h"
+#include "battle/BattlePools.h"
+#include "battle/DamageGauges.h"
 
 // STAND-IN: replaced by the practice mode, the HUD, the winner banner, the story
 // player and the arcade progress screens.
@@ -78,3 +83,42 @@ void ClearSideArcadeRun(int side) {
   ClearStoryBattleTable(&run->table);
 }
 
+
+// STAND-IN: replaced by the combo counter, damage figures and hit messages.
+namespace {
+
+bool OpponentsFreeOfHits(int side) {
+  if (IsSlowMotionSkipFrame()) return false;
+  for (const PlayerSlot& s : PlayerSlots) {
+    const BattleObject& o = s.object;
+    if (!s.active || o.kind != kObjectFighter || o.side == side) continue;
+    if (o.heldByThrow || o.reactionTimer != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void UpdateComboDisplay() {
+  for (const PlayerSlot& s : PlayerSlots) {
+    if (!s.active || s.object.side > 1) continue;
+    const int side = s.object.side;
+    SideBattleRecord& r = SideRecords[side];
+    const ComboLogEntry& e = r.comboLog[r.comboRingIndex % kComboLogEntries];
+    ComboRecord& record = r.comboRecords[r.comboRecordIndex & 1];
+    if (e.hits != 0) {
+      record.lead[0] = e.hits;
+      if (!e.escaped) record.lead[1] = e.hits;
+      r.roundMaxCombo = std::max<int32_t>(r.roundMaxCombo, e.hits);
+    }
+    const bool over = OpponentsFreeOfHits(side);
+    if (over) NextComboLogEntry(&r);
+    if (over && (record.lead[0] != 0 || record.damage != 0)) {
+      r.comboRecordIndex ^= 1;
+      r.comboRecords[r.comboRecordIndex & 1] = {};
+    }
+  }
+}
+
+// STAND-IN: replaced by the battle HUD gauges.
+void RunBattleHud() {}

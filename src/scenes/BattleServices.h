@@ -110,3 +110,10 @@ struct SideArcadeRun {
 SideArcadeRun* GetSideArcadeRun(int side);
 void ClearSideArcadeRun(int side);
 
+
+// STAND-IN: replaced by the combo counter, damage figures and hit messages; keeps
+// the combo records (each side's combo, maximum combo, the combo log's next entry
+// once the opponents are free of hits) and draws nothing.
+void UpdateComboDisplay();
+// STAND-IN: replaced by the battle HUD gauges; draws nothing.
+void RunBattleHud();

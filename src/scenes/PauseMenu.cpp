@@ -7,6 +7,8 @@
 #include "app/SpriteTask.h"
 #include "app/SysFont.h"
 #include "app/TextureFiles.h"
+#include "scenes/CommandList.h"
+#include "scenes/PlayerSetup.h"
 
 int32_t PauseResult = -1;
 int32_t PausePlayer = 0;
@@ -215,6 +217,7 @@ void TickPauseMenu() {
 }
 
 void FreePauseMenu() {
+  FreeCommandList();
   if (!PauseTaskList) return;
   if (PauseWindowTexture) FreeTexture(PauseWindowTexture);
   PauseWindowTexture = TextureHandle{};
@@ -226,6 +229,19 @@ int RunTrainingCommandList(int player) {
   uint8_t direction = 0;
   uint32_t pressed = 0;
   Menu(player, &direction, &pressed);
-  CommandListReload = 0;
-  return (pressed & kButtonB) ? 0 : 1;
+  if (CommandListReload) {
+    const PlayerSetup& setup = PlayerSetups[static_cast<unsigned>(player) & 3];
+    CommandListLayer = 765;
+    CommandListHeaderSide = setup.playerIndex & 1;
+    CommandListCharacter = setup.character;
+    CommandListStyle = setup.style;
+    LoadCommandList();
+    CommandListReload = 0;
+  }
+  if (pressed & kButtonB) {
+    FreeCommandList();
+    return 0;
+  }
+  DrawCommandList();
+  return 1;
 }

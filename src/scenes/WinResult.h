@@ -4,3 +4,6 @@
 // title at once.
 
 int RunWinResultScene();
+
+// STAND-IN: replaced by the win result scene's challenger check; no challenger.
+int CheckArcadeChallenger();

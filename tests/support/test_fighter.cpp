@@ -75,7 +75,8 @@ bool WriteGameFile(const std::string& root, const std::string& gamePath, const s
 void WriteTestFighter(const std::string& root, const TestFighterPlan& plan) {
   std::string folder = plan.selectPreview ? ".\\data\\_csel\\" : plan.oldDataSet ? ".\\data\\old\\" : ".\\data\\";
   const std::string& stem = plan.stem;
-  WriteGameFile(root, folder + stem + ".dat", Data(plan.pages));
+  WriteGameFile(root, folder + stem + ".dat",
+                plan.data ? kvt6::WriteKvt6File(*plan.data, kvt6::Form::Pooled) : Data(plan.pages));
   WriteGameFile(root, folder + stem + ".tnl", WriteTarnelFile(Sprites(plan.pages)));
   if (plan.project) {
     std::string name = plan.selectPreview ? "csel_" + stem : stem + "_" + std::to_string(plan.dataNumber);

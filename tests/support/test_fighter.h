@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/command_file_writer.h"
+#include "formats/kvt6_writer.h"
 
 namespace testsupport {
 
@@ -25,6 +26,9 @@ struct TestFighterPlan {
   std::vector<std::pair<std::string, std::string>> sounds;
   bool soundFiles = true;
   int pages = 2;  // sprite-cut pages: image i on page i, drawn by pattern i
+  // The character data in place of one plain pattern a page (its frames draw the
+  // page images by number).
+  std::optional<kvt6::File> data;
   // The command file ("<stem>_<n>_c.txt" beside the project); none when empty.
   std::optional<CommandFilePlan> commands;
   // The character select's preview instead: project ".\data\_csel\csel_<stem>.txt"

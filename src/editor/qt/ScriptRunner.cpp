@@ -12,6 +12,7 @@
 #include "editor/ControlIds.h"
 #include "editor/EditorState.h"
 #include "editor/qt/QtText.h"
+#include "editorgfx/test_hooks.h"
 
 namespace editor::qt {
 namespace {
@@ -252,6 +253,16 @@ void ScriptRunner::Perform(const Line& line) {
       Fail(where + "cannot write " + line.words[1]);
     }
     Log("capture-dialog " + line.words[1]);
+  } else if (verb == "lose-surfaces") {
+    // As when another program takes the display: every surface loses its memory.
+    edgfx::testing::LoseSurfaces();
+    Log("lose-surfaces");
+  } else if (verb == "activate") {
+    // The editor's window becomes the active one again; the log says how many
+    // surfaces it wrote (locked) while it handled that.
+    const int locks = edgfx::testing::CallCount("Lock");
+    if (activation_) activation_(true);
+    Log("activate " + std::to_string(edgfx::testing::CallCount("Lock") - locks));
   } else if (verb == "answer" || verb == "open" || verb == "save" || verb == "folder" ||
              verb == "cancel") {
     Fail(where + "nothing is asking for '" + verb + "'");

@@ -418,3 +418,28 @@ TEST(ScriptRunTest, TheLoadedCharactersFramesShowInThePreview) {
   ExpectCaptureMatches(dir, "cell_parts.png", "editor_run_cell_select_parts.png");
   ExpectCaptureMatches(dir, "cell_cg.png", "editor_run_cell_select_cg.png");
 }
+
+// When the display takes the surfaces away, the next activation restores them
+// (their pixels cleared) and uploads the graphics again: the preview is the same
+// picture as before, not the cleared slots.
+TEST(ScriptRunTest, ActivationAfterLostSurfacesUploadsTheGraphicsAgain) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "chara.dat", Bytes(WithGraphics()));
+  ScriptResult r = RunScript(dir,
+                             "click 1026\n"
+                             "open chara.dat\n"
+                             "select 1006 0\n"
+                             "lose-surfaces\n"
+                             "activate\n"
+                             "select 1006 1\n"
+                             "select 1006 0\n"
+                             "capture cg.png\n"
+                             "key esc\n"
+                             "answer yes\n");
+  ASSERT_EQ(r.result.exitCode, 0) << r.result.output << r.log;
+  ExpectCaptureMatches(dir, "cg.png", "editor_run_preview_cg.png");
+  // The upload wrote the slots again (an activation with nothing lost writes none).
+  size_t at = r.log.find("activate ");
+  ASSERT_NE(at, std::string::npos) << r.log;
+  EXPECT_GT(std::atoi(r.log.c_str() + at + 9), 0) << r.log;
+}

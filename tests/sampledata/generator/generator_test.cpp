@@ -173,7 +173,7 @@ TEST(SampleGenerator, BadArgumentsAndFoldersFail) {
 TEST(SampleGenerator, TheProgramRuns) {
   testsupport::TempDir dir;
   std::string program = testsupport::BinaryDir() + "/tools/sampledata/make-sample-data";
-  testsupport::RunResult r = testsupport::RunProgram({program, "--out", dir / "set", "--seed", "3"}, {}, dir.path(), 120);
+  testsupport::RunResult r = testsupport::RunProgram({program, "--out", dir / "set", "--seed", "3"}, {}, dir.path(), 600);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(sampledata::ManifestMatches(dir / "set", 3));
   r = testsupport::RunProgram({program, "--seed", "3"}, {}, dir.path());

@@ -1,5 +1,6 @@
 // The challenger-approach animation: its clock, the values it derives, the
-// silhouette order and the drawing of the emblem, ripples, flare and line.
+// silhouette order and the drawing of the emblem, ripples, flare, noise bursts,
+// silhouette strip, title and line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,15 @@ class ChallengerScreen : public ::testing::Test {
     testsupport::MakeDirs(dir_ / "grp/challenger_OS/Emblem");
     ASSERT_TRUE(testsupport::WriteFile(dir_ / ("grp/challenger_OS/" + name + ".png"),
                                        testsupport::GfxMakePng(w, h, std::vector<uint32_t>(w * h, 0xFFFFFFFFu))));
+  }
+  // The pictures of the later elements, then the screen loaded again.
+  void LoadLaterPictures() {
+    testsupport::MakeDirs(dir_ / "grp/challenger_OS/silhouette");
+    for (int i = 0; i < 24; ++i) Picture("silhouette/cha_silh" + Two(i), 256, 512);
+    Picture("cha_noise00", 512, 512);
+    for (int i = 0; i < 4; ++i) Picture("cha_Title" + Two(i), 512, 64);
+    for (int i = 0; i < 4; ++i) Picture("cha_Font" + Two(i), i % 2 ? 512 : 256, 16);
+    LoadChallengerScreen();
   }
   void RunTo(int ticks) {
     StartChallengerScreen();
@@ -164,6 +174,98 @@ TEST_F(ChallengerScreen, TheLineNarrowsFromItsStart) {
       EXPECT_FLOAT_EQ(line[0].y0, 249.0f);
     }
   }
+}
+
+// Ticks after which the silhouette time is s: the values come from the clock
+// before the tick, (ticks - 1) / 60.
+int TicksAtSilhouetteTime(float s) { return static_cast<int>((s + 0.75f) * 60.0f + 0.5f) + 1; }
+
+TEST_F(ChallengerScreen, SilhouettesFlashInTurnIntoAWideningStrip) {
+  LoadLaterPictures();
+  struct Case {
+    float s;
+    int silhouettes;  // flashing: 0 < a < 1
+    float width;
+    int alpha;
+  } cases[] = {
+      {0.2f, 2, Ease(1, 0.75f) * 144.0f + 6.4f, 255},
+      {0.5f, 2, 160.0f, 225},
+      {1.5f, 3, 192.0f, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.s);
+    StartChallengerScreen();
+    for (int i = 0, n = TicksAtSilhouetteTime(c.s); i < n; ++i) UpdateChallengerScreen();
+    ClearDrawList(&DefaultDrawList);
+    g_.device.ClearRecord();
+    DrawChallengerScreen();
+    int quads = 0;
+    for (const testsupport::GfxRecordedDraw& d : g_.device.draws) {
+      if (d.texture && d.texture->desc().width == 256 && d.texture->desc().height == 512) {
+        quads += static_cast<int>(d.vertexCount / 4);
+      }
+    }
+    EXPECT_EQ(quads, c.silhouettes) << "rendered into the target";
+    std::vector<testsupport::QueuedDraw> strip = testsupport::QueuedOn(790);
+    ASSERT_EQ(strip.size(), 1u);
+    EXPECT_NEAR(strip[0].x1 - strip[0].x0, c.width, 1.0f);
+    EXPECT_NEAR((strip[0].x0 + strip[0].x1) / 2, 435.0f, 1.0f);
+    EXPECT_NEAR(strip[0].u, strip[0].x0 + 0.5f, 1.0f) << "the strip shows the same columns of the target";
+    EXPECT_NEAR(static_cast<int>(strip[0].colour >> 24), c.alpha, 1);
+  }
+}
+
+TEST_F(ChallengerScreen, NoiseBurstsFadeOverAQuarterOfTheirTime) {
+  LoadLaterPictures();
+  struct Case {
+    int ticks;  // noise time (clock - 0.5) / 1.5
+    int bands;
+    int alpha;
+  } cases[] = {
+      {166, 0, 0},    // 1.5: every burst still at 255, none drawn
+      {184, 15, 114},  // 1.7: the first at 0.6, three quarters of it
+      {211, 15, 0},    // 2.0: the first has ended (0 is not 255: drawn, transparent), the others still at 255
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    RunTo(c.ticks);
+    std::vector<testsupport::QueuedDraw> bands = testsupport::QueuedOn(787);
+    ASSERT_EQ(bands.size(), static_cast<size_t>(c.bands));
+    for (const testsupport::QueuedDraw& d : bands) {
+      EXPECT_NEAR(static_cast<int>(d.colour >> 24), c.alpha, 1);
+      EXPECT_FLOAT_EQ(d.x1 - d.x0, 640.0f);
+    }
+  }
+}
+
+TEST_F(ChallengerScreen, TheTitleSlidesTogetherAndFadesIn) {
+  LoadLaterPictures();
+  RunTo(85);  // title time 0.4: squeeze 0.86, Z 27
+  std::vector<testsupport::QueuedDraw> titles, fonts;
+  for (const testsupport::QueuedDraw& d : testsupport::QueuedOn(791)) {
+    if (d.textureHeight == 64) titles.push_back(d);
+    if (d.textureHeight == 16) fonts.push_back(d);
+  }
+  // Both pairs complete: each second picture opaque and its first drawn over it.
+  ASSERT_EQ(titles.size(), 4u);
+  int left = 0, right = 0;
+  for (const testsupport::QueuedDraw& d : titles) {
+    EXPECT_EQ(d.colour >> 24, 255u);
+    left += d.x0 == 37.0f && d.y0 == 203.0f;
+    right += d.x0 == 171.0f && d.y0 == 241.0f;
+  }
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(right, 2);
+  // Four font rows, odd rows shifted right and even rows left by Z / 2.
+  ASSERT_EQ(fonts.size(), 4u);
+  std::sort(fonts.begin(), fonts.end(), [](const auto& a, const auto& b) { return a.y0 < b.y0; });
+  const float xs[4] = {179, 77, 179, 77};
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_FLOAT_EQ(fonts[row].x0, xs[row]) << row;
+    EXPECT_FLOAT_EQ(fonts[row].y0, 289.0f + 10 * row) << row;
+  }
+  EXPECT_EQ(fonts[0].colour >> 24, 255u);
+  EXPECT_LT(fonts[3].colour >> 24, 255u) << "the last row is still fading in";
 }
 
 }  // namespace
