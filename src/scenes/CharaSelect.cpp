@@ -151,24 +151,6 @@ void DrawLimitCaption(const char* text, int y) {
   DrawSysFontText(14, 320 - width / 2, 1, y, text, 128, 255, kCaptionLayer - 256, 24, 11, 2);
 }
 
-void DrawLimitCaptions() {
-  const GameSettings& s = Settings();
-  int vsY = 454;
-  char text[32];
-  if (s.StageLimit != 0) {
-    std::snprintf(text, sizeof text, "%d STAGE LIMIT", 5);
-    DrawLimitCaption(text, 454);
-    vsY = 436;
-  }
-  static const int kWins[6] = {0, 0, 3, 5, 8, 10};
-  if (s.VsModeType == 1) {
-    DrawLimitCaption("EVENT MODE", vsY);
-  } else if (s.VsModeType >= 2 && s.VsModeType <= 5) {
-    std::snprintf(text, sizeof text, "VS %dWIN LIMIT", kWins[s.VsModeType]);
-    DrawLimitCaption(text, vsY);
-  }
-}
-
 void LoadLayers() {
   LoadCselBackground(0);
   LoadStreaks();
@@ -552,6 +534,24 @@ void CommitCharaSelect() {
     if (CharaPlayCounts* counts = GetCharaPlayCounts(PlayerSetups[s].character)) ++counts->chosen;
   }
   if (LoadedBookkeeping && BackupLibraryUp()) WriteBookkeeping();
+}
+
+void DrawLimitCaptions() {
+  const GameSettings& s = Settings();
+  int vsY = 454;
+  char text[32];
+  if (s.StageLimit != 0) {
+    std::snprintf(text, sizeof text, "%d STAGE LIMIT", 5);
+    DrawLimitCaption(text, 454);
+    vsY = 436;
+  }
+  static const int kWins[6] = {0, 0, 3, 5, 8, 10};
+  if (s.VsModeType == 1) {
+    DrawLimitCaption("EVENT MODE", vsY);
+  } else if (s.VsModeType >= 2 && s.VsModeType <= 5) {
+    std::snprintf(text, sizeof text, "VS %dWIN LIMIT", kWins[s.VsModeType]);
+    DrawLimitCaption(text, vsY);
+  }
 }
 
 void ReleaseCharaSelect() {

@@ -75,5 +75,7 @@ int FadeOutCharaSelect();
 void CommitCharaSelect();
 // The pad summaries of one frame (step 1 of the frame).
 void ReadPadSelectInputs();
+// The stage-limit and versus-limit captions of the settings.
+void DrawLimitCaptions();
 // Frees everything the screen loaded: the loader thread, the slots and the layers.
 void ReleaseCharaSelect();

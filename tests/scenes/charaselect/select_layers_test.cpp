@@ -13,6 +13,7 @@
 #include "Dxtools/GrpManager.h"
 #include "app/AppFrame.h"
 #include "app/Easing.h"
+#include "app/SysFont.h"
 #include "app/TextureFiles.h"
 #include "arcade/GameSettings.h"
 #include "formats/image_writer.h"
@@ -536,6 +537,49 @@ TEST_F(SelectLayers, LayersThatAreNotLoadedTickAndDrawNothing) {
   DrawIconGrid();
   DrawStyleDisks();
   EXPECT_TRUE(testsupport::QueuedDraws().empty());
+}
+
+TEST_F(SelectLayers, LimitCaptionsFollowTheSettings) {
+  SysFont& font = SysFonts[1];
+  font = {};
+  for (int& w : font.widths) w = 16;
+  font.FontWidth = 16;
+  font.FontHeight = 16;
+  font.FontWidthNum = 16;
+  font.texture = CreateTexture(256, 256, gfx::Format::A8R8G8B8);
+  const struct {
+    int stageLimit, vsMode;
+    std::vector<std::pair<std::string, float>> lines;  // text and y
+  } cases[] = {
+      {0, 0, {}},
+      {0, 1, {{"EVENT MODE", 454}}},
+      {0, 3, {{"VS 5WIN LIMIT", 454}}},
+      {0, 5, {{"VS 10WIN LIMIT", 454}}},
+      {1, 2, {{"5 STAGE LIMIT", 454}, {"VS 3WIN LIMIT", 436}}},
+      {1, 0, {{"5 STAGE LIMIT", 454}}},
+  };
+  for (const auto& c : cases) {
+    settings_.StageLimit = c.stageLimit;
+    settings_.VsModeType = c.vsMode;
+    Redraw();
+    DrawLimitCaptions();
+    std::vector<QueuedDraw> glyphs = On(900);
+    size_t expected = 0;
+    for (const auto& [text, y] : c.lines) {
+      size_t letters = 0;
+      float left = 1e9f;
+      for (char ch : text) letters += ch != ' ';
+      for (const QueuedDraw& d : glyphs) {
+        if (d.y0 == y) left = std::min(left, d.x0);
+      }
+      expected += letters;
+      // Centred at 320 by 12 pixels a character; each glyph centred in its 11.
+      EXPECT_NEAR(left, 320.0f - 6.0f * static_cast<float>(text.size()), 2.0f) << text;
+    }
+    EXPECT_EQ(glyphs.size(), expected) << c.stageLimit << " " << c.vsMode;
+  }
+  FreeTexture(font.texture);
+  font = {};
 }
 
 }  // namespace
