@@ -94,6 +94,10 @@ struct BattleObject {
   int32_t chargeTime;
   int32_t chargeLevel;
   uint8_t freezeOnStart;
+  uint8_t superCancelMark;  // the current move was started as a super cancel
+  int32_t specialReactionKind;
+  int32_t specialReactionTime;
+  int32_t specialReactionTime2;
   int32_t life;
   int32_t redLife;
   float guardGauge;
@@ -340,8 +344,15 @@ struct ComboLogEntry {
   uint8_t escaped;
   uint8_t closed;
   int16_t proration;  // percent, 0 none yet
-  int16_t idle;
-  int16_t idle2;
+  int16_t idle;   // frames since the hit count changed
+  int16_t idle2;  // frames since the damage changed
+  // The HUD's panel of the entry.
+  uint8_t visible;
+  int32_t state;
+  int32_t stateCounter;
+  int32_t x;
+  int32_t y;
+  int32_t alpha;
 };
 
 constexpr int kComboLogEntries = 8;
@@ -361,11 +372,13 @@ struct SideBattleRecord {
   int32_t roundMaxCombo;
   int32_t lifeSum;
   int32_t comboRecordIndex;
+  int32_t comboRecordCleared;  // 0/1: the record the HUD cleared last
   ComboRecord comboRecords[2];
   uint8_t comboRingLimit;
   uint8_t comboRingIndex;
   ComboLogEntry comboLog[kComboLogEntries];
-  int32_t counterDisplay;
+  int32_t counterDisplay;  // the side banner's frames
   int32_t busyFrames;
+  uint8_t meterGranted;  // the arcade START meter grant was used this match
   int32_t challengeCount;  // challengers entered in the run (the ranking score adds it)
 };

@@ -13,6 +13,7 @@
 #include "battle/BattleState.h"
 #include "app/PlayerInput.h"
 #include "battle/BuiltinEffects.h"
+#include "battle/Particles.h"
 #include "battle/RoundJudge.h"
 #include "battle/MatchLoader.h"
 #include "arcade/GameSettings.h"
@@ -128,7 +129,7 @@ void RunBattlePhase() {
       SetCreditModes(0);
       PreFightLock = 1;
       {
-        int32_t block[4] = {0, 0, 0, 0};
+        int32_t block[kEffectBlockEntries] = {};
         if (GameMode == GameMode::Practice) {
           SpawnBurstEffect(253, 0, block);
         } else {
@@ -257,8 +258,9 @@ int RunBattleScene() {
     RunDrawPass();
     DrawEffectObjects();
   }
-  UpdateComboDisplay();
+  RunParticles();
   RunBattleHud();
+  UpdateComboDisplay();
   StageSceneMode = 0;
   if (DrawEnabled) {
     AdvanceStageLayers();
@@ -618,12 +620,13 @@ void StartBattle() {
   BattlePhase = kPhaseSetUp;
   SettlePendingWinMarks();
   for (HudSideStateRecord& h : HudSideState) h = {};
+  if (RoundIndex == 0) ResetHudGauges();
   for (int side = 0; side < 2; ++side) {
     SideBattleRecord& r = SideRecords[side];
     r.currentMember = side;
     r.memberChangeState = r.memberChangeAux = 0;
     r.roundMaxCombo = 0;
-    r.comboRecordIndex = 0;
+    r.comboRecordIndex = r.comboRecordCleared = 0;
     for (ComboLogEntry& e : r.comboLog) e = {};
   }
   const bool talk = StoryTalkFollows();

@@ -1,29 +1,39 @@
 #pragma once
-// The built-in effect spawners and the battle's effect textures, loaded once at
-// start-up and freed at exit.
-// STAND-IN: replaced by the built-in effect spawners and effect textures; loads,
-// frees and spawns nothing.
+// The built-in effect spawners that turn effect numbers into particles (and
+// freezes, stops, circuit changes and system effects), and the battle's effect
+// textures, loaded once at start-up and freed at exit. Main thread only.
 #include <cstdint>
+
+#include "Dxtools/D3D_Tools.h"
 
 struct BattleObject;
 
-// -> 1.
+// An effect block: entries 0 and 1 a world position, 2-11 the parameters 2-11 of the
+// command that asked for the effect.
+constexpr int kEffectBlockEntries = 12;
+
+// The effect textures; a holder stays null when its file did not load.
+extern TextureHandle EFF00;
+extern TextureHandle EFF01;
+extern TextureHandle EF21;
+extern TextureHandle win_mark00;
+extern TextureHandle RingEff;
+extern TextureHandle WaterDrop00;
+extern TextureHandle WaterDrop01;
+
+// -> 1; also loads the banners' textures.
 int LoadBattleEffectTextures();
 void FreeBattleEffectTextures();
 
-// Spawns the particles of a built-in effect; the number made.
-int SpawnParticleEffect(int type, int32_t x, int32_t y, int facing);
+// The block of a command's effect at the world point (x, y): its parameters 2-11
+// follow the position.
+void MakeEffectBlock(int32_t out[kEffectBlockEntries], int32_t x, int32_t y, const int32_t params[12]);
+// The block of an effect at a world point with no further parameters.
+void MakePointBlock(int32_t out[kEffectBlockEntries], int32_t x, int32_t y);
 
-// STAND-IN: replaced by the built-in effect spawners.
-// Built-in effect `number` for the owner with a block of twelve parameters.
+// Each reads kEffectBlockEntries values of `block` and returns 1.
 int SpawnBuiltinEffect(BattleObject* owner, int number, const int32_t* block, int facing);
-#include "Dxtools/D3D_Tools.h"
-
-// STAND-IN: replaced by the built-in effect spawners and effect textures (the texture loads with them).
-// The effect texture of rings, glow quads and the confusion marks; null until loaded.
-extern TextureHandle EFF00;
-int SpawnBuiltinEffect(int number, int32_t x, int32_t y, const int32_t params[12], int facing);
-int SpawnBurstEffect(int number, int32_t x, int32_t y, int facing);
-// STAND-IN: replaced by the built-in effect spawners (the round call, knock-out and
-// time-over banners). Spawns nothing; a round call (256, 253) frees the fight at once.
+int SpawnParticleEffect(const int32_t* block, int number, int facing);
+// Flashes and sparks at (x, y): entry 2 the count, entry 4 the kind.
+int SpawnSparkBurst(const int32_t* block, int32_t x, int32_t y);
 int SpawnBurstEffect(int number, int facing, const int32_t* block);

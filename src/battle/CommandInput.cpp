@@ -774,6 +774,7 @@ int TryMove(PlayerSlot* slot, int number) {
   if (m->meterCost) BookMeterCost(m->meterCost, o);
   SetPendingChainMove(o, number);
   o->reactionTimer = 0;
+  o->superCancelMark = (outFlags & kUseClass2Cancel) ? 1 : 0;
   o->resetInputOnPattern = (m->flags & kMoveResetInput) ? 1 : 0;
   if (outFlags & kUseClass2Cancel) o->guardHoldTimer = 0;
   if (outFlags & kUseClashFollowUp) o->freezeOnStart = 1;

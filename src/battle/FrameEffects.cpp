@@ -198,13 +198,17 @@ void RunFrameEffects10002(BattleObject* o) {
     if (c.EFTP != 10002) return;
     int32_t x = 0, y = 0;
     ObjectOffsetToWorld(o, c.EFPR[0], c.EFPR[1], &x, &y);
-    SpawnBuiltinEffect(c.EFNO, o->x + x, o->y + y, c.EFPR, o->facing);
+    int32_t block[kEffectBlockEntries];
+    MakeEffectBlock(block, o->x + x, o->y + y, c.EFPR);
+    SpawnBuiltinEffect(o, c.EFNO, block, o->facing);
   });
 }
 
 void RunFrameEffect(const FrameEffectCommand& c, BattleObject* o) {
   int32_t dx = 0, dy = 0;
   ObjectOffsetToWorld(o, c.EFPR[1], c.EFPR[0], &dx, &dy);
+  int32_t block[kEffectBlockEntries];
+  MakeEffectBlock(block, o->x + dx, o->y + dy, c.EFPR);
   switch (c.EFTP) {
     case 1:
     case 101:
@@ -212,10 +216,10 @@ void RunFrameEffect(const FrameEffectCommand& c, BattleObject* o) {
       SpawnEffectObject(c, o);
       break;
     case 2:
-      SpawnBuiltinEffect(c.EFNO, o->x + dx, o->y + dy, c.EFPR, o->facing);
+      SpawnBuiltinEffect(o, c.EFNO, block, o->facing);
       break;
     case 3:
-      SpawnParticleEffect(c.EFNO, o->x + dx, o->y + dy, o->facing);
+      SpawnParticleEffect(block, c.EFNO, o->facing);
       break;
     case 4:
       GrabMove(c, o);
@@ -227,7 +231,7 @@ void RunFrameEffect(const FrameEffectCommand& c, BattleObject* o) {
       RunSpecialCommand(c, o);
       break;
     case 7:
-      SpawnBurstEffect(c.EFNO, o->x + dx, o->y + dy, o->facing);
+      SpawnBurstEffect(c.EFNO, o->facing, block);
       break;
     case 8:
     case 108:

@@ -73,7 +73,9 @@ void EffectAt(BattleObject* owner, int number, int32_t x, int32_t y, int32_t fla
 }
 
 void ParticlesAt(int number, int32_t x, int32_t y, int facing) {
-  SpawnParticleEffect(number, CameraX + (x - 320) * 128, CameraY + (y - 432) * 128, facing);
+  int32_t block[kEffectBlockEntries];
+  MakePointBlock(block, CameraX + (x - 320) * 128, CameraY + (y - 432) * 128);
+  SpawnParticleEffect(block, number, facing);
 }
 
 int SparkSound(const FrameAttack* a, int spark) {

@@ -376,12 +376,14 @@ void DrawFighterExtras(BattleObject* F) {
       py = r.y0 + NextRandom() % (r.y1 - r.y0);
     }
   }
+  int32_t block[kEffectBlockEntries];
+  MakePointBlock(block, px, py);
   switch (F->addedEffect) {
     case 1:
-      SpawnParticleEffect(6, px, py, F->facing);
+      SpawnParticleEffect(block, 6, F->facing);
       break;
     case 2:
-      if (F->addedEffectTimer % 2 == 0) SpawnParticleEffect(7, px, py, F->facing);
+      if (F->addedEffectTimer % 2 == 0) SpawnParticleEffect(block, 7, F->facing);
       break;
     case 3:
       if (F->addedEffectTimer % 5 == 0) {

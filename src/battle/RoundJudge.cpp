@@ -47,7 +47,9 @@ constexpr ComboBand kComboBands[] = {{1, 666}, {2, 100},  {3, 200},  {5, 300},  
 
 void GiveMark(int side, uint8_t mark) {
   const int b = RoundWins[side];
-  SpawnParticleEffect(kWinMarkEffect, side, b, 0);
+  int32_t block[kEffectBlockEntries];
+  MakePointBlock(block, side, b);
+  SpawnParticleEffect(block, kWinMarkEffect, 0);
   RoundWins[side] = static_cast<uint8_t>(RoundWins[side] + 1);
   if (b < kWinMarkSlots) WinMarks[side][b] = mark;
 }
@@ -417,16 +419,16 @@ void JudgeRound() {
       PendingEndReason = FadeAlpha = SkipRequested = 0;
       const int r = CheckRoundEnd();
       if (r == 0) break;
-      int32_t banner[4] = {0, 0, 0, 0};
+      int32_t banner[kEffectBlockEntries] = {};  // entry 2 the finish kind, 3 the extra
       if (r == 99) {
         Winner = GetTimeOverWinner();
-        banner[0] = 99;
-        banner[1] = Winner == kDraw ? 2 : 0;
+        banner[2] = 99;
+        banner[3] = Winner == kDraw ? 2 : 0;
         RoundFinishKind = 2;
       } else {
         Winner = GetKoWinner();
-        banner[0] = r == 2 ? 6 : FinishingKind();
-        banner[1] = r == 2 ? 0 : IsPerfect(Winner);
+        banner[2] = r == 2 ? 6 : FinishingKind();
+        banner[3] = r == 2 ? 0 : IsPerfect(Winner);
         PendingSlowMotion = 90;
         RoundFinishKind = r == 1 && IsSpecialFinish() ? 1 : 0;
         if (RoundFinishKind == 1 && GameMode == GameMode::Arcade) ++SpecialFinishes;

@@ -17,6 +17,7 @@
 #include "battle/BattleState.h"
 #include "battle/Stage.h"
 #include "battle/StagePages.h"
+#include "scenes/BattleHud.h"
 #include "scenes/SceneManager.h"
 
 StageLayer StageLayers[kStageLayerObjects] = {};

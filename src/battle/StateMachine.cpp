@@ -524,7 +524,9 @@ void CheckWallBounce(BattleObject* o) {
       o->requestTaken = 0;
     }
     SystemEffect(o, 67, 0, -64, 64, 4096);
-    SpawnParticleEffect(100, o->x, o->y - 16384, o->facing);
+    int32_t block[kEffectBlockEntries];
+    MakePointBlock(block, o->x, o->y - 16384);
+    SpawnParticleEffect(block, 100, o->facing);
   } else if (StepHasFlag(o, 1) && o->hitStop == 0 && o->y >= -8192 && o->stunCount % 6 == 0) {
     SystemEffect(o, 18, 0, 0, 128, 4096);
   }

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/BattleObject.h"
-#include "battle/BattlePools.h"
-#include "battle/DamageGauges.h"
-
-// STAND-IN: replaced by the practice mode, the HUD, the winner banner, the story
-// player and the arcade progress screens.
+// STAND-IN: replaced by the practice mode, the winner banner, the story player and
+// the arcade progress screens.
 
 uint8_t PracticeFlags = 0;
 TrainingSettingsRecord TrainingSettings = {};
 DummyRecordingRecord DummyRecording = {};
-HitMessageQueueRecord HitMessageQueue[2] = {};
-HudSideStateRecord HudSideState[2] = {};
 WinnerBannerInfoRecord WinnerBannerInfo = {};
 StoryShakeRecord StoryShake = {};
 
@@ -60,18 +54,6 @@ void CreateDummyRecording() {
   DummyRecording.playPosition = 0;
 }
 
-void PushHitMessage(int side, int id) {
-  if (side < 0 || side > 1) return;
-  HitMessageEntry* entries = HitMessageQueue[side].entries;
-  for (int i = kHitMessages - 1; i > 0; --i) {
-    entries[i] = entries[i - 1];
-    entries[i].moveTimer = 8;
-  }
-  entries[0] = {id, 1, 0};
-}
-
-void ResetHitMessages() { std::memset(HitMessageQueue, 0, sizeof HitMessageQueue); }
-
 void ResetStoryState() { StoryShake = {}; }
 
 SideArcadeRun* GetSideArcadeRun(int side) { return side == 0 || side == 1 ? &g_sideRuns[side] : nullptr; }
@@ -82,43 +64,3 @@ void ClearSideArcadeRun(int side) {
   *run = {};
   ClearStoryBattleTable(&run->table);
 }
-
-
-// STAND-IN: replaced by the combo counter, damage figures and hit messages.
-namespace {
-
-bool OpponentsFreeOfHits(int side) {
-  if (IsSlowMotionSkipFrame()) return false;
-  for (const PlayerSlot& s : PlayerSlots) {
-    const BattleObject& o = s.object;
-    if (!s.active || o.kind != kObjectFighter || o.side == side) continue;
-    if (o.heldByThrow || o.reactionTimer != 0) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-void UpdateComboDisplay() {
-  for (const PlayerSlot& s : PlayerSlots) {
-    if (!s.active || s.object.side > 1) continue;
-    const int side = s.object.side;
-    SideBattleRecord& r = SideRecords[side];
-    const ComboLogEntry& e = r.comboLog[r.comboRingIndex % kComboLogEntries];
-    ComboRecord& record = r.comboRecords[r.comboRecordIndex & 1];
-    if (e.hits != 0) {
-      record.lead[0] = e.hits;
-      if (!e.escaped) record.lead[1] = e.hits;
-      r.roundMaxCombo = std::max<int32_t>(r.roundMaxCombo, e.hits);
-    }
-    const bool over = OpponentsFreeOfHits(side);
-    if (over) NextComboLogEntry(&r);
-    if (over && (record.lead[0] != 0 || record.damage != 0)) {
-      r.comboRecordIndex ^= 1;
-      r.comboRecords[r.comboRecordIndex & 1] = {};
-    }
-  }
-}
-
-// STAND-IN: replaced by the battle HUD gauges.
-void RunBattleHud() {}

@@ -1,14 +1,15 @@
 #pragma once
 // The screens' records the battle reads and writes: practice flags and settings,
-// the practice dummy recording, the HUD's hit messages and life flash, the winner
-// banner's figures, the story player's view shake, the side's arcade run as far as
-// the battle's tables use it, and the per-player HUD pictures.
-// STAND-IN: replaced by the practice mode, the HUD, the winner banner, the story
-// player and the arcade progress screens, which keep these records themselves.
+// the practice dummy recording, the winner banner's figures, the story player's view
+// shake and the side's arcade run as far as the battle's tables use it; the HUD's hit
+// messages and life flash come with ComboDisplay.h.
+// STAND-IN: replaced by the practice mode, the winner banner, the story player and
+// the arcade progress screens, which keep these records themselves.
 #include <cstdint>
 
 #include "Dxtools/AppUtil.h"
 #include "battle/StoryBattleTable.h"
+#include "scenes/ComboDisplay.h"
 
 // Practice: bit 0 playback running, bit 1 recording, bit 7 dummy control armed.
 constexpr uint8_t kPracticePlayback = 1;
@@ -61,25 +62,6 @@ void FreeDummyRecording();
 // Starts an empty recording of the dummy's input.
 void CreateDummyRecording();
 
-constexpr int kHitMessages = 6;
-struct HitMessageEntry {
-  int32_t id;
-  int32_t state;
-  int32_t moveTimer;
-};
-struct HitMessageQueueRecord {
-  HitMessageEntry entries[kHitMessages];
-  int32_t counters[2];
-};
-extern HitMessageQueueRecord HitMessageQueue[2];
-void PushHitMessage(int side, int id);
-void ResetHitMessages();
-
-struct HudSideStateRecord {
-  int32_t lifeFlash;  // 24 when a fighter of the side lost life
-};
-extern HudSideStateRecord HudSideState[2];
-
 struct WinnerBannerInfoRecord {
   int32_t kind;  // 0, 1, 16 or 272
   int32_t winnerChara;
@@ -109,11 +91,3 @@ struct SideArcadeRun {
 };
 SideArcadeRun* GetSideArcadeRun(int side);
 void ClearSideArcadeRun(int side);
-
-
-// STAND-IN: replaced by the combo counter, damage figures and hit messages; keeps
-// the combo records (each side's combo, maximum combo, the combo log's next entry
-// once the opponents are free of hits) and draws nothing.
-void UpdateComboDisplay();
-// STAND-IN: replaced by the battle HUD gauges; draws nothing.
-void RunBattleHud();

@@ -396,9 +396,6 @@ void ReleaseCommonData() {
   }
 }
 
-// STAND-IN: replaced by the screens' common pictures.
-TextureHandle Flare00 = nullptr;
-
 // STAND-IN: replaced by the battle's new-challenger check.
 int32_t PendingNewChallenger = 0;
 int CheckNewChallenger() {

@@ -107,10 +107,6 @@ void UnregisterLoaderJoin(void (*join)());
 // Puts the scene state back to its values before start-up (tests, a second run).
 void ResetSceneState();
 
-// STAND-IN: replaced by the screens' common pictures (the super-move backdrop's flare
-// picture); null until they are loaded.
-extern TextureHandle Flare00;
-
 // STAND-IN: replaced by the battle's new-challenger check. 1 once after a second
 // player joined (tests set PendingNewChallenger).
 extern int32_t PendingNewChallenger;

@@ -131,9 +131,11 @@ TEST(HitApplication, Cases) {
   auto same = [](kvt6::Attack&) {};
   auto none = [](HitWorld&) {};
   auto guarding = [](HitWorld& w) { w.d->lastDirection = 4; };
+  // A hit's spark effect draws one value more; a crushed guard's 80 dust grains
+  // draw four values each.
   const std::vector<Case> cases = {
       // Critical roll, the hit point (x and y).
-      {"hit", same, none, 10400, 11200, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 3},
+      {"hit", same, none, 10400, 11200, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 4},
       // The hit point's y and the 0 chip's floor.
       {"guard", same, guarding, 11400, 11400, 0, 8, 8, kGuardRow, 10, kGuardPattern, 85, 12, 2},
       {"light guard", same,
@@ -150,36 +152,36 @@ TEST(HitApplication, Cases) {
          w.d->lastDirection = 4;
          w.d->guardGauge = 100.0f;
        },
-       11400, 11400, 0, 0, 8, 255, 0, -1, 100, 30, 2},  // a crushed guard gains as a hit
+       11400, 11400, 0, 0, 8, 255, 0, -1, 100, 30, 322},  // a crushed guard gains as a hit
       {"counter level 1", same, [](HitWorld& w) { w.d->statusCT = 1; }, 10400, 11200, 0, 17, 8, kHitRow, 15,
-       kHitPattern, 100, 30, 3},
+       kHitPattern, 100, 30, 4},
       {"counter level 2 on base 8", same, [](HitWorld& w) { w.d->statusCT = 2; }, 10400, 11200, 0, 19, 8, kHitRow,
-       15, kHitPattern, 100, 30, 3},
+       15, kHitPattern, 100, 30, 4},
       {"critical", same,
        [](HitWorld&) {
          GameMode = GameMode::Practice;
          TrainingSettings.critical = 2;
          TrainingSettings.knockOutSetting = 4;
        },
-       10250, 11200, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 2},
-      {"airborne: two more frames", same, none, 10400, 11200, 0, 10, 8, kHitRow, 15, kHitPattern, 100, 30, 3, 1},
+       10250, 11200, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 3},
+      {"airborne: two more frames", same, none, 10400, 11200, 0, 10, 8, kHitRow, 15, kHitPattern, 100, 30, 4, 1},
       {"falling out of its last step: the down row", same,
        [](HitWorld& w) {
          w.d->reactionRow = kHitRow;
          w.d->reactionStep = 1;
          w.d->reactionTimer = -1;
        },
-       10400, 11200, 0, 7, 8, kReactionDown, -1, 33, 100, 30, 3},
+       10400, 11200, 0, 7, 8, kReactionDown, -1, 33, 100, 30, 4},
       // 29/32 of 1000 takes 500 below 0; the red damage is 29/32 of 200. The
       // knock-out voice is a sound command, which draws once more.
       {"knock-out", same, [](HitWorld& w) { w.d->life = 500; }, 0, 11219, kFinishPlain, 8, 8, kHitRow, 15,
-       kHitPattern, 100, 30, 4},
+       kHitPattern, 100, 30, 5},
       {"no knock-out with flag 1", [](kvt6::Attack& a) { a.ATF1 = 2; }, [](HitWorld& w) { w.d->life = 500; }, 0,
-       11219, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 3},
+       11219, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 4},
       {"the attacker keeps moving with flag 10", [](kvt6::Attack& a) { a.ATF1 = 1u << 10; }, none, 10400, 11200, 0,
-       8, 0, kHitRow, 15, kHitPattern, 100, 30, 3},
+       8, 0, kHitRow, 15, kHitPattern, 100, 30, 4},
       {"hit-stop by frames", [](kvt6::Attack& a) { a.ATSN = 11; }, none, 10400, 11200, 0, 11, 11, kHitRow, 15,
-       kHitPattern, 100, 30, 3},
+       kHitPattern, 100, 30, 4},
   };
   for (const Case& c : cases) {
     GameMode = 0;

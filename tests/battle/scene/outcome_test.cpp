@@ -87,7 +87,7 @@ TEST(BattleOutcome, StandingAPressesKnockOutOnTheTwelfthHit) {
   EXPECT_EQ(lifeBefore12th, 873);
   EXPECT_EQ(o.winner, 0);
   EXPECT_EQ(o.finishKind, 3);
-  EXPECT_EQ(o.mark, 100);
+  EXPECT_EQ(o.mark, 0);  // won pending (100); the win-mark particle has shown it since
   EXPECT_EQ(o.endReason, 1);
   EXPECT_EQ(o.nextScene, static_cast<int>(SceneId::WinResult));
 }

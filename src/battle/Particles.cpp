@@ -1,0 +1,234 @@
+#include "battle/Particles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Dxtools/GrpManager.h"
+#include "Dxtools/GrpSprite.h"
+#include "app/SpriteTask.h"
+#include "battle/BattleCamera.h"
+#include "battle/BattlePools.h"
+#include "battle/BattleState.h"
+#include "battle/BuiltinEffects.h"
+#include "battle/ParticleTypes.h"
+
+ParticleFrame CurrentParticle = {};
+
+namespace {
+
+constexpr float kDegrees = 0.017453292f;
+
+bool IsSpark(int16_t type) { return type == 257 || type == 1257; }
+
+// A quad whose four corners went through `m` (and the reset sprite matrices).
+void SubmitCorners(const float corners[4][3], const Matrix4& m, TextureHandle texture, const float us[4],
+                   const float vs[4], const uint32_t colours[4], int layer) {
+  ResetSpriteViewMatrix();
+  ResetSpriteProjMatrix();
+  Matrix4 full;
+  MatrixMultiply(&full, m, SpriteViewMatrix);
+  MatrixMultiply(&full, full, SpriteProjMatrix);
+  Vec4 v[4];
+  for (int i = 0; i < 4; ++i) v[i] = TransformPoint(full, corners[i][0], corners[i][1], corners[i][2]);
+  DrawCommand c{};
+  ProjectQuadVertices(v, &c);
+  TextureWrapper* w = texture ? *texture : nullptr;
+  c.texture = w ? w->texture : nullptr;
+  for (int i = 0; i < 4; ++i) {
+    c.vertices[i].diffuse = colours[i];
+    c.vertices[i].specular = 0;
+    c.vertices[i].u = us[i];
+    c.vertices[i].v = vs[i];
+  }
+  SubmitPreparedQuad(nullptr, &c, layer);
+}
+
+// Rotation (yaw, pitch, roll in degrees) then translation to (x, y, z).
+Matrix4 Placement(float pitch, float yaw, float roll, float x, float y, float z) {
+  Matrix4 m;
+  MatrixRotationXYZ(&m, pitch * kDegrees, yaw * kDegrees, roll * kDegrees);
+  MultiplyTranslation(&m, x, y, z);
+  return m;
+}
+
+uint32_t WhiteAt(uint32_t alpha) { return (alpha << 24) | 0xFFFFFFu; }
+
+}  // namespace
+
+EffectParticle* AllocParticle() {
+  for (EffectParticle& p : EffectParticles) {
+    if (p.inUse) continue;
+    std::memset(&p, 0, sizeof p);
+    return &p;
+  }
+  return nullptr;
+}
+
+int RunParticles() {
+  const bool still = Paused == 1 || (SlowMotion != 0 && BattleFrame % 3 != 0);
+  for (EffectParticle& p : EffectParticles) {
+    if (!p.inUse) continue;
+    ParticleFrame& f = CurrentParticle;
+    f.particle = &p;
+    f.worldX = p.x;
+    f.worldY = p.y;
+    if (p.anchor) {
+      f.worldX += p.anchor->x;
+      f.worldY += p.anchor->y;
+    }
+    f.sx = ((f.worldX - CameraX) >> 7) + 320;
+    f.sy = ((f.worldY - CameraY) >> 7) + 432;
+    f.px = f.worldX >> 7;
+    f.py = f.worldY >> 7;
+    f.still = still;
+    DrawParticleType(f);
+    CurrentBlendMode = 1;
+    CurrentTextureFilter = 1;
+    if (!p.inUse) continue;  // the type freed itself
+    if (Paused == 1 || (!p.ignoresStops && (Freeze != 0 || still))) continue;
+    if (--p.life <= 0) {
+      p.inUse = 0;
+      if (IsSpark(p.type)) --SparkCount;
+      continue;
+    }
+    p.x += p.vx;
+    p.y += p.vy;
+    p.z += p.vz;
+    p.vx = static_cast<int16_t>(static_cast<uint16_t>(p.vx) + static_cast<uint16_t>(p.ax));
+    p.vy = static_cast<int16_t>(static_cast<uint16_t>(p.vy) + static_cast<uint16_t>(p.ay));
+    p.vz = static_cast<int16_t>(static_cast<uint16_t>(p.vz) + static_cast<uint16_t>(p.az));
+  }
+  CurrentParticle = {};
+  return 1;
+}
+
+void SubmitRing(const RingParams& r) {
+  if (r.segments < 3) return;
+  const float step = 360.0f / static_cast<float>(r.segments);
+  const float cs = std::cos(step * kDegrees), sn = std::sin(step * kDegrees);
+  // (0, -radius) turned by one step about z.
+  const float corners[4][3] = {{0.0f, -r.innerRadius, r.depth},
+                               {r.innerRadius * sn, -r.innerRadius * cs, r.depth},
+                               {0.0f, -r.outerRadius, 0.0f},
+                               {r.outerRadius * sn, -r.outerRadius * cs, 0.0f}};
+  const float u0 = static_cast<float>(r.sourceX) / 256.0f + UvBiasU0;
+  const float v0 = static_cast<float>(r.sourceY) / 256.0f + UvBiasV0;
+  const float u1 = static_cast<float>(r.sourceX + r.sourceWidth) / 256.0f + UvBiasU1;
+  const float v1 = static_cast<float>(r.sourceY + r.sourceHeight) / 256.0f + UvBiasV1;
+  const float us[4] = {u0, u1, u0, u1};
+  const float vs[4] = {v0, v0, v1, v1};
+  const uint32_t colours[4] = {r.innerARGB, r.innerARGB, r.outerARGB, r.outerARGB};
+  for (int k = 0; static_cast<float>(k) * step < 360.0f; ++k) {
+    const float a = static_cast<float>(k) * step;
+    Matrix4 m = Placement(r.pitch, r.yaw, a + r.rollOffset, r.centreX, r.centreY, 0.0f);
+    SubmitCorners(corners, m, r.texture, us, vs, colours, kParticleBucket);
+  }
+}
+
+namespace {
+
+// A ring on the current particle's screen position through the sprite matrices.
+RingParams ParticleRing(int segments, float innerRadius, float outerRadius, float depth, float pitch, float yaw,
+                        float roll) {
+  RingParams r{};
+  r.segments = segments;
+  r.centreX = static_cast<float>(CurrentParticle.sx);
+  r.centreY = static_cast<float>(CurrentParticle.sy);
+  r.innerRadius = innerRadius;
+  r.outerRadius = outerRadius;
+  r.depth = depth;
+  r.pitch = pitch;
+  r.yaw = yaw;
+  r.rollOffset = roll;
+  r.useSpriteMatrices = 1;
+  return r;
+}
+
+}  // namespace
+
+void SubmitColourRing(int segments, float innerRadius, float outerRadius, float depth, float pitch, float yaw,
+                      float roll, uint32_t innerARGB, uint32_t outerARGB) {
+  RingParams r = ParticleRing(segments, innerRadius, outerRadius, depth, pitch, yaw, roll);
+  r.innerARGB = innerARGB;
+  r.outerARGB = outerARGB;
+  SubmitRing(r);
+}
+
+void SubmitTexturedRing(int column, int segments, float innerRadius, float outerRadius, float depth, float pitch,
+                        float yaw, float roll, uint32_t alpha) {
+  RingParams r = ParticleRing(segments, innerRadius, outerRadius, depth, pitch, yaw, roll);
+  r.texture = EFF00;
+  r.sourceX = column * 32;
+  r.sourceY = 192;
+  r.sourceWidth = 32;
+  r.sourceHeight = 64;
+  r.innerARGB = r.outerARGB = WhiteAt(alpha & 0xFF);
+  SubmitRing(r);
+}
+
+void SubmitParticleQuad(uint32_t argb, float halfWidth, float halfHeight, TextureHandle texture, float depth,
+                        int srcX, int srcY, int srcW, int srcH, float angle) {
+  const float corners[4][3] = {{-halfWidth, -halfHeight, 0.0f},
+                               {halfWidth, -halfHeight, 0.0f},
+                               {-halfWidth, halfHeight, 0.0f},
+                               {halfWidth, halfHeight, 0.0f}};
+  Matrix4 m = Placement(0.0f, 0.0f, angle, static_cast<float>(CurrentParticle.sx),
+                        static_cast<float>(CurrentParticle.sy), depth);
+  DrawCommand cell{};
+  SetQuadTexture(&cell, texture, srcX % 256, srcY % 256, srcW, srcH);
+  float us[4], vs[4];
+  for (int i = 0; i < 4; ++i) {
+    us[i] = cell.vertices[i].u;
+    vs[i] = cell.vertices[i].v;
+  }
+  const uint32_t colours[4] = {argb, argb, argb, argb};
+  SubmitCorners(corners, m, texture, us, vs, colours, kParticleBucket);
+}
+
+void SubmitGlowQuad(float outerDistance, int column, float innerDistance, float angle, float halfWidth, float pitch,
+                    float yaw, float rollOffset, uint32_t alpha) {
+  const float corners[4][3] = {{-halfWidth, -outerDistance, 0.0f},
+                               {halfWidth, -outerDistance, 0.0f},
+                               {-halfWidth, -innerDistance, 0.0f},
+                               {halfWidth, -innerDistance, 0.0f}};
+  Matrix4 m = Placement(pitch, yaw, angle + rollOffset, static_cast<float>(CurrentParticle.sx),
+                        static_cast<float>(CurrentParticle.sy), 0.0f);
+  const float uL = static_cast<float>(column * 32) / 256.0f + UvBiasU0;
+  const float uR = static_cast<float>(column * 32 + 32) / 256.0f + UvBiasU1;
+  const float us[4] = {uL, uR, uL, uR};
+  const float vs[4] = {0.75f + UvBiasV0, 0.75f + UvBiasV0, 1.0f + UvBiasV1, 1.0f + UvBiasV1};
+  const uint32_t c = WhiteAt(alpha & 0xFF);
+  const uint32_t colours[4] = {c, c, c, c};
+  SubmitCorners(corners, m, EFF00, us, vs, colours, kParticleBucket);
+}
+
+void DrawParticleLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int layer) {
+  const Vec4 a = TransformPoint(BattleViewMatrix, static_cast<float>(x0) / 128.0f, static_cast<float>(y0) / 128.0f, 0.0f);
+  const Vec4 b = TransformPoint(BattleViewMatrix, static_cast<float>(x1) / 128.0f, static_cast<float>(y1) / 128.0f, 0.0f);
+  SubmitLine(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y), LineColour,
+             LineColour, layer + 256);
+}
+
+int ParticleTrailCount(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int width) {
+  // A width below 3 would divide by zero: it takes the largest count.
+  if (width / 3 == 0) return 8;
+  const int distance = static_cast<int>(Distance(x0, y0, x1, y1)) / 128;
+  return std::clamp(distance / (width / 3), 1, 8);
+}
+
+void DrawParticleTrail(int32_t x1, int32_t y1, int width, TextureHandle texture, int32_t x0, int32_t y0) {
+  const int count = ParticleTrailCount(x0, y0, x1, y1, width);
+  const float w = static_cast<float>(width);
+  for (int i = 0; i < count; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(count);
+    const float x = (static_cast<float>(x0) + t * static_cast<float>(x1 - x0)) / 128.0f;
+    const float y = (static_cast<float>(y0) + t * static_cast<float>(y1 - y0)) / 128.0f;
+    Matrix4 m;
+    MatrixIdentity(&m);
+    MultiplyScaling(&m, 2.0f, 2.0f, 1.0f);
+    MultiplyTranslation(&m, x, y, 0.0f);
+    MatrixMultiply(&m, m, BattleViewMatrix);
+    SubmitSpriteTransformed(nullptr, texture, &m, width, width, w / 2.0f, w / 2.0f, 0, 64, 64, 64, LineColour, 406);
+  }
+}
