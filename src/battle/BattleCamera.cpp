@@ -11,6 +11,7 @@
 #include "battle/StateMachine.h"
 #include "Dxtools/Kvt6Data.h"
 #include "scenes/BattleServices.h"
+#include "scenes/StoryPlayer.h"
 
 int32_t CameraX = 0, CameraY = 0;
 int32_t CameraBaseX = 0, CameraBaseY = 0;

@@ -7,6 +7,7 @@
 #include "arcade/CreditServices.h"
 #include "battle/StoryBattleTable.h"
 #include "scenes/BattleServices.h"
+#include "scenes/StoryPlayer.h"
 #include "scenes/PlayerSetup.h"
 
 // ---------------------------------------------------------------- globals

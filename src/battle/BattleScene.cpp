@@ -814,3 +814,12 @@ void RunDrawPass() {
 void RunFighterFrameEffects() {
   ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
 }
+
+// STAND-IN: replaced by the battle scene's challenger check and versus select.
+int32_t PendingNewChallenger = 0;
+int CheckNewChallenger() {
+  int joined = PendingNewChallenger != 0;
+  PendingNewChallenger = 0;
+  return joined;
+}
+void EnterVersusSelect() {}

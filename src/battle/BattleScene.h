@@ -91,3 +91,11 @@ void RunConditionPassDrawOrder0();
 void RunFighterFrameEffects();
 // Every active fighter that is shown, and its afterimages.
 void RunDrawPass();
+
+// STAND-IN: replaced by the battle scene's challenger check; 1 once after
+// PendingNewChallenger was set (tests), else no challenger joins.
+extern int32_t PendingNewChallenger;
+int CheckNewChallenger();
+// STAND-IN: replaced by the battle scene's switch to the versus character select;
+// it does nothing.
+void EnterVersusSelect();

@@ -18,6 +18,7 @@
 #include "battle/GuardShield.h"
 #include "battle/Particles.h"
 #include "scenes/Banners.h"
+#include "scenes/RoundCall.h"
 #include "scenes/BattleServices.h"
 
 TextureHandle EFF00 = nullptr;
@@ -417,10 +418,7 @@ void SparksAlong(int32_t x, int32_t y, int32_t n, int32_t a) {
 
 int LoadBattleEffectTextures() {
   for (const EffectTexture& t : kEffectTextures) *t.holder = LoadTextureFile(0, 0, t.path);
-  LoadWinnerBannerTextures();
-  LoadRoundCallTextures();
-  LoadRoundCallCaption();
-  LoadFightCallTextures();
+  LoadBannerTargets();
   return 1;
 }
 
@@ -429,10 +427,7 @@ void FreeBattleEffectTextures() {
     if (*t.holder) FreeTexture(*t.holder);
     *t.holder = nullptr;
   }
-  FreeWinnerBannerTextures();
-  FreeRoundCallTextures();
-  FreeRoundCallCaption();
-  FreeFightCallTextures();
+  FreeBannerTargets();
 }
 
 void MakeEffectBlock(int32_t out[kEffectBlockEntries], int32_t x, int32_t y, const int32_t params[12]) {

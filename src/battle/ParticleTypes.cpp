@@ -13,6 +13,7 @@
 #include "battle/BuiltinEffects.h"
 #include "battle/Stage.h"
 #include "scenes/Banners.h"
+#include "scenes/RoundCall.h"
 #include "scenes/BattleHud.h"
 
 uint32_t RingInnerColour = 0;

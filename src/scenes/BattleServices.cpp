@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-// STAND-IN: replaced by the practice mode, the winner banner, the story player and
-// the arcade progress screens.
+// STAND-IN: replaced by the practice mode and the arcade progress screens.
 
 uint8_t PracticeFlags = 0;
 TrainingSettingsRecord TrainingSettings = {};
 DummyRecordingRecord DummyRecording = {};
-WinnerBannerInfoRecord WinnerBannerInfo = {};
-StoryShakeRecord StoryShake = {};
 
 namespace {
 SideArcadeRun g_sideRuns[2] = {};
@@ -54,7 +51,6 @@ void CreateDummyRecording() {
   DummyRecording.playPosition = 0;
 }
 
-void ResetStoryState() { StoryShake = {}; }
 
 SideArcadeRun* GetSideArcadeRun(int side) { return side == 0 || side == 1 ? &g_sideRuns[side] : nullptr; }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The screens' records the battle reads and writes: practice flags and settings,
-// the practice dummy recording, the winner banner's figures, the story player's view
-// shake and the side's arcade run as far as the battle's tables use it; the HUD's hit
-// messages and life flash come with ComboDisplay.h.
-// STAND-IN: replaced by the practice mode, the winner banner, the story player and
-// the arcade progress screens, which keep these records themselves.
+// the practice dummy recording and the side's arcade run as far as the battle's tables
+// use it; the HUD's hit messages and life flash come with ComboDisplay.h, the winner
+// banner's figures with Banners.h, the story view shake with StoryPlayer.h.
+// STAND-IN: replaced by the practice mode and the arcade progress
+// screens, which keep these records themselves.
 #include <cstdint>
 
 #include "Dxtools/AppUtil.h"
@@ -62,25 +62,6 @@ void FreeDummyRecording();
 // Starts an empty recording of the dummy's input.
 void CreateDummyRecording();
 
-struct WinnerBannerInfoRecord {
-  int32_t kind;  // 0, 1, 16 or 272
-  int32_t winnerChara;
-  int32_t lifeBonus;
-  int32_t timeBonus;
-  int32_t comboBonus;
-  int32_t perfectBonus;
-  int32_t totalBonus;
-};
-extern WinnerBannerInfoRecord WinnerBannerInfo;
-
-struct StoryShakeRecord {
-  int32_t active;
-  int32_t offsetX;
-  int32_t offsetY;
-};
-extern StoryShakeRecord StoryShake;
-// Resets the story player's display state.
-void ResetStoryState();
 
 // The side's arcade run as the battle's tables use it.
 struct SideArcadeRun {

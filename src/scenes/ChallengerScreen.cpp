@@ -19,7 +19,7 @@
 #include "scenes/ArcadeProgress.h"
 #include "scenes/NameEntry.h"
 #include "scenes/OverlayPictures.h"
-#include "scenes/RoundCall.h"
+#include "scenes/RampProgress.h"
 #include "scenes/SceneManager.h"
 
 float ChallengerClock = 0.0f;

@@ -17,6 +17,7 @@
 #include "arcade/Credits.h"
 #include "arcade/GameSettings.h"
 #include "battle/BattlePools.h"
+#include "battle/BattleScene.h"
 #include "battle/GameMode.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleResets.h"

@@ -15,7 +15,7 @@
 #include "battle/GameMode.h"
 #include "scenes/ChallengerScreen.h"
 #include "scenes/OverlayPictures.h"
-#include "scenes/RoundCall.h"
+#include "scenes/RampProgress.h"
 
 int32_t ContinueFrames = 0;
 float ContinueClock = 0.0f;

@@ -16,7 +16,7 @@
 #include "host/sync.h"
 #include "host/trace.h"
 #include "scenes/CharaSelectLayers.h"
-#include "scenes/RoundCall.h"
+#include "scenes/RampProgress.h"
 #include "scenes/SceneManager.h"
 
 RankingTable RankingScreenTable;

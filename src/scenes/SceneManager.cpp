@@ -59,6 +59,8 @@ int32_t ScreenHeight = 480;
 uint8_t* LargeFontFile = nullptr;
 uint8_t* SmallFontFile = nullptr;
 uint8_t* NormalFontFile = nullptr;
+size_t LargeFontFileSize = 0;
+size_t SmallFontFileSize = 0;
 TextureHandle FontExTexture = nullptr;
 FontMetrics LargeFontMetrics = {18, 18, 18, 18};
 int32_t StartVitality = 11400;
@@ -330,9 +332,8 @@ int LoadCommonData() {
   LoadSysFonts();
   CommonResourcesLoaded = true;
 
-  size_t largeSize = 0;
-  LargeFontFile = LoadFontFile(".\\fontl.fnt", &largeSize);
-  SmallFontFile = LoadFontFile(".\\fonts.fnt", nullptr);
+  LargeFontFile = LoadFontFile(".\\fontl.fnt", &LargeFontFileSize);
+  SmallFontFile = LoadFontFile(".\\fonts.fnt", &SmallFontFileSize);
   NormalFontFile = LoadFontFile(".\\font.fnt", nullptr);
   FontExTexture = LoadTextureFile(0, 0, ".\\grp\\FontEx00");
   LargeFontMetrics = kDefaultFontMetrics;
@@ -388,7 +389,9 @@ void ReleaseCommonData() {
 
   FreeFontFile(&LargeFontFile);
   FreeFontFile(&SmallFontFile);
+  LargeFontFileSize = SmallFontFileSize = 0;
   FreeFontFile(&NormalFontFile);
+  LargeFontFileSize = SmallFontFileSize = 0;
 
   if (TestMode) {
     host::Trace("StopTestMode");
@@ -396,10 +399,3 @@ void ReleaseCommonData() {
   }
 }
 
-// STAND-IN: replaced by the battle's new-challenger check.
-int32_t PendingNewChallenger = 0;
-int CheckNewChallenger() {
-  int joined = PendingNewChallenger != 0;
-  PendingNewChallenger = 0;
-  return joined;
-}

@@ -3,6 +3,7 @@
 // results of the title, ranking, attract demo, developer menu and splash acting on
 // the next scene, and the game's start-up and release of the data that live for
 // the whole run.
+#include <cstddef>
 #include <cstdint>
 
 #include "Dxtools/D3D_Tools.h"
@@ -54,6 +55,8 @@ extern int32_t ScreenHeight;
 extern uint8_t* LargeFontFile;   // .\fontl.fnt whole, null when missing
 extern uint8_t* SmallFontFile;   // .\fonts.fnt
 extern uint8_t* NormalFontFile;  // .\font.fnt
+extern size_t LargeFontFileSize;
+extern size_t SmallFontFileSize;
 extern TextureHandle FontExTexture;
 struct FontMetrics {
   int32_t advance;
@@ -107,7 +110,3 @@ void UnregisterLoaderJoin(void (*join)());
 // Puts the scene state back to its values before start-up (tests, a second run).
 void ResetSceneState();
 
-// STAND-IN: replaced by the battle's new-challenger check. 1 once after a second
-// player joined (tests set PendingNewChallenger).
-extern int32_t PendingNewChallenger;
-int CheckNewChallenger();

@@ -54,9 +54,9 @@ TEST_F(BannerParticles, TheRoundCallLeadsToTheFightCallAndReleasesTheFighters) {
   const RoundCallTimes t = RunRoundCall();
   EXPECT_EQ(t.request, 162);  // the caption's 2.7 s
   EXPECT_EQ(t.fightCall, t.request + 1);
-  EXPECT_EQ(t.released, t.fightCall + 59);  // its 60th update is 1 s
-  EXPECT_EQ(t.roundCallGone, 240);
-  EXPECT_EQ(t.fightCallGone, t.fightCall + 179);
+  EXPECT_EQ(t.released, t.fightCall + 60);  // 60 updates after its start are 1 s
+  EXPECT_EQ(t.roundCallGone, 241);            // the update that reaches 4 s, drawn once more
+  EXPECT_EQ(t.fightCallGone, t.fightCall + 180);
   EXPECT_EQ(FightCallRequest, 2);
   EXPECT_EQ(BannerLayer, 756);
   EXPECT_EQ(HudSlideTarget, 0.0f);
@@ -65,7 +65,7 @@ TEST_F(BannerParticles, TheRoundCallLeadsToTheFightCallAndReleasesTheFighters) {
 TEST_F(BannerParticles, PausedFramesStopTheClocksButStillRun) {
   const RoundCallTimes t = RunRoundCall(100, 30);
   EXPECT_EQ(t.request, 162 + 30);
-  EXPECT_EQ(t.roundCallGone, 240 + 30);
+  EXPECT_EQ(t.roundCallGone, 241 + 30);
   ClearParticleWorld();
   // A ring is still drawn while paused, and does not age.
   EffectParticle* ring = Make(2, 30);
@@ -92,9 +92,9 @@ TEST_F(BannerParticles, TheKnockOutParticleLivesUntilItsBannerIsDone) {
     int32_t kind;
     int frames;
   };
-  // Done on the update that reaches 1.7667 s (3.7667 s with an extra); the particle
-  // ends on the frame after.
-  const Case cases[] = {{99, 0, 2, 107 + 1}, {3, 1, 0, 227 + 1}, {1001, 2, 4, 227 + 1}, {42, 0, 0, 108}};
+  // Done on the update that reaches 1.7667 s (3.7667 s with an extra): the 107th
+  // (227th) after the start; the particle ends on the frame after, drawn once more.
+  const Case cases[] = {{99, 0, 2, 107 + 2}, {3, 1, 0, 227 + 2}, {1001, 2, 4, 227 + 2}, {42, 0, 0, 107 + 2}};
   for (const Case& c : cases) {
     ClearParticleWorld();
     const auto b = Block({0, 0, c.code, c.extra});

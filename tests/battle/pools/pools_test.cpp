@@ -14,6 +14,7 @@
 #include "formats/kvt6_writer.h"
 #include "scenes/BattleServices.h"
 #include "scenes/PlayerSetup.h"
+#include "scenes/StoryPlayer.h"
 
 namespace {
 

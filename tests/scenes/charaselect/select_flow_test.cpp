@@ -19,6 +19,7 @@
 #include "arcade/Credits.h"
 #include "arcade/GameSettings.h"
 #include "battle/BattlePools.h"
+#include "battle/BattleScene.h"
 #include "battle/CharaList.h"
 #include "battle/GameMode.h"
 #include "formats/battle_tables_writer.h"

@@ -10,26 +10,9 @@
 #include "arcade/Bookkeeping.h"
 #include "arcade/Credits.h"
 #include "scenes/Ranking.h"
-#include "scenes/RoundCall.h"
 #include "scenes/SceneManager.h"
 
 namespace {
-
-TEST(RampProgressTest, RisesOrFallsOverItsSpan) {
-  const struct {
-    float now, start, duration;
-    int reverse;
-    float value;
-  } cases[] = {
-      {0, 0, 2, 0, 0},   {1, 0, 2, 0, 0.5f}, {3, 0, 2, 0, 1},     {-1, 0, 2, 0, 0},
-      {0, 0, 2, 1, 1},   {1, 0, 2, 1, 0.5f}, {3, 0, 2, 1, 0},     {-1, 0, 2, 1, 1},
-      {5, 1, 0, 0, 1},   {0, 1, 0, 1, 1},    {1.5f, 1, 1, 1, 0.5f},
-  };
-  for (const auto& c : cases) {
-    EXPECT_FLOAT_EQ(RampProgress(c.now, c.start, c.duration, c.reverse), c.value)
-        << c.now << " " << c.start << " " << c.duration << " " << c.reverse;
-  }
-}
 
 TEST(RankingLayout, ThePivotSwingsInOverTwoSeconds) {
   const struct {
