@@ -765,6 +765,12 @@ void SelectSheets(std::vector<PictureEntry>* out) {
     const Box places[4] = {{384, 64, 112, 32}, {272, 64, 112, 32}, {272, 96, 112, 32}, {384, 96, 112, 32}};
     for (int p = 0; p < 4; ++p) e.elements.push_back(TextAt(places[p], names[p], kWhite));
     for (int p = 0; p < 5; ++p) e.elements.push_back(InkAt({272 + 32 * p, 128, 32, 32}, Ink::Ring, p % 2 ? kGold : kSky));
+    // The four style badges, 56 x 56 from y 224.
+    const char* badges[4] = {"A", "C", "E", "X"};
+    for (int b = 0; b < 4; ++b) {
+      e.elements.push_back(InkAt({56 * b, 224, 56, 56}, Ink::Disc, b % 2 ? kGold : kSky));
+      e.elements.push_back(TextAt({56 * b + 12, 236, 32, 32}, badges[b], kWhite));
+    }
     out->push_back(e);
   }
 }
