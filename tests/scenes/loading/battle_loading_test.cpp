@@ -25,6 +25,7 @@
 #include "scenes/PlayerSetup.h"
 #include "scenes/SceneManager.h"
 #include "scenes/StageSelect.h"
+#include "scenes/CharaSelect.h"
 #include "scenes/StoryPlayer.h"
 #include "scenes/VsScreen.h"
 #include "support/gfx_test_graphics.h"
@@ -342,7 +343,11 @@ TEST_F(Loading, TheAttractDemoSetsUpARandomComputerMatch) {
     EXPECT_EQ(PlayerSetups[i].controller, 1);
     EXPECT_EQ(PlayerSetups[i].sizePercent, 100);
     if (i < 2) {
-      EXPECT_NE(GetCharaListEntry(PlayerSetups[i].character), nullptr);
+      // A character of the select grid (the random pick of character select).
+      const int8_t* grid = ActiveSelectGridTable();
+      bool onGrid = false;
+      for (int c = 0; c < kGridCells; ++c) onGrid = onGrid || (grid[c] == PlayerSetups[i].character && grid[c] != kGridRandom);
+      EXPECT_TRUE(onGrid) << PlayerSetups[i].character;
       EXPECT_EQ(PlayerSetups[i].playerIndex, i);
       EXPECT_GE(PlayerSetups[i].palette, 0);
       EXPECT_LT(PlayerSetups[i].palette, 36);
