@@ -263,3 +263,48 @@ TEST(Motion, AHeldObjectMovesWithItsHolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Motion, ALandingMarkCountsAnAirborneReactionDown) {
+  struct Case {
+    uint8_t mode;
+    int32_t timer, after;
+  };
+  for (Case c : {Case{0x11, -3, -4}, Case{0x11, 5, 5}, Case{0x10, -3, -3}, Case{0x01, -3, -3}}) {
+    BattleTestWorld world;
+    kvt6::File f = FileOf({MakePattern(0, {StatusFrame(200)}), MakePattern(22, {Moving(c.mode, 0, 0, 0, 0)})});
+    BattleObject* o = world.AddFighter(0, f, 0, 0);
+    o->landedFlag = 1;
+    o->inertiaVx = 300;
+    o->reactionTimer = c.timer;
+    BattleTestWorld::Show(o, 22);
+    EXPECT_EQ(o->reactionTimer, c.after) << int(c.mode) << " " << c.timer;
+    EXPECT_EQ(o->inertiaVx, 0);
+  }
+}
+
+TEST(Motion, TheEdgeOverlapOfAHolderCountsWhatItHolds) {
+  BattleTestWorld world;
+  kvt6::File f = FileOf({MakePattern(0, {StatusFrame(200)})});
+  BattleObject* holder = world.AddFighter(0, f, 0, 60000);
+  BattleObject* held = world.AddFighter(1, f, 1, 66000);
+  holder->attachedObject = held;
+  struct Case {
+    int32_t holderX, heldX;
+    uint8_t flag;
+    int32_t correction;
+    uint8_t side;
+  };
+  for (Case c : {Case{60000, 66000, 1, -464, 1}, Case{60000, 66000, 0, 0, 0}, Case{-60000, -66000, 1, 464, 2},
+                 Case{66000, 60000, 1, -464, 1}, Case{0, 1000, 1, 0, 0}}) {
+    holder->x = c.holderX;
+    held->x = c.heldX;
+    holder->attachedFlag = c.flag;
+    holder->wallSide = 0;
+    EXPECT_EQ(GetStageEdgeOverlap(holder), c.correction) << c.holderX << " " << c.heldX << " " << int(c.flag);
+    EXPECT_EQ(holder->wallSide, c.side);
+  }
+}
+
+}  // namespace
