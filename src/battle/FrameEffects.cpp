@@ -475,13 +475,27 @@ int GrabEffect(const FrameEffectCommand& c, BattleObject* g) {
       break;
     case 1: {
       int32_t d = p[4] ? ComputeDamage(t, g, p[0], 0) : p[0];
-      if (g->side < 2) {
-        ComboRecord& record = SideRecords[g->side].comboRecords[SideRecords[g->side].comboRecordIndex & 1];
+      SideBattleRecord* side = g->side < 2 ? &SideRecords[g->side] : nullptr;
+      bool firstHit = false;
+      if (side) {
+        if (p[1]) firstHit = CountComboEntryHit(side) == 1;
+        AddComboDamage(side, d);
+        ComboRecord& record = side->comboRecords[side->comboRecordIndex & 1];
         record.damage += d;
         record.attackPower += p[0];
+        side->grabDamageTotal += d;
+        side->grabPowerTotal += p[0];
       }
       if (JudgeState == 0) t->life -= d;
+      if (t->side < 2) HudSideState[t->side].lifeFlash = 24;
       ScoreForDamage(g, d);
+      int32_t red = static_cast<int32_t>(GetTypeRow(g->type).VSDamageVal * static_cast<float>(p[5]));
+      if (p[4]) red = ComputeDamage(t, g, red, 1);
+      if (JudgeState == 0) t->redLife = std::max(0, std::max(t->life, t->redLife - red));
+      if (side) {
+        ComboRecord& record = side->comboRecords[side->comboRecordIndex & 1];
+        record.redDamage = firstHit ? red : record.redDamage + red;
+      }
       GiveHitStop(p[2], g, 0);
       GiveHitStop(p[2], t, 0);
       if (p[3] >= 1 && p[3] <= 1499) PlaySound(p[3]);

@@ -12,6 +12,8 @@
 #include "battle/BattleState.h"
 #include "battle/HitApplication.h"
 #include "battle/StateMachine.h"
+#include "battle/BattleTables.h"
+#include "scenes/ComboDisplay.h"
 #include "effects_fixture.h"
 
 namespace {
@@ -412,6 +414,49 @@ TEST(FrameEffects, ScatterSpawnNumbersAndAFullPool) {
   // A huge count ends at the full pool.
   ScatterSpawn(o, Cmd(11, kShot, {0, 0, 0, 0, 1, 2000000000}));
   EXPECT_EQ(LiveEffects(), kEffectObjectSlots);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameEffects, GrabDamageCountsIntoTheComboAndTheRedLife) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> params;
+    int32_t life, redLife;
+    int16_t entryHits;
+    int32_t recordRed;
+  };
+  // VSDamageVal 0.5: red damage p5 / 2, taken after the life so never below it.
+  const Case cases[] = {
+      {"no combo hit", {300, 0, 0, 0, 0, 400}, 700, 9800, 0, 200},
+      {"first combo hit stores the red", {300, 1, 0, 0, 0, 400}, 700, 9800, 1, 200},
+      {"red below the life", {300, 0, 0, 0, 0, 20000}, 700, 700, 0, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThrowWorld w;
+    TypeRows[0].VSDamageVal = 0.5f;
+    w.g->type = 0;
+    w.t->life = 1000;
+    w.t->redLife = 10000;
+    SideBattleRecord& side = SideRecords[0];
+    side.comboRecords[0].redDamage = 77;
+    HudSideState[1].lifeFlash = 0;
+    GrabEffect(Cmd(5, 1, c.params), w.g);
+    EXPECT_EQ(w.t->life, c.life);
+    EXPECT_EQ(w.t->redLife, c.redLife);
+    EXPECT_EQ(HudSideState[1].lifeFlash, 24);
+    EXPECT_EQ(side.comboLog[side.comboRingIndex].hits, c.entryHits);
+    EXPECT_EQ(side.comboLog[side.comboRingIndex].damage, 300);
+    EXPECT_EQ(side.comboRecords[0].damage, 300);
+    EXPECT_EQ(side.comboRecords[0].attackPower, 300);
+    EXPECT_EQ(side.comboRecords[0].redDamage, c.entryHits == 1 ? c.recordRed : 77 + c.recordRed);
+    EXPECT_EQ(side.grabDamageTotal, 300);
+    EXPECT_EQ(side.grabPowerTotal, 300);
+  }
+  TypeRows[0].VSDamageVal = 0.0f;
 }
 
 }  // namespace
