@@ -739,6 +739,20 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
     case 21:
       SetCameraZoomStep(p[0]);
       break;
+    case 23: {
+      // Turn toward where the line of travel meets the floor line.
+      // The meeting point lies along the velocity when the object moves toward the
+      // line, against it when it moves away.
+      const int64_t floorY = static_cast<int64_t>(p[0]) * 256;
+      if (o->vy == 0 || floorY == o->y) break;
+      const bool toward = (floorY > o->y) == (o->vy > 0);
+      float degrees = 0.0f;
+      VectorToAngle(toward ? o->vx : -o->vx, toward ? o->vy : -o->vy, &degrees, nullptr);
+      int32_t turn = static_cast<int32_t>(degrees / 360.0f * 10000.0f) % 10000;
+      if (o->facing) turn = (10000 - turn) % 10000;
+      o->rotation = turn;
+      break;
+    }
     case 24:
       AddGuardQuality(r, static_cast<float>(Parameter(p[0], p[2])) / 10000.0f);
       break;

@@ -120,6 +120,15 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 22 scale", Cmd(6, 22, {5000, 0, 0, 0, 0, 2}), nullptr,
        [](BattleObject* o) { EXPECT_FLOAT_EQ(o->scaleX, 0.5f); EXPECT_FLOAT_EQ(o->scaleY, 0.5f); }},
       {"special 22 rotation", Cmd(6, 22, {2500, 0, 0, 0, 0, 10}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->rotation, 2500); }},
+      // Floor line 10 x 256 below the object at y 0.
+      {"special 23 toward the floor", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = 100; },
+       [](BattleObject* o) { EXPECT_EQ(o->rotation, 1250); }},
+      {"special 23 moving away", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = -100; },
+       [](BattleObject* o) { EXPECT_EQ(o->rotation, 3749); }},  // 135 degrees through pi = 3.1415
+      {"special 23 facing left", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = 100; o->facing = 1; },
+       [](BattleObject* o) { EXPECT_EQ(o->rotation, 8750); }},
+      {"special 23 level travel", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = 0; o->rotation = 77; },
+       [](BattleObject* o) { EXPECT_EQ(o->rotation, 77); }},
       {"special 100 own counter", Cmd(6, 100, {34}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->useCounters[3], 4); }},
       {"special 100 global counter", Cmd(6, 100, {1005}), nullptr, [](BattleObject*) { EXPECT_EQ(GlobalUseCounters[10], 5); }},
       {"special 100 counter 11 ignored", Cmd(6, 100, {1105}), nullptr, [](BattleObject*) { EXPECT_EQ(GlobalUseCounters[10], 0); }},
