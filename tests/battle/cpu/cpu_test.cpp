@@ -781,3 +781,64 @@ TEST(CpuGiant, SparkMarksAtThreeQuartersHalfAndQuarterOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CpuPractice, OnlyDummyStanceThreePlaysThePatterns) {
+  struct Case {
+    int stance;
+    std::vector<Pressed> expected;
+  };
+  const std::vector<Case> cases = {
+      {3, {{0, A}, {0, 0}, {0, 0}}},  // the computer plays the dummy
+      {0, {{0, 0}, {0, 0}, {0, 0}}},
+      {1, {{8, 0}, {8, 0}, {8, 0}}},  // the stance's direction stays
+      {4, {{0, 0}, {0, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    GameMode = GameMode::Practice;
+    TrainingSettings.dummyStance = c.stance;
+    UseBlock(0, {0, {Pattern(1, {CpfStepPlan{7, 3}})}});
+    std::vector<Pressed> got = RunFrames(w, static_cast<int>(c.expected.size()));
+    EXPECT_EQ(got, c.expected) << c.stance << ": " << Show(got);
+    GameMode = 0;
+  }
+}
+
+TEST(CpuControl, SparkChanceAtMaxModeBelowAThirdOfLife) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    int lifeThirds;  // life in thirds of the maximum, less one
+    uint32_t flags;
+    bool sparks;
+  };
+  const Case cases[] = {
+      {"max mode, low life", CircuitMode::Max, 1, 0, true},
+      {"a third or more left", CircuitMode::Max, 2, 0, false},
+      {"not in max mode", CircuitMode::Normal, 1, 0, false},
+      {"the command file's flag 0x40", CircuitMode::Max, 1, 0x40, false},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    w.commands.Flags = c.flags;
+    w.cpu->circuitMode = c.mode;
+    w.cpu->life = w.cpu->lifeMax / 3 * c.lifeThirds - 1;
+    int marks = 0;
+    for (int f = 0; f < 2000; ++f) {
+      w.cpu->cpuWantsSpark = 0;
+      CpuControlStep(&PlayerSlots[0], 0);
+      marks += w.cpu->cpuWantsSpark;
+    }
+    // About one frame in 128.
+    if (c.sparks) {
+      EXPECT_GT(marks, 4) << c.what;
+      EXPECT_LT(marks, 40) << c.what;
+    } else {
+      EXPECT_EQ(marks, 0) << c.what;
+    }
+  }
+}
+
+}  // namespace
