@@ -757,6 +757,7 @@ void SetMatchRules() {
         Difficulty = 4;
         RoundsToWin = 1;
         DamageLevel = 2;
+        if (run.stageIndex >= 0 && run.stageIndex < kStoryBattleRows) NextStageNumber = run.battleTable[run.stageIndex].stage;
       }
       break;
     default:
