@@ -16,6 +16,7 @@
 #include "arcade/GameSettings.h"
 #include "battle/BattleTables.h"
 #include "battle/VectorTable.h"
+#include "host/trace.h"
 #include "scenes/Ranking.h"
 #include "scenes/SceneManager.h"
 
@@ -364,6 +365,9 @@ int RunOptionsScene() {
     LoadBgm(kOptionMusic);
     PlayBgm();
     OptionMusicRestart = 0;
+    char line[32];
+    std::snprintf(line, sizeof line, "options-music %d", GetPlayingBgm());
+    host::Trace(line);
   }
   if (OptionSubState == 0) {
     int r = RunOptionMenu();
