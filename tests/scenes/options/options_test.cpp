@@ -12,10 +12,12 @@
 #include "arcade/GameSettings.h"
 #include "battle/BattleTables.h"
 #include "formats/file_io.h"
+#include "formats/image_writer.h"
 #include "scenes/Options.h"
 #include "scenes/Ranking.h"
 #include "scenes/SceneManager.h"
 #include "support/gfx_test_graphics.h"
+#include "support/queued_draws.h"
 #include "support/test_env.h"
 
 namespace {
@@ -125,6 +127,40 @@ TEST_F(Options, VolumeRowsApplyTheirStepAndBarWidths) {
   EXPECT_EQ(OptionVolumeBarWidth(0), 144);
   EXPECT_EQ(OptionVolumeBarWidth(15), 0);
   EXPECT_EQ(OptionVolumeBarWidth(7), 76);
+}
+
+TEST_F(Options, VolumeBarsLieOnTheirFramesFullAtZeroAndGoneAtFifteen) {
+  testsupport::MakeDirs(dir_ / "grp/option");
+  ASSERT_TRUE(testsupport::WriteFile(dir_ / "grp/option/option_Volume01.bmp",
+                                     testsupport::WriteBmp(testsupport::PatternPicture(160, 16, 1))));
+  ASSERT_TRUE(testsupport::WriteFile(dir_ / "grp/option/option_menu09.bmp",
+                                     testsupport::WriteBmp(testsupport::PatternPicture(256, 64, 2))));
+  settings_.BgmVolume = 0;
+  settings_.SeVolume = 15;
+  ChangeScene(SceneId::Option);
+  RunOptionsScene();
+  OptionFrames = 200;
+  ClearDrawList(&DefaultDrawList);
+  std::memset(InputRecords, 0, sizeof InputRecords);
+  RunOptionMenu();
+  std::vector<testsupport::QueuedDraw> bars;
+  for (const testsupport::QueuedDraw& d : testsupport::QueuedOn(260)) {
+    if (d.textureHeight == 16) bars.push_back(d);  // the volume picture; the frames are 64 high
+  }
+  ASSERT_EQ(bars.size(), 1u);  // BgmVolume's; SeVolume at 15 has none
+  EXPECT_EQ(bars[0].x1 - bars[0].x0, 144.0f);
+  EXPECT_EQ(bars[0].x0, 48 + 72 + 53);
+  EXPECT_EQ(bars[0].y0, 184 + 3);
+  EXPECT_EQ(testsupport::QueuedOn(260).size(), 5u);  // and two frame strips per row
+  // Button B leaves to the title and frees the pictures; no test sound was loaded.
+  EXPECT_EQ(Frame(kB), -1);
+  ChangeScene(SceneId::Option, 0);
+  OptionSubState = 0;
+  std::memset(InputRecords, 0, sizeof InputRecords);
+  InputRecords[0].buttons[kB] = kInputPressed;
+  RunOptionsScene();
+  EXPECT_EQ(CurrentScene, SceneId::Title);
+  EXPECT_EQ(SceneEnterFlag, 1);
 }
 
 TEST_F(Options, CursorWrapsAndOnlyMovingOntoSeVolumeAsksForTheTestSound) {
