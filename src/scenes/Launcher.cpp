@@ -332,6 +332,7 @@ int MainSettingProc(host::DialogPage* page, uint32_t message, uintptr_t word, in
 // ---------------------------------------------------------------- pad assignment
 
 int32_t* PadValues(PadAssignment* pad) { return &pad->up; }
+const int32_t* PadValues(const PadAssignment* pad) { return &pad->up; }
 
 void ResetPadAssignmentValues(int player) {
   if (player < 0 || player >= kPadPlayers) return;
@@ -413,7 +414,7 @@ void ShowPadConfigPlayer(host::DialogPage* page, int player) {
     if (StoredName(pad).compare(0, listed.size(), listed) == 0) entry = pad.device;
   }
   if (!page->SelectListItem(kControllerList, entry)) page->SelectListItem(kControllerList, 0);
-  const int32_t* values = PadValues(const_cast<PadAssignment*>(&pad));
+  const int32_t* values = PadValues(&pad);
   for (int i = 0; i < kPadInputs; ++i) page->SelectListItem(AssignRows[i].list, values[i]);
 }
 

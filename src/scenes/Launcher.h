@@ -65,6 +65,7 @@ extern const AssignRow AssignRows[kPadInputs];
 extern int32_t PadConfigPlayer;
 // The 24 values of a record, in the page's row order.
 int32_t* PadValues(PadAssignment* pad);
+const int32_t* PadValues(const PadAssignment* pad);
 
 void LoadKeyConfig(IniFile* ini);
 void SaveKeyConfig(IniFile* ini);
