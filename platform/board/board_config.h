@@ -32,6 +32,7 @@ struct RunOptions {
   std::vector<int> captureFrames;
   std::string captureDir = "captures";
   std::string callLog;          // file that lists every board library call; empty: none
+  int firstScene = 0;           // the scene entered after start-up instead of the boot; 0: the boot
 };
 
 struct BoardConfig {

@@ -24,6 +24,7 @@
 #include "battle/MatchLoader.h"
 #include "battle/BuiltinEffects.h"
 #include "battle/Stage.h"
+#include "board/board_config.h"
 #include "host/trace.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/Banners.h"
@@ -349,6 +350,8 @@ int LoadCommonData() {
 
   BootRestart = 1;
   ChangeScene(SceneId::Boot);
+  SceneId first = static_cast<SceneId>(board::Config().run.firstScene);
+  if (IdIndex(first) > 0 && GetSceneFunction(first)) ChangeScene(first);
   StartVitality = kStartVitality;
   return 1;
 }
