@@ -96,9 +96,17 @@ void ResetFightersForRound(int mode) {
   StopFighterSounds();
 }
 
+constexpr int kIntroPattern = 50;
+
 bool AnyIntroPlaying() {
-  for (const PlayerSlot& s : PlayerSlots)
-    if (s.active && !s.object.down && s.object.introDone == 0) return true;
+  for (PlayerSlot& s : PlayerSlots) {
+    BattleObject& o = s.object;
+    // An intro is over once its pattern has led on to another one; without this an
+    // intro that ends would hold the battle until somebody pressed a button (the
+    // attract battle never went on).
+    if (o.introDone == 0 && o.pattern != kIntroPattern) o.introDone = 1;
+    if (s.active && !o.down && o.introDone == 0) return true;
+  }
   return false;
 }
 
@@ -781,7 +789,6 @@ void SetStartPosition(int slot) {
 
 namespace {
 
-constexpr int kIntroPattern = 50;
 
 bool HumanRunFinished() {
   const ArcadeProgress& run = SideArcadeProgress[HumanSide < 2 ? HumanSide : 0];

@@ -43,7 +43,7 @@ GameRunPlan ShortBoot() {
 TEST(AttractDemoRun, TheDemoLoadsAComputerMatchBehindTheVsScreenAndStartsTheBattle) {
   TempDir dir;
   GameRunPlan plan = ShortBoot();
-  plan.endAfterFrames = kDemoStart + 580;
+  plan.endAfterFrames = kDemoStart + 565 + 400;
   plan.captureFrames = std::to_string(kDemoStart + 120) + "," + std::to_string(kDemoStart + 360);
   GameRun r = testsupport::RunGame(dir, plan);
   ASSERT_TRUE(r.ok()) << r.run.output;
@@ -57,6 +57,11 @@ TEST(AttractDemoRun, TheDemoLoadsAComputerMatchBehindTheVsScreenAndStartsTheBatt
   ASSERT_TRUE(r.capture(kDemoStart + 360, &w, &h, &panels));
   EXPECT_GT(testsupport::GfxDistinctColours(portraits), 8) << "2 s: portraits over the movie";
   EXPECT_GT(testsupport::GfxDistinctColours(panels), 8) << "6 s: cut-ins and panels";
+  // Nobody presses a button in the demo: the intros end by themselves, the round is
+  // called and the computer players fight.
+  bool fighting = false;
+  for (const std::string& line : r.traceLines("battle frame=")) fighting = fighting || line.find(" phase=255 ") != std::string::npos;
+  EXPECT_TRUE(fighting) << "the demo battle never got past its intros";
 }
 
 TEST(AttractDemoRun, ACoinDuringTheDemoLeadsToTheTitle) {
