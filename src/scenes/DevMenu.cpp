@@ -72,7 +72,7 @@ void FreePictures() {
 }
 
 void FullScreen(TextureHandle picture, uint32_t argb, int layer) {
-  SubmitTextureQuad(nullptr, picture, 0, 0, 640, 480, argb, layer);
+  SubmitSprite(nullptr, picture, 0, 0, 640, 480, 0, 0, 640, 480, argb, 0, layer);
 }
 
 float MouseXUnit() {
