@@ -219,19 +219,26 @@ TEST_F(Particles, TheSmokeTestSpawnsTwoSmokesAFrameAndARingEveryEighthFrame) {
   Frame();
   Choose(RowOf(10));
   ASSERT_NE(ParticleSmoke.list, nullptr);
-  int rings = 0;
   for (int f = 0; f < 40; ++f) {
     const uint32_t counter = ParticleSmoke.frameCounter;
-    const size_t before = ParticleSmoke.list->size();
     Frame();
-    if (counter % 8 == 0) ++rings;
-    EXPECT_LE(ParticleSmoke.list->size(), before + 2 + (counter % 8 == 0 ? 1 : 0));
+    SCOPED_TRACE(counter);
+    ASSERT_FALSE(ParticleSmoke.list->empty());
+    // A ring is appended after the frame's smokes on every 8th frame of the counter.
+    const bool ringLast = dynamic_cast<CParticle_RingTex*>(ParticleSmoke.list->back()) != nullptr;
+    EXPECT_EQ(ringLast, counter % 8 == 0);
+    if (ringLast) {
+      const auto* r = static_cast<CParticle_RingTex*>(ParticleSmoke.list->back());
+      EXPECT_EQ(r->ring.centreX, 320);
+      EXPECT_EQ(r->ring.centreY, 400);
+      EXPECT_EQ(r->age, 0.0f);  // first updated and drawn on the next frame
+      EXPECT_FLOAT_EQ(r->life, 0.5f);
+    }
     std::vector<testsupport::QueuedDraw> bars = testsupport::QueuedOn(2);
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_EQ(bars[0].x1 - bars[0].x0, bars[1].x1 - bars[1].x0);
     EXPECT_EQ(testsupport::QueuedOn(0).size(), 1u);
   }
-  EXPECT_GT(rings, 0);
   Frame(0, kDebugB);
   EXPECT_EQ(ParticleSmoke.list, nullptr);
   EXPECT_EQ(DebugSceneSelected, 0);
