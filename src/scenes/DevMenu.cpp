@@ -17,8 +17,10 @@
 #include "scenes/Banners.h"
 #include "scenes/DevParticles.h"
 #include "scenes/RoundCall.h"
+#include "scenes/RouteMap.h"
 #include "scenes/SceneManager.h"
 #include "scenes/StaffRoll.h"
+#include "scenes/VsScreen.h"
 
 int32_t DebugSceneSelected = 0;
 int32_t DebugSceneInit = 0;
@@ -93,14 +95,6 @@ void BackToMenu() {
   DebugSceneSelected = 0;
   DebugSceneInit = 1;
 }
-
-// STAND-IN: replaced by the arcade route map's LoadNextStageScreen, its record,
-// clock and drawing (TickNextStageClock, DrawNextStageMap, FreeNextStageScreen).
-void RouteMapStandIn() {}
-
-// STAND-IN: replaced by the VS screen's InitVsScreen, TickVsScreen, DrawVsScreen
-// and FreeVsScreen with VsScreenParams of two entries.
-void VsScreenStandIn() {}
 
 }  // namespace
 
@@ -195,25 +189,44 @@ void StaffRollTest() {
 
 void NextStageTest() {
   if (Starting()) {
-    RouteMapStandIn();
+    RouteRecord r{};
+    r.character = NextRandom() % 10;
+    r.count = 11;
+    r.current = NextRandom() % 11;
+    for (int i = 0; i <= 10; ++i) {
+      r.entries[i].stage = NextRandom() % 10;
+      r.entries[i].opponent = NextRandom() % 10;
+    }
+    Route = r;
+    LoadNextStageScreen();
+    NextStageTime = NextStageClock{};
     StopBgm();
     LoadBgm(85);
     PlayBgm();
   }
   const uint32_t pressed = ReadPressed();
-  RouteMapStandIn();
+  TickNextStageClock();
+  DrawNextStageMap();
   DrawDebugBackground();
-  DebugTestExit(pressed, RouteMapStandIn);
+  // The music keeps playing.
+  DebugTestExit(pressed, FreeNextStageScreen);
 }
 
 void VsScreenTest() {
-  if (Starting()) VsScreenStandIn();
+  if (Starting()) {
+    VsScreenParams = VsScreenParamsRecord{};
+    VsScreenParams.entryCount = 2;
+    VsScreenParams.entries[1].character = 1;
+    VsScreenParams.entries[1].recordIndex = 1;
+    InitVsScreen();
+  }
   const uint32_t pressed = ReadPressed();
-  VsScreenStandIn();
+  TickVsScreen();
+  DrawVsScreen();
   // A (not B) hands back; A or a restart frees the screen.
   if (pressed & kDebugC) DebugSceneInit = 1;
   if ((pressed & kDebugA) || DebugSceneInit) {
-    VsScreenStandIn();
+    FreeVsScreen();
     if (!DebugSceneInit) BackToMenu();
   }
 }

@@ -9,7 +9,6 @@
 #include "Dxtools/GrpManager.h"
 #include "app/PlayerInput.h"
 #include "app/TextureFiles.h"
-#include "battle/BattleCamera.h"
 #include "scenes/DevMenu.h"
 
 ParticleSmokeState ParticleSmoke;

@@ -43,7 +43,7 @@ inline void SetInput(uint8_t direction, uint32_t pressed, uint32_t held = 0) {
 inline const char* kPictures[] = {
     "grp/ending/ed_bg/ed_chaBG03_00", "grp/ending/ed_bg/ed_chaBG04_00", "grp/ending/ed_bg/ed_chaBG20c_00",
     "grp/_NewFx/WaterDrop00",         "story/window/st_win00",          "grp/_test/sm_04",
-    "grp/system/eff00",
+    "grp/system/eff00",               "grp/nextstage_OS/map_BG01",      "grp/vsdemo_OS/vs_cut/vs_cut01",
 };
 
 template <class Graphics>

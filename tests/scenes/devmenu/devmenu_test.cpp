@@ -6,7 +6,9 @@
 #include "devmenu_fixture.h"
 #include "Dxtools/Effects.h"
 #include "scenes/Banners.h"
+#include "scenes/RouteMap.h"
 #include "scenes/StaffRoll.h"
+#include "scenes/VsScreen.h"
 
 namespace {
 
@@ -134,6 +136,35 @@ TEST_F(Menu, TheStaffRollReachesItsLogoOnlyThroughA) {
   Frame(0, kDebugA);
   Frame();
   EXPECT_EQ(StaffRoll.state, kStaffRollLogo);
+}
+
+TEST_F(Menu, TheRouteMapAndVsScreenTestsSetUpTheirScreens) {
+  Frame();
+  Route = RouteRecord{};
+  NextStageTime.frames = 99;
+  Choose(RowOf(2));
+  EXPECT_EQ(Route.count, 11);
+  EXPECT_GE(Route.current, 0);
+  EXPECT_LT(Route.current, 11);
+  EXPECT_LT(Route.character, 10);
+  for (int i = 0; i <= 10; ++i) {
+    EXPECT_LT(Route.entries[i].stage, 10);
+    EXPECT_LT(Route.entries[i].opponent, 10);
+    EXPECT_EQ(Route.entries[i].mark, 0);
+  }
+  EXPECT_EQ(Route.name[0], 0);
+  EXPECT_EQ(NextStageTime.frames, 1);  // reset, then one tick
+  Frame(0, kDebugB);
+  Choose(RowOf(3));
+  EXPECT_EQ(VsScreenParams.entryCount, 2);
+  EXPECT_EQ(VsScreenParams.entries[0].character, 0);
+  EXPECT_EQ(VsScreenParams.entries[0].recordIndex, 0);
+  EXPECT_EQ(VsScreenParams.entries[1].character, 1);
+  EXPECT_EQ(VsScreenParams.entries[1].recordIndex, 1);
+  EXPECT_EQ(VsScreenParams.entries[1].name[0], 0);
+  EXPECT_GT(VsFrameCounter, 0);
+  Frame(0, kDebugA);
+  EXPECT_EQ(DebugSceneSelected, 0);
 }
 
 // The normal-map test's passes as the recording device sees them: one effect quad
