@@ -151,6 +151,32 @@ void ShowCursor(bool show) {
   if (g_videoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
+namespace {
+std::atomic<PointerSource> g_pointerSource{nullptr};
+}
+
+void SetPointerSource(PointerSource source) { g_pointerSource = source; }
+
+void GetPointerPosition(WindowHandle window, int width, int height, int* x, int* y) {
+  int px = 0, py = 0;
+  if (PointerSource source = g_pointerSource.load()) {
+    source(&px, &py);
+  } else if (window && window->sdl) {
+    int cw = 0, ch = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    SDL_GetWindowPosition(window->sdl, &wx, &wy);
+    px -= wx;
+    py -= wy;
+    SDL_GetWindowSize(window->sdl, &cw, &ch);
+    if (cw > 0 && ch > 0) {
+      px = static_cast<int>(static_cast<int64_t>(px) * width / cw);
+      py = static_cast<int>(static_cast<int64_t>(py) * height / ch);
+    }
+  }
+  if (x) *x = px;
+  if (y) *y = py;
+}
+
 int ScreenWidth() {
   SDL_DisplayMode mode;
   if (InitVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0) return mode.w;

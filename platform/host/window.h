@@ -65,6 +65,14 @@ SDL_Window* GetSdlWindow(WindowHandle window);
 void SetWindowClientSize(WindowHandle window, int width, int height);
 void ShowCursor(bool show);
 
+// The mouse position in the window's client area, mapped from the client size to
+// width x height (the screen the program draws); (0, 0) without a window. A test
+// may replace where the position comes from (null: the mouse again); a replaced
+// source already answers in screen pixels.
+void GetPointerPosition(WindowHandle window, int width, int height, int* x, int* y);
+using PointerSource = void (*)(int* x, int* y);
+void SetPointerSource(PointerSource source);
+
 // Size of the primary screen (640 x 480 when there is no real display).
 int ScreenWidth();
 int ScreenHeight();

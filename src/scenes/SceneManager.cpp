@@ -102,7 +102,7 @@ void FillDefaultSceneTable() {
   SceneTable[IdIndex(SceneId::Option)] = RunOptionsScene;
   SceneTable[IdIndex(SceneId::AttractDemo)] = RunAttractDemoScene;
   SceneTable[IdIndex(SceneId::CharaSelect)] = CharaSelectFrame;
-  SceneTable[IdIndex(SceneId::ProcTest)] = RunDevSceneMenu;
+  SceneTable[IdIndex(SceneId::ProcTest)] = RunProcTestScene;
   SceneTable[IdIndex(SceneId::Splash)] = RunShowSplash;
   BattleReleaseFunction = ReleaseBattle;
 }
