@@ -175,6 +175,7 @@ void RunBattlePhase() {
 }
 
 void CheckBattlePause() {
+  if (GameMode == GameMode::Practice && !AttractBattle) return CheckPracticePause();
   if (!Paused) {
     if (AttractBattle) {
       if (CreditAdded[0] || CreditAdded[1] || MayStart[0] || MayStart[1]) EndReason = 100;
@@ -211,7 +212,7 @@ int RunBattleScene() {
     SceneFrames = 0;
     SetMatchRules();
     SceneEnterFlag = 0;
-    if (GameMode == GameMode::Practice) DummyRecording.playPosition = -1;
+    if (GameMode == GameMode::Practice) EnterPracticeBattle();
     StartBattle();
     SettleBattle();
   }
@@ -715,10 +716,7 @@ void RunControlPass() {
     const bool downWithSecond = o.down && o.side < 2 && SideRecords[o.side].hasSecondMember;
     if (!o.heldByThrow && !downWithSecond) TurnToOpponent(&o, 0);
   }
-  if ((PracticeFlags & kPracticeRecording) && DummyRecording.buffer) {
-    AppendDummyFrame();
-    ++DummyRecording.playPosition;
-  }
+  StepDummyRecording();
   ReadFighterInputs();
   for (PlayerSlot* slot : FighterDrawOrder) {
     if (!slot->active) continue;
