@@ -156,30 +156,25 @@ void DrawHelp(TrainingMenuItem* item, bool withValue) {
     DrawWordText(TrainingGlyphInfo, TrainingGlyphPages, x, 396, line, colour, 1022);
 }
 
-int DrawSettingRow(TrainingMenuItem* item) {
+// The row's value centred at x 480 (at rest), then its help text.
+int DrawValueAndHelp(TrainingMenuItem* item, bool helpWithValue) {
   char buffer[32];
   const int alpha = static_cast<int>(255.0f * Alpha(item));
   const int layer = item->slideDirection == -1 ? 765 : 766;
   DrawCentred(SlideOffset(item) + 100 + 380, ItemY(item), TrainingRowValueText(item, buffer, sizeof buffer), alpha,
               layer);
-  DrawHelp(item, true);
+  DrawHelp(item, helpWithValue);
   return 1;
 }
+
+int DrawSettingRow(TrainingMenuItem* item) { return DrawValueAndHelp(item, true); }
 
 int DrawActionRow(TrainingMenuItem* item) {
   DrawHelp(item, false);
   return 1;
 }
 
-int DrawRecordingRow(TrainingMenuItem* item) {
-  char buffer[32];
-  const int alpha = static_cast<int>(255.0f * Alpha(item));
-  const int layer = item->slideDirection == -1 ? 765 : 766;
-  DrawCentred(SlideOffset(item) + 100 + 380, ItemY(item), TrainingRowValueText(item, buffer, sizeof buffer), alpha,
-              layer);
-  DrawHelp(item, false);
-  return 1;
-}
+int DrawRecordingRow(TrainingMenuItem* item) { return DrawValueAndHelp(item, false); }
 
 int ChangeSettingRow(TrainingMenuItem* item) {
   int32_t* value = TrainingSettingAt(item->row.setting);

@@ -12,6 +12,10 @@
 #include "battle/BattleState.h"
 #include "scenes/Practice.h"
 #include "scenes/PracticeDisplays.h"
+#include "scenes/PracticeMenu.h"
+#include "scenes/SceneManager.h"
+#include "app/PlayerInput.h"
+#include "battle/GameMode.h"
 #include "support/gfx_test_graphics.h"
 #include "support/queued_draws.h"
 
@@ -210,6 +214,49 @@ TEST(PracticeInfoPanel, StrikeInvulnerableStretchFromThreeToTen) {
   EXPECT_EQ(Line(3).first, std::string("\x95\xE2\x90\xAE\x92l            100%"));
   for (FrameRangeTracker& t : TrainingTrackers) t = {};
   TrainingFrameCounter = 0;
+}
+
+
+TEST(PracticePauseCheck, DisplaysFollowTheirSettingsUntilStartOpensTheMenu) {
+  testsupport::GfxRecordingGraphics g;
+  GameMode = GameMode::Practice;
+  CurrentScene = SceneId::Battle;
+  HumanSide = 0;
+  Paused = 0;
+  PracticeFlags = 0;
+  TrainingMenuOpen = 0;
+  PlayerSlots[0].active = 1;
+  Fighter f;
+  PlayerSlots[0].object = f.object;
+  SideRecords[0].currentMember = 0;
+  std::memset(InputRecords, 0, sizeof InputRecords);
+  TrainingSettings = {};
+  TrainingSettings.attackDisplay = 2;  // HIT SKILL: nothing
+  PushInputHistoryRow(1, 0, 0);
+  ClearDrawList(&DefaultDrawList);
+  CheckPracticePause();
+  EXPECT_TRUE(testsupport::QueuedOn(510).empty());
+  EXPECT_TRUE(testsupport::QueuedOn(716).empty());
+  EXPECT_EQ(TrainingInputHistory.count, 0) << "the input display off empties the history";
+  TrainingSettings.statusDisplay = 1;
+  ClearDrawList(&DefaultDrawList);
+  CheckPracticePause();
+  EXPECT_EQ(testsupport::QueuedOn(716).size(), 2u);
+  InputRecords[0].start = kInputPressed;
+  ClearDrawList(&DefaultDrawList);
+  CheckPracticePause();
+  EXPECT_EQ(Paused, 1);
+  EXPECT_EQ(TrainingMenuOpen, 1);
+  EXPECT_NE(CurrentTrainingMenu, nullptr);
+  EXPECT_TRUE(testsupport::QueuedOn(716).empty()) << "no displays under the visible menu";
+  CurrentScene = SceneId::Title;
+  RunTrainingMenu();
+  CurrentScene = SceneId::Battle;
+  Paused = 0;
+  PlayerSlots[0] = {};
+  TrainingSettings = {};
+  std::memset(InputRecords, 0, sizeof InputRecords);
+  ClearDrawList(&DefaultDrawList);
 }
 
 }  // namespace

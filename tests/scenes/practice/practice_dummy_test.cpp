@@ -8,6 +8,7 @@
 #include "battle/BattleObject.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
+#include "battle/CpuPlayer.h"
 #include "battle/GameMode.h"
 #include "scenes/Practice.h"
 #include "scenes/PracticeMenu.h"
@@ -75,6 +76,18 @@ TEST_F(DummyStance, AnUnchangedStanceIsLeftAloneUnlessForced) {
   EXPECT_EQ(PlayerSlots[1].object.controller, 1);
   ApplyDummyStance(0, 1);
   EXPECT_EQ(PlayerSlots[1].object.controller, 0);
+}
+
+TEST_F(DummyStance, WithoutTheDummyProgramTheComputerSideHasNone) {
+  // The working folder holds no data\deku.cpf.
+  for (auto& block : CpuPatternBlocks) std::memset(block, 0x5A, sizeof block);
+  TrainingSettings.dummyStance = 1;
+  ApplyDummyStance(0, 1);
+  for (int b = 0; b < 4; ++b) {
+    bool empty = true;
+    for (size_t i = 0; i < kCpuBlockSize && empty; ++i) empty = CpuPatternBlocks[b][i] == 0;
+    EXPECT_TRUE(empty) << "block " << b;
+  }
 }
 
 TEST(DummyRecordingBounds, SlotsFramesAndTheCap) {
@@ -201,6 +214,46 @@ TEST(DummyHarness, NineHundredRecordedFramesOpenTheMenuAndThenLoop) {
   EXPECT_GE(replayed, 2 * 150 - 2) << "the recording loops";
   TrainingSettings = {};
   PracticeFlags = 0;
+}
+
+
+TEST(DummyHarness, OpeningTheMenuMidRecordingKeepsThePartOfTheCurrentMemberUnplayed) {
+  TrainingSettings = {};
+  const int start = FightStart();
+  ASSERT_LT(start, 2000);
+  const int armed = start + 5;
+  testsupport::BattleHarnessPlan plan = PracticePlan();
+  plan.secondMembers = true;
+  plan.inputs.push_back({armed + 10, 0, testsupport::kHarnessNoButton, 6, 100});
+  plan.inputs.push_back({armed + 200, 0, testsupport::kHarnessStart, 0, 1});
+  plan.inputs.push_back({armed + 230, 0, 1, 0, 1});  // B closes the menu
+  testsupport::BattleHarness h(plan);
+  ASSERT_TRUE(h.loaded());
+  while (h.frame() < armed) h.Step();
+  ASSERT_EQ(PlayerSlots[3].active, 1);
+  PracticeFlags = kPracticeDummyRecord;
+  CreateDummyRecording();
+  ApplyDummyStance(HumanSide, 0);
+  while (h.frame() <= armed + 200) h.Step();
+  EXPECT_EQ(Paused, 1);
+  ASSERT_NE(CurrentTrainingMenu, nullptr);
+  const uint32_t recorded = DummyRecording.frameCount;
+  EXPECT_GT(recorded, 150u);
+  EXPECT_LT(recorded, 900u);
+  EXPECT_EQ(DummyRecordingDone, 1);
+  int moving = 0;
+  for (uint32_t f = 0; f < recorded; ++f) {
+    if (GetDummySample(f, 1)->direction) ++moving;
+    EXPECT_EQ(GetDummySample(f, 3)->direction, 0) << "the partner is not its side's current member";
+  }
+  EXPECT_EQ(moving, 100);
+  // STAND keeps the recording but does not play it.
+  for (int i = 0; i < 60 && CurrentTrainingMenu; ++i) h.Step();
+  ASSERT_EQ(CurrentTrainingMenu, nullptr);
+  EXPECT_EQ(PracticeFlags, 0);
+  EXPECT_EQ(DummyRecording.frameCount, recorded);
+  EXPECT_EQ(PlayerSlots[1].object.controller, 1) << "the dummy runs its own program";
+  TrainingSettings = {};
 }
 
 }  // namespace
