@@ -86,16 +86,11 @@ TEST(PracticeMenuOnDevice, TheEnemyPageLooksAsReviewed) {
     SubmitColourRect(nullptr, 40 + i * 150, 120 + (i % 2) * 120, 120, 200, blocks[i], blocks[i], blocks[i], blocks[i],
                      100);
 
-  TextureHandle target = CreateRenderTarget(640, 480, gfx::Format::A8R8G8B8);
-  ASSERT_NE(target, nullptr);
-  SetRenderTargetTexture(target);
+  SetRenderTargetTexture(nullptr);
   D3DDevice->clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF283830u, 1.0f, 0);
   RenderDrawList(nullptr);
   ClearDrawList(nullptr);
-  const std::vector<uint32_t> full = g.Read(target);
-  const int pitch = static_cast<int>(HandleWrapper(target)->desc.width);
-  SetRenderTargetTexture(nullptr);
-  FreeTexture(target);
+  const std::vector<uint32_t> px = g.Read(nullptr);
 
   CurrentScene = SceneId::Title;  // ends the menu without a result
   RunTrainingMenu();
@@ -106,9 +101,7 @@ TEST(PracticeMenuOnDevice, TheEnemyPageLooksAsReviewed) {
   SavedTrainingPage = SavedTrainingCursor = 0;
   Paused = 0;
 
-  ASSERT_GE(full.size(), static_cast<size_t>(pitch) * 480u);
-  std::vector<uint32_t> px;
-  for (int y = 0; y < 480; ++y) px.insert(px.end(), full.begin() + y * pitch, full.begin() + y * pitch + 640);
+  ASSERT_EQ(px.size(), 640u * 480u);
   std::string result = testsupport::GfxCompareGolden("practice_menu.png", 640, 480, px);
   if (result == "written") GTEST_SKIP() << "wrote tests/golden/practice_menu.png";
   EXPECT_EQ(result, "");
