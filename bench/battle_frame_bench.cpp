@@ -1,7 +1,9 @@
-// The battle frame's camera and draw-list building: four fighters and the effect
-// objects of a full pool drawn into the default draw list over a recording device (no
-// rendering), beside the same frame with empty pools. Reports the share of the
-// 16.67 ms frame.
+// The battle frame: its camera and draw-list building (four fighters and the effect
+// objects of a full pool drawn into the default draw list over a recording device, no
+// rendering), and one whole battle-scene frame of a headless match (logic and
+// draw-list building) with four fighters, 1,000 effect objects and 4,000 particles;
+// each beside the same frame with empty pools. Reports the share of the 16.67 ms
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "battle/BattlePools.h"
 #include "battle/BattleScene.h"
 #include "battle/ObjectDrawing.h"
+#include "support/battle_harness.h"
 #include "support/battle_objects.h"
 #include "support/gfx_test_graphics.h"
 
@@ -88,5 +91,44 @@ void BM_BattleFrameDrawing(benchmark::State& state) {
   ClearEffectPools();
 }
 BENCHMARK(BM_BattleFrameDrawing)->Arg(0)->Arg(1)->ArgName("full")->Unit(benchmark::kMicrosecond);
+
+// A match of four fighters (each side with a partner), past its round call.
+testsupport::BattleHarness& GetMatch() {
+  static testsupport::BattleHarness* match = [] {
+    testsupport::BattleHarnessPlan plan;
+    plan.secondMembers = true;
+    plan.timeSpeed = 0;  // no clock: the round never ends
+    auto* h = new testsupport::BattleHarness(plan);
+    for (int i = 0; i < 120; ++i) h->Step();
+    return h;
+  }();
+  return *match;
+}
+
+void BM_BattleSceneFrame(benchmark::State& state) {
+  testsupport::BattleHarness& h = GetMatch();
+  if (!h.loaded()) {
+    state.SkipWithError("no fighters");
+    return;
+  }
+  const bool full = state.range(0) != 0;
+  ClearEffectPools();
+  double seconds = 0;
+  for (auto _ : state) {
+    if (full) {
+      state.PauseTiming();
+      h.FillEffectObjects(kEffectObjectSlots);
+      h.FillParticles(kParticleSlots);
+      state.ResumeTiming();
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    h.Step();
+    ClearDrawList(nullptr);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["frame_share"] = seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+  ClearEffectPools();
+}
+BENCHMARK(BM_BattleSceneFrame)->Arg(0)->Arg(1)->ArgName("full")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

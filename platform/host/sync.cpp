@@ -58,8 +58,12 @@ int WaitAny(Event* const* events, int count, uint32_t timeoutMs) {
 
 bool Thread::Start(std::function<void()> body) {
   if (t_.joinable()) return false;
+  ended_.store(false, std::memory_order_release);
   try {
-    t_ = std::thread(std::move(body));
+    t_ = std::thread([this, body = std::move(body)] {
+      body();
+      ended_.store(true, std::memory_order_release);
+    });
   } catch (...) {
     return false;
   }

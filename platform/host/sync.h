@@ -1,5 +1,6 @@
 #pragma once
 // Threads, events and locks.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -62,9 +63,13 @@ class Thread {
   bool Start(std::function<void()> body);
   void Join();
   bool Running() const { return t_.joinable(); }
+  // Zero-wait test: true once the body of the started thread has returned (also
+  // after Join); false before a start and while the body runs.
+  bool Ended() const { return ended_.load(std::memory_order_acquire); }
 
  private:
   std::thread t_;
+  std::atomic<bool> ended_{false};
 };
 
 }  // namespace host

@@ -113,6 +113,20 @@ class Divisor {
 
 const Matrix4 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
+void Normalise(float v[3]) {
+  float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (n == 0.0f) return;
+  for (int i = 0; i < 3; ++i) v[i] /= n;
+}
+
+void Cross(float out[3], const float a[3], const float b[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
 }  // namespace
 
 void MatrixIdentity(Matrix4* out) {
@@ -440,4 +454,32 @@ uint32_t LerpColourARGB(uint32_t a, uint32_t b, float t) {
     r |= (v & 0xFFu) << shift;
   }
   return r;
+}
+
+void MatrixPerspectiveFovLH(Matrix4* out, float fovY, float aspect, float nearZ, float farZ) {
+  *out = Matrix4{};
+  float ys = 1.0f / std::tan(fovY / 2.0f);
+  out->m[0][0] = ys / aspect;
+  out->m[1][1] = ys;
+  out->m[2][2] = farZ / (farZ - nearZ);
+  out->m[2][3] = 1.0f;
+  out->m[3][2] = -nearZ * farZ / (farZ - nearZ);
+}
+
+void MatrixLookAtLH(Matrix4* out, const float eye[3], const float at[3], const float up[3]) {
+  float z[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
+  Normalise(z);
+  float x[3], y[3];
+  Cross(x, up, z);
+  Normalise(x);
+  Cross(y, z, x);
+  MatrixIdentity(out);
+  for (int i = 0; i < 3; ++i) {
+    out->m[i][0] = x[i];
+    out->m[i][1] = y[i];
+    out->m[i][2] = z[i];
+  }
+  out->m[3][0] = -Dot(x, eye);
+  out->m[3][1] = -Dot(y, eye);
+  out->m[3][2] = -Dot(z, eye);
 }

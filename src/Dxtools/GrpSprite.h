@@ -80,6 +80,9 @@ void MultiplyRotationX(Matrix4* matrix, float radians);
 void MultiplyRotationY(Matrix4* matrix, float radians);
 void MultiplyRotationZ(Matrix4* matrix, float radians);
 Vec4 TransformPoint(const Matrix4& m, float x, float y, float z);
+// Left-handed perspective (vertical field of view in radians) and look-at, row vectors.
+void MatrixPerspectiveFovLH(Matrix4* out, float fovY, float aspect, float nearZ, float farZ);
+void MatrixLookAtLH(Matrix4* out, const float eye[3], const float at[3], const float up[3]);
 void ResetSpriteViewMatrix();
 void ResetSpriteProjMatrix();
 

@@ -33,9 +33,6 @@ extern Matrix4 BattleTiltMatrix;
 extern Matrix4 ObjectShadowMatrix;
 
 Matrix4 IdentityMatrix();
-// Left-handed perspective (vertical field of view in radians) and look-at, row vectors.
-void MatrixPerspectiveFovLH(Matrix4* out, float fovY, float aspect, float nearZ, float farZ);
-void MatrixLookAtLH(Matrix4* out, const float eye[3], const float at[3], const float up[3]);
 
 void UpdateCamera();
 void BuildViewMatrices();

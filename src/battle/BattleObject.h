@@ -380,4 +380,7 @@ struct SideBattleRecord {
   int32_t counterDisplay;  // the side banner's frames
   int32_t busyFrames;
   uint8_t meterGranted;  // the arcade START meter grant was used this match
+  int32_t challengeCount;  // challengers entered in the run (the ranking score adds it)
+  int32_t grabDamageTotal;  // damage and attack power dealt by throw frames
+  int32_t grabPowerTotal;
 };

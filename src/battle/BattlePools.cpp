@@ -99,6 +99,7 @@ void ClearSideStatistics(SideBattleRecord& record) {
   std::memset(record.comboLog, 0, sizeof record.comboLog);
   record.counterDisplay = 0;
   record.busyFrames = 0;
+  record.challengeCount = 0;
 }
 
 // A zeroed object (padding too) holding the fields both fighter resets keep.

@@ -6,8 +6,18 @@
 #include "host/trace.h"
 #include "Dxtools/AppUtil.h"
 #include "_SrcOld/soundproc.h"
+#include "Dxtools/DirectSoundApp.h"
 
+#include "arcade/Bookkeeping.h"
 #include "arcade/Credits.h"
+#include "arcade/PlayTimer.h"
+#include "scenes/ChallengerScreen.h"
+#include "scenes/NameEntry.h"
+#include "scenes/PauseMenu.h"
+#include "app/AppFrame.h"
+#include "app/SpriteTask.h"
+#include "scenes/StoryPlayer.h"
+#include "battle/CharaList.h"
 #include "battle/BattleCamera.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
@@ -37,8 +47,10 @@
 #include "Dxtools/CellTextureCache.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleHud.h"
+#include "scenes/BattleResets.h"
 #include "scenes/BattleServices.h"
 #include "scenes/SceneManager.h"
+#include "scenes/RunBattle.h"
 
 int32_t SceneFrames = 0;
 float EntryTime = 0;
@@ -59,18 +71,29 @@ void SetCreditModes(int32_t mode) {
   for (PlayerCreditState& p : PlayerCredits) p.creditMode = mode;
 }
 
-// Every active fighter back to pattern 0 for a new start of the round.
-void ResetFightersForRound() {
+constexpr int kStoryChara = 32;
+
+void Request(BattleObject& o, int16_t pattern) {
+  o.requestedPattern = pattern;
+  o.requestPriority = kResetPriority;
+}
+
+// Every active fighter back to pattern 0 for a new start of the round; with a talk
+// following (mode 2) the story character takes its intro instead.
+void ResetFightersForRound(int mode) {
   for (PlayerSlot& s : PlayerSlots) {
     BattleObject& o = s.object;
     if (!s.active || o.requestPriority >= kResetPriority) continue;
-    if (o.pattern != 0) {
-      o.requestedPattern = 0;
-      o.requestPriority = kResetPriority;
+    if (o.chara == kStoryChara) {
+      if (mode == 2 && o.pattern != 50) Request(o, 50);
+      if (mode != 2) Request(o, 0);
+    } else if (o.pattern != 0) {
+      Request(o, 0);
     }
     for (int i = 0; i < 10; ++i) o.vars[i] = 0;
   }
   ClearEffectPools();
+  StopFighterSounds();
 }
 
 bool AnyIntroPlaying() {
@@ -83,13 +106,69 @@ bool LogicFrame() { return SlowMotion == 0 || BattleFrame % 3 == 0; }
 
 }  // namespace
 
+void StopFighterSounds() {
+  for (int i = kBattleSoundBase; i < kBattleSoundBase + kFighterSlots * kBattleSoundsPerSlot && i < kSeSlotCount; ++i)
+    if (SeSlots[i]) SeSlots[i]->Stop();
+}
+
 void DrawAttractOverlay() {
   if (!AttractBattle) return;
   if (RoundFrames > kAttractRoundFrames || BattleFrame > kAttractBattleFrames) EndReason = 1;
 }
 
+namespace {
+
+// One frame of the battle's talk; whether it ended (the wipe follows).
+bool TalkStep(const StoryInput& in) {
+  const int r = RunStoryScript(in);
+  if (r != 255 && r != 256) return false;
+  PhaseCounter = 0;
+  SetCreditModes(1);
+  if (r == 255) {
+    BattlePhase = kPhaseWipeIn;
+  } else {
+    BattlePhase = kPhaseWipeOut;
+    ResetFightersForRound(1);
+  }
+  return true;
+}
+
+}  // namespace
+
+void DrawIntroTiles() {
+  constexpr int kTile = 48, kColumns = 14, kRows = 10;
+  const TextureHandle screen = SceneRenderTargets[3];
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const float k = std::clamp(2.0f * (IntroFade - 0.02f * static_cast<float>(c + r)), 0.0f, 1.0f);
+      if (k >= 1.0f) continue;
+      const int size = static_cast<int>((1.0f - k) * kTile);
+      const int x = c * kTile + (kTile - size) / 2, y = r * kTile + (kTile - size) / 2;
+      SubmitSprite(nullptr, screen, x, y, size, size, c * kTile, r * kTile, kTile, kTile, 0xFFFFFFFFu, 0, 785);
+    }
+  }
+}
+
+namespace {
+
+// The black panel of a wipe after `step` steps of 64 pixels: it covers the screen
+// from the left (out of the intros) or uncovers it to the right (back into the round).
+void DrawWipe(int step, bool out) {
+  constexpr int kStep = 64;
+  const int edge = std::min(step * kStep, 640);
+  if (out) {
+    if (edge > 0) SubmitColourRect(nullptr, 0, 0, edge, 480, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 762);
+  } else if (edge < 640) {
+    SubmitColourRect(nullptr, edge, 0, 640 - edge, 480, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 762);
+  }
+}
+
+}  // namespace
+
 void RunBattlePhase() {
+  if (IntroFade < 1.0f) DrawIntroTiles();
   if (Paused || IsSlowMotionSkipFrame()) return;
+  bool talkEnded = false;
   if (IntroFade < 1.0f) {
     IntroFade = std::min(1.0f, IntroFade + 1.0f / 45.0f);
     if (!AttractBattle) SetCreditModes(1);
@@ -101,8 +180,13 @@ void RunBattlePhase() {
       HudSlideTarget = 1.0f;
       PhaseCounter = 0;
       HudSlide = 1.0f;
-      // A battle without a loaded talk script goes straight to its intro.
+      if (RoundIndex == 0) HaltBgm();
       BattlePhase = kPhaseIntro;
+      if (GameMode == GameMode::Arcade && RoundIndex == 0 && HasStoryTalk()) {
+        BattlePhase = kPhaseTalk;
+      } else {
+        ResetRoundStoryEvent();
+      }
       break;
     case kPhaseIntro:
       if (IntroFade < 1.0f) break;
@@ -146,32 +230,111 @@ void RunBattlePhase() {
         for (int s = 0; s < kFighterSlots; ++s) SetStartPosition(s);
         SettleBattle();
       }
+      DrawWipe(PhaseCounter, false);
       if (++PhaseCounter >= 16) {
         BattlePhase = kPhaseRoundCall;
         if (!AttractBattle) SetCreditModes(1);
       }
       break;
     case kPhaseWipeIn:  // the wipe out of the intros
+      DrawWipe(PhaseCounter, true);
       if (++PhaseCounter >= 16) {
         BattlePhase = kPhaseWipeOut;
         PhaseCounter = 0;
-        ResetFightersForRound();
+        ResetFightersForRound(1 + (HasStoryTalk() ? 1 : 0));
       }
       break;
-    case kPhaseTalk:
-    case kPhaseTalkEnd:
-      // No talk script is loaded: the round call follows.
-      BattlePhase = kPhaseRoundCall;
-      SetCreditModes(1);
+    case kPhaseTalk: {
+      char path[kStoryTalkPathChars];
+      if (BuildStoryTalkPath(path, sizeof path) && LoadStoryScript(path)) {
+        BattlePhase = kPhaseTalkEnd;
+        talkEnded = TalkStep({0, 1, 0, 0, 0});
+      } else {
+        BattlePhase = kPhaseRoundCall;
+        SetCreditModes(1);
+      }
       break;
+    }
+    case kPhaseTalkEnd: {
+      SetCreditModes(0);
+      const int human = HumanSide < 2 ? HumanSide : 0;
+      uint8_t direction = 0;
+      uint32_t pressed = 0, held = 0;
+      ReadAllowedMenuInput(&direction, &pressed, &held);
+      StoryInput in = {0, 1, 0, 0, 0};
+      in.fast = (held & (1u << 3)) != 0;
+      if (!in.fast) in.next = IsPadButtonPressed(human, 0x3F) ? 1 : 0;
+      in.skip = (InputRecords[human].start & kInputPressed) != 0;
+      talkEnded = TalkStep(in);
+      break;
+    }
     default:
       break;
   }
+  if (talkEnded || CurrentScene != SceneId::Battle) ResetStoryPlayer();
   if (HudSlide < HudSlideTarget) {
     HudSlide = std::min(HudSlideTarget, HudSlide + 0.05f);
   } else if (HudSlide > HudSlideTarget) {
     HudSlide = std::max(HudSlideTarget, HudSlide - 0.05f);
   }
+}
+
+namespace {
+
+bool PauseMenuOpen = false;
+
+// The human side has just won the last round of the last battle of its run.
+bool HumanWonTheRunsLastRound() {
+  if (HumanSide > 1 || JudgeState == 0 || Winner != HumanSide || RoundWins[HumanSide] < RoundsToWin) return false;
+  const ArcadeProgress& run = SideArcadeProgress[HumanSide];
+  return run.battleCount != 0 && run.stageIndex + 1 >= run.battleCount;
+}
+
+// Books a running stopwatch into a count and a time and restarts or stops it.
+void BookStopwatch(PlayTimer* timer, int32_t* count, int32_t* seconds, bool restart) {
+  if (!timer->running) return;
+  if (LoadedBookkeeping) {
+    ++*count;
+    *seconds += GetPlayTimerSeconds(timer);
+  }
+  if (restart) {
+    StartPlayTimer(timer);
+  } else {
+    StopPlayTimer(timer);
+  }
+}
+
+}  // namespace
+
+int CheckNewChallenger() {
+  if (GameMode != GameMode::Arcade || Challenger || SpecialArcade || HumanSide > 1) return 0;
+  const ArcadeProgress& run = SideArcadeProgress[HumanSide];
+  if (run.battleCount != 0 && run.stageIndex >= run.battleCount) return 0;
+  if ((PracticeFlags & 1) || PlayerCredits[0].creditMode != 0) return 0;
+  const int other = 1 - HumanSide;
+  if (!IsNameEntryIdle(other) || !(InputRecords[other].start & kInputPressed) || !PayCredit(other)) return 0;
+  if (GetContinueTimer(other) != 0) {
+    SetPlayerEntry(other, 0, 0);
+    PlayerCredits[other].continueFrames = 0;
+    SideRecords[other].continues = std::min(SideRecords[other].continues + 1, 99);
+    Bookkeeping* b = LoadedBookkeeping;
+    int32_t scratch[4] = {};
+    BookStopwatch(&GamePlayTimer, b ? &b->GAME_COUNT : &scratch[0], b ? &b->GAME_TIME : &scratch[1], true);
+    BookStopwatch(&VsGamePlayTimer, b ? &b->VS_GAME_COUNT : &scratch[2], b ? &b->VS_GAME_TIME : &scratch[3], false);
+  }
+  PlayerCredits[other].playing = 1;
+  StartPlayTimer(&PlayerPlayTimers[other]);
+  StartPlayTimer(&VsGamePlayTimer);
+  return 1;
+}
+
+int (*NewChallengerCheck)() = CheckNewChallenger;
+
+void EnterVersusSelect() {
+  GameMode = GameMode::VsPlayer;
+  Challenger = 2;
+  TwoPlayerEntry = 2;  // the challenger joined during a one-player game
+  if (CurrentScene != SceneId::CharaSelect) ChangeScene(SceneId::CharaSelect);
 }
 
 void CheckBattlePause() {
@@ -196,14 +359,52 @@ void CheckBattlePause() {
       Paused = 1;
       return;
     }
+    if (GameMode == GameMode::Arcade && !HumanWonTheRunsLastRound() && CheckNewChallenger()) {
+      Paused = 1;
+      Challenger = 1;
+      StopVoice();
+      StartChallengerScreen();
+    }
+    return;
+  }
+  if (Challenger == 1) {
+    UpdateChallengerScreen();
+    DrawChallengerScreen();
+    if (IsChallengerScreenDone()) EndReason = 254;
     return;
   }
   const bool start = PauseOwner >= 0 && PauseOwner < 4 && (InputRecords[PauseOwner].start & kInputPressed);
   if (AttractBattle && start) EndReason = 1;
-  // STAND-IN: replaced by the pause and practice menus, which close with Continue
-  // on their first tick (a start of the owner asks the same).
+  if (PauseKind == 1) {
+    // STAND-IN: replaced by the practice menu, which closes with Continue on its
+    // first tick (a start of the owner asks the same).
+    Paused = 0;
+    PauseKind = 0;
+    return;
+  }
+  if (!PauseMenuOpen) {
+    PausePlayer = PauseOwner;
+    InitPauseMenu();
+    PauseMenuOpen = true;
+  }
+  // The owner's start asks the menu to close; button 3 steps the arcade view.
+  PauseCloseRequest = start ? 1 : 0;
+  if (PauseOwner >= 0 && PauseOwner < 4 && (InputRecords[PauseOwner].buttons[3] & kInputPressed) && HumanSide < 2) {
+    ArcadeProgress& run = SideArcadeProgress[HumanSide];
+    run.pauseCycle = (run.pauseCycle + 1) % 8;
+  }
+  TickPauseMenu();
+  if (PauseMenuVisible) DrawSpriteTasks();
+  if (!PauseClosed) return;
+  if (PauseResult == kPauseReturnTitle) {
+    PracticeFlags &= static_cast<uint8_t>(~1u);
+    SetMatchRules();
+    ChangeScene(SceneId::Title);
+  }
   Paused = 0;
   PauseKind = 0;
+  FreePauseMenu();
+  PauseMenuOpen = false;
 }
 
 int RunBattleScene() {
@@ -305,9 +506,13 @@ int FormatBattleTrace(char* out, size_t size) {
 }
 
 void ReleaseBattle() {
-  if (CurrentScene != SceneId::WinResult) FreeStage();
-  ReleaseFighters();
-  for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
+  // The win screen keeps the stage and the fighters for a rematch ("Once Again" enters
+  // the battle again without loading); it releases them when it leads elsewhere.
+  if (CurrentScene != SceneId::WinResult) {
+    FreeStage();
+    ReleaseFighters();
+    for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
+  }
   FlushCellTextureCache();
   BattlePhase = kPhaseSetUp;
   FreeDummyRecording();
@@ -442,8 +647,10 @@ int ExitBattleScene() {
       break;  // the battle restarts
   }
   ChangeScene(next);
-  if (next != SceneId::WinResult) FreeStage();
-  FreeAllPlayerHudTextures();
+  if (next != SceneId::WinResult) {
+    FreeStage();
+    FreeAllPlayerHudTextures();
+  }
   FlushCellTextureCache();
   return 1;
 }
@@ -551,11 +758,13 @@ void SetMatchRules() {
         Difficulty = 4;
         RoundsToWin = 1;
         DamageLevel = 2;
+        if (run.stageIndex >= 0 && run.stageIndex < kStoryBattleRows) NextStageNumber = run.battleTable[run.stageIndex].stage;
       }
       break;
     default:
       break;
   }
+  ApplyRunBattleRules();
 }
 
 int32_t RoundClockStart() {
@@ -613,6 +822,34 @@ void ForActiveFighters(F&& f) {
 }
 
 }  // namespace
+
+bool HasStoryTalk() { return StoryTalkFollows(); }
+
+bool BuildStoryTalkPath(char* buffer, size_t size) {
+  const StoryBattleRow* row = CurrentBattleRow();
+  if (!buffer || size == 0 || !row || row->talk == -1) return false;
+  const int human = HumanSide < 2 ? HumanSide : 0;
+  const CharaListEntry* e = GetCharaListEntry(PlayerSetups[human].character);
+  if (!e) return false;
+  const ArcadeProgress& run = SideArcadeProgress[human];
+  char talk[16] = "";
+  if (row->talk != 0) std::snprintf(talk, sizeof talk, "_%d", row->talk);
+  const int n = std::snprintf(buffer, size, ".\\story\\battle\\%s%s%02d%s.txt", e->Name, run.exVariant ? "Ex" : "",
+                              run.stageIndex + 1, talk);
+  // A path that does not fit is no path.
+  return n > 0 && static_cast<size_t>(n) < size;
+}
+
+void ResetRoundStoryEvent() {
+  StoryEvent = 0;
+  EventDrawOffsetX = EventDrawOffsetY = 0;
+  if (GameMode != GameMode::Arcade || HumanRunFinished()) return;
+  const StoryBattleRow* row = CurrentBattleRow();
+  if (row && row->opponent == kStoryChara) {
+    EventZoomActive = 1;
+    EventZoom = 0.742459f;
+  }
+}
 
 void StartBattle() {
   ClearEffectPools();
@@ -798,7 +1035,6 @@ void RunConditionPassDrawOrder0() {
 }
 
 void RunDrawPass() {
-  constexpr int kStoryChara = 32;
   for (int s = 0; s < kFighterSlots; ++s) {
     PlayerSlot& slot = PlayerSlots[s];
     BattleObject& o = slot.object;
@@ -813,6 +1049,6 @@ void RunFighterFrameEffects() {
   ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
 }
 
-// STAND-IN: replaced by the battle scene's challenger check and versus select.
-int CheckNewChallenger() { return 0; }
-void EnterVersusSelect() {}
+// STAND-IN: replaced by the battle scene's air- and down-recovery modes.
+int32_t AirRecoveryMode = 0;
+int32_t DownRecoveryMode = 0;

@@ -18,8 +18,12 @@ extern uint32_t FadeColour;   // ARGB drawn over the battle while its alpha is s
 extern int32_t ViewOverride;  // non-zero: the camera is not updated
 extern int32_t FighterVisible[4];
 
+// The four fighters' battle sounds stop.
+void StopFighterSounds();
 // The demo's end in an attract battle.
 void DrawAttractOverlay();
+// The opening: the captured last screen in 48-pixel tiles shrinking by IntroFade.
+void DrawIntroTiles();
 // The battle phases: intro, round call, wipes and the fight.
 void RunBattlePhase();
 // The battle's trace line of this frame: clocks, phase, judge, each fighter's pattern,
@@ -28,8 +32,16 @@ void RunBattlePhase();
 int FormatBattleTrace(char* out, size_t size);
 // The line of the last battle frame (also written to the trace file).
 extern char BattleTraceLine[512];
-// The pause and the attract battle's end on a coin or a start.
+// The pause, a challenger joining an arcade game, and the attract battle's end on a
+// coin or a start.
 void CheckBattlePause();
+// 1 when the other player joined a one-player arcade game with a credit this frame
+// (paid, its continue counted, the play time booked, the player playing).
+int CheckNewChallenger();
+// Versus with the joined challenger: the character select follows.
+void EnterVersusSelect();
+// The challenger check the screens call (CheckNewChallenger; tests replace it).
+extern int (*NewChallengerCheck)();
 
 #include <cstdint>
 // STAND-IN: replaced by the battle scene (the spark freeze and spark flag of the
@@ -77,6 +89,13 @@ void SetMatchRules();
 void StartBattle();
 // Six silent update passes that let the fighters' first frames take effect.
 void SettleBattle();
+// The arcade battle's talk before round 0: whether one follows, and its script path
+// (false without a talk or when the path does not fit).
+constexpr size_t kStoryTalkPathChars = 128;
+bool HasStoryTalk();
+bool BuildStoryTalkPath(char* buffer, size_t size);
+// Clears the story event of the round; a battle against the story character zooms.
+void ResetRoundStoryEvent();
 // A fighter slot's round start position.
 void SetStartPosition(int slot);
 // The frames of one round clock second by TimeSpeed; the clock starts at 99 of them.
@@ -92,8 +111,6 @@ void RunFighterFrameEffects();
 // Every active fighter that is shown, and its afterimages.
 void RunDrawPass();
 
-// STAND-IN: replaced by the battle scene's challenger check; no challenger joins.
-int CheckNewChallenger();
-// STAND-IN: replaced by the battle scene's switch to the versus character select;
-// it does nothing.
-void EnterVersusSelect();
+// STAND-IN: replaced by the battle scene's air- and down-recovery modes.
+extern int32_t AirRecoveryMode;
+extern int32_t DownRecoveryMode;

@@ -224,6 +224,15 @@ void CountComboHit(BattleObject* M, const FrameAttack* attack, BattleObject* D) 
   r->currentProration = e.proration;
 }
 
+int CountComboEntryHit(SideBattleRecord* ring) {
+  if (!ring) return 0;
+  ComboLogEntry& e = CurrentEntry(ring);
+  ++e.hits;
+  e.idle = 0;
+  ++ring->totalHits;
+  return e.hits;
+}
+
 void AddComboDamage(SideBattleRecord* ring, int32_t amount) {
   if (!ring || amount == 0) return;
   ComboLogEntry& e = CurrentEntry(ring);

@@ -18,6 +18,9 @@ float SlotStateDamageScale(BattleObject* defender);
 void ApplyProration(int32_t value, BattleObject* attacker, int mode);
 void CountComboHit(BattleObject* attacker, const FrameAttack* attack, BattleObject* defender);
 void AddComboDamage(SideBattleRecord* ring, int32_t amount);
+// A hit counted on the ring's current entry without an attack (throw frames); the
+// entry's hits after it.
+int CountComboEntryHit(SideBattleRecord* ring);
 void NextComboLogEntry(SideBattleRecord* ring);
 int32_t ScoreForDamage(BattleObject* attacker, int32_t damage);
 

@@ -475,13 +475,27 @@ int GrabEffect(const FrameEffectCommand& c, BattleObject* g) {
       break;
     case 1: {
       int32_t d = p[4] ? ComputeDamage(t, g, p[0], 0) : p[0];
-      if (g->side < 2) {
-        ComboRecord& record = SideRecords[g->side].comboRecords[SideRecords[g->side].comboRecordIndex & 1];
+      SideBattleRecord* side = g->side < 2 ? &SideRecords[g->side] : nullptr;
+      bool firstHit = false;
+      if (side) {
+        if (p[1]) firstHit = CountComboEntryHit(side) == 1;
+        AddComboDamage(side, d);
+        ComboRecord& record = side->comboRecords[side->comboRecordIndex & 1];
         record.damage += d;
         record.attackPower += p[0];
+        side->grabDamageTotal += d;
+        side->grabPowerTotal += p[0];
       }
       if (JudgeState == 0) t->life -= d;
+      if (t->side < 2) HudSideState[t->side].lifeFlash = 24;
       ScoreForDamage(g, d);
+      int32_t red = static_cast<int32_t>(GetTypeRow(g->type).VSDamageVal * static_cast<float>(p[5]));
+      if (p[4]) red = ComputeDamage(t, g, red, 1);
+      if (JudgeState == 0) t->redLife = std::max(0, std::max(t->life, t->redLife - red));
+      if (side) {
+        ComboRecord& record = side->comboRecords[side->comboRecordIndex & 1];
+        record.redDamage = firstHit ? red : record.redDamage + red;
+      }
       GiveHitStop(p[2], g, 0);
       GiveHitStop(p[2], t, 0);
       if (p[3] >= 1 && p[3] <= 1499) PlaySound(p[3]);
@@ -725,6 +739,20 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
     case 21:
       SetCameraZoomStep(p[0]);
       break;
+    case 23: {
+      // Turn toward where the line of travel meets the floor line.
+      // The meeting point lies along the velocity when the object moves toward the
+      // line, against it when it moves away.
+      const int64_t floorY = static_cast<int64_t>(p[0]) * 256;
+      if (o->vy == 0 || floorY == o->y) break;
+      const bool toward = (floorY > o->y) == (o->vy > 0);
+      float degrees = 0.0f;
+      VectorToAngle(toward ? o->vx : -o->vx, toward ? o->vy : -o->vy, &degrees, nullptr);
+      int32_t turn = static_cast<int32_t>(degrees / 360.0f * 10000.0f) % 10000;
+      if (o->facing) turn = (10000 - turn) % 10000;
+      o->rotation = turn;
+      break;
+    }
     case 24:
       AddGuardQuality(r, static_cast<float>(Parameter(p[0], p[2])) / 10000.0f);
       break;

@@ -72,9 +72,12 @@ void EffectAt(BattleObject* owner, int number, int32_t x, int32_t y, int32_t fla
   SpawnSystemEffect(owner, number, values);
 }
 
-void ParticlesAt(int number, int32_t x, int32_t y, int facing) {
+// A particle effect at a screen point; `params` (three values, or null) fill the
+// block's entries 2 to 4.
+void ParticlesAt(int number, int32_t x, int32_t y, int facing, const int32_t* params = nullptr) {
   int32_t block[kEffectBlockEntries];
   MakePointBlock(block, CameraX + (x - 320) * 128, CameraY + (y - 432) * 128);
+  if (params) std::copy(params, params + 3, block + 2);
   SpawnParticleEffect(block, number, facing);
 }
 
@@ -496,7 +499,14 @@ int KoVoiceFor(const BattleObject* d) {
 
 int DecideFinishKind(BattleObject* m) {
   BattleObject* root = RootFighter(m);
-  FinishKindLast = static_cast<uint8_t>(GetFinishKind(root ? root->chara : 0, m ? m->pattern : 0));
+  int chara = root ? root->chara : 0;
+  // A point fighter's entry may name another character with CharaNum1, a second
+  // member's with CharaNum2.
+  if (const CharaListEntry* entry = root ? GetCharaListEntry(chara) : nullptr) {
+    int redirect = root->slot < 2 ? entry->CharaNum1 : entry->CharaNum2;
+    if (redirect >= 0) chara = redirect;
+  }
+  FinishKindLast = static_cast<uint8_t>(GetFinishKind(chara, m ? m->pattern : 0));
   return FinishKindLast;
 }
 
@@ -545,6 +555,7 @@ void ApplyHits(BattleObject* d) {
     if (guard == 0) break;
   }
   d->guarding = 0;
+  d->cpuGuardState = 0;
 
   int requestPriority = kFirstRequestPriority;
   float floatSum = 0.0f;
@@ -670,7 +681,7 @@ void ApplyHits(BattleObject* d) {
         if (special) {
           EffectAt(d, 151, px, py, 0, 4096);
         } else {
-          ParticlesAt(HitSparkTable[spark].effect, px, py, d->facing);
+          ParticlesAt(HitSparkTable[spark].effect, px, py, d->facing, HitSparkTable[spark].params);
         }
         sound = SparkSound(a, spark);
       }

@@ -9,9 +9,7 @@
 #include "battle/BuiltinEffects.h"
 #include "battle/StateMachine.h"
 #include "battle/HitApplication.h"
-#include "battle/MatchLoader.h"
-#include "_SrcOld/soundproc.h"
-#include "Dxtools/DirectSoundApp.h"
+#include "battle/BattleScene.h"
 #include "Dxtools/GrpSprite.h"
 #include "arcade/Credits.h"
 #include "scenes/ChallengerScreen.h"
@@ -252,6 +250,8 @@ constexpr int kLosePose = 248;
 constexpr int16_t kPosePriority = 30003;
 constexpr uint8_t kNoPose = 16;
 bool BusySeen[kFighterSlots] = {};
+bool PoseLooped[kFighterSlots] = {};
+int32_t PoseFrame[kFighterSlots] = {};
 
 bool PoseCandidate(const PlayerSlot& s) {
   const BattleObject& f = s.object;
@@ -297,12 +297,6 @@ int32_t FinishingKind() {
   for (const PlayerSlot& s : PlayerSlots)
     if (OnPoint(s) && s.object.finishKind != 0) return s.object.finishKind;
   return 0;
-}
-
-// The four fighters' battle sounds stop.
-void StopFighterSounds() {
-  for (int i = kBattleSoundBase; i < kBattleSoundBase + kFighterSlots * kBattleSoundsPerSlot && i < kSeSlotCount; ++i)
-    if (SeSlots[i]) SeSlots[i]->Stop();
 }
 
 bool HumanArcade() { return GameMode == GameMode::Arcade || GameMode == GameMode::OneRoundArcade; }
@@ -455,14 +449,27 @@ void JudgeRound() {
       if (!WaitDone()) break;
       for (PlayerSlot& s : PlayerSlots)
         if (PoseCandidate(s)) RequestPose(s.object, s.object.side == Winner ? kWinPose : kLosePose);
+      for (int i = 0; i < kFighterSlots; ++i) {
+        PoseLooped[i] = false;
+        PoseFrame[i] = 0;
+      }
       JudgeState = 4;
       JudgeWait = 30;
       break;
     case 4: {
       const bool skip = IsSkipRequested(0);
       int posing = 0;
-      for (const PlayerSlot& s : PlayerSlots)
-        if (PoseCandidate(s) && s.object.pattern != 0 && PatternExists(&s.object, kWinPose)) ++posing;
+      for (int i = 0; i < kFighterSlots; ++i) {
+        const PlayerSlot& s = PlayerSlots[i];
+        if (!PoseCandidate(s) || s.object.pattern == 0 || !PatternExists(&s.object, kWinPose)) continue;
+        // A looping pose has played once when its frame or frame timer goes back: a
+        // decided versus match takes no skip and would wait for it for ever.
+        const bool inPose = s.object.pattern == kWinPose || s.object.pattern == kLosePose;
+        const int32_t at = s.object.frame * 65536 + s.object.frameTimer;
+        if (inPose && at < PoseFrame[i]) PoseLooped[i] = true;
+        PoseFrame[i] = inPose ? at : 0;
+        if (!PoseLooped[i]) ++posing;
+      }
       if (posing == 0 || skip) {
         if (GameMode == GameMode::Practice) {
           JudgeState = 150;

@@ -1,5 +1,6 @@
 #include "battle/StateMachine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "battle/FrameEffects.h"
 #include "battle/GuardShield.h"
 #include "battle/HitApplication.h"
+#include "battle/ObjectDrawing.h"
 #include "battle/PartnerControl.h"
 #include "battle/VectorTable.h"
 #include "scenes/BattleServices.h"
@@ -115,6 +117,9 @@ void SystemEffect(BattleObject* o, int type, int32_t a, int32_t b, int32_t c, in
 bool StepHasFlag(const BattleObject* o, uint32_t mask) {
   return o->reactionRow != 255 && HasVectorFlag(o->reactionRow, o->reactionStep, mask);
 }
+
+// The lock under which the system actions do nothing but stand the fighter down.
+bool SystemActionsLocked(const BattleObject* o) { return PreFightLock == 2 || o->actionLocked; }
 
 }  // namespace
 
@@ -326,7 +331,7 @@ void ApplyPatternRequest(BattleObject* o) {
   }
   if (o->pattern >= 35 && o->pattern <= 37) o->turnTimer = 3;
 
-  if ((oldCancel == 1 || oldCancel == 2) && o->reactionTimer == 0 && !jumped) {
+  if ((oldCancel == 1 || oldCancel == 2) && o->reactionTimer == 0 && !SystemActionsLocked(o) && !jumped) {
     AddStrain(o, 90, oldCancel == 1 ? 5460 : 7280);
   } else {
     o->cancelOverride = 0;
@@ -761,6 +766,7 @@ void SetUpFrameMotion(BattleObject* o) {
   if (o->landedFlag) {
     o->inertiaVx = 0;
     o->inertiaPending = 0;
+    if (o->reactionTimer < 0 && xMode == 1 && yMode == 1) --o->reactionTimer;
   }
   if (o->frameChange == 2 || !(s.ASF0 & 0x80000000u)) {
     int sign = Sign(o);
@@ -849,13 +855,19 @@ int StorePreviousPosition(BattleObject* o) {
 int GetWallContact(const BattleObject* o) { return o->x >= kStageEdge ? 1 : o->x < -(kStageEdge - 1) ? 2 : 0; }
 
 int32_t GetStageEdgeOverlap(BattleObject* o) {
-  if (o->x > kStageEdge) {
-    o->wallSide = 1;
-    return kStageEdge - o->x;
+  // A held object widens the pair to whichever of the two reaches further out.
+  int32_t right = o->x, left = o->x;
+  if (o->attachedObject && o->attachedFlag) {
+    right = std::max(right, o->attachedObject->x);
+    left = std::min(left, o->attachedObject->x);
   }
-  if (o->x < -kStageEdge) {
+  if (right > kStageEdge) {
+    o->wallSide = 1;
+    return kStageEdge - right;
+  }
+  if (left < -kStageEdge) {
     o->wallSide = 2;
-    return -kStageEdge - o->x;
+    return -kStageEdge - left;
   }
   return 0;
 }
@@ -923,6 +935,20 @@ void CorrectLandingPosition(BattleObject* o, int32_t dx, int32_t dy, bool pushed
   o->x += static_cast<int32_t>(std::trunc(ratio * static_cast<float>(dx))) - dx;
 }
 
+// The held object sits on the holder's parts point and, with a non-negative angle
+// offset, takes that point's angle in 1/10000 turn.
+static void FollowHolderPartsPoint(const BattleObject* holder, BattleObject* held) {
+  int32_t x = 0, y = 0;
+  if (!GetPartsPoint(holder, holder->attachBase, &x, &y)) return;
+  held->x = x;
+  held->y = y;
+  float degrees = 0.0f;
+  if (holder->attachSpeed >= 0 && GetPartsAngle(holder, holder->attachBase, &degrees)) {
+    int32_t turn = static_cast<int32_t>(std::trunc(degrees / 360.0f * 10000.0f)) % 10000;
+    held->rotation = turn < 0 ? turn + 10000 : turn;
+  }
+}
+
 int MoveObject(BattleObject* o) {
   if (o->heldByThrow || Paused == 1 || (Freeze && !CanObjectAct(o)) || o->hitStop) return 0;
   const FrameStatus& s = CurrentStatus(o);
@@ -964,6 +990,7 @@ int MoveObject(BattleObject* o) {
     held->y += o->y - oldY;
     if (o->landedThisFrame) held->y = 0;
   }
+  if (o->attachMode == 200 && o->attachedObject) FollowHolderPartsPoint(o, o->attachedObject);
   return o->x != oldX || o->y != oldY ? 1 : 0;
 }
 

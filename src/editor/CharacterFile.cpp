@@ -435,4 +435,8 @@ bool WriteGraphicsList(CharacterStore& store, const char* path) {
 
 void SetUploadGraphics(UploadGraphicsFn fn) { g_upload = fn; }
 
+void RunUploadGraphics(CharacterStore& store) {
+  if (g_upload) g_upload(store);
+}
+
 }  // namespace editor

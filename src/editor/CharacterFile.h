@@ -139,5 +139,7 @@ bool WriteGraphicsList(CharacterStore& store, const char* path);
 // is installed a load uploads nothing.
 using UploadGraphicsFn = int (*)(CharacterStore& store);
 void SetUploadGraphics(UploadGraphicsFn fn);
+// Runs the installed upload (nothing without one).
+void RunUploadGraphics(CharacterStore& store);
 
 }  // namespace editor

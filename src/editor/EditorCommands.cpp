@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "editor/BulkEdit.h"
 #include "editor/ControlIds.h"
+#include "editor/DataTools.h"
 #include "editor/EditorGraphics.h"
 #include "editor/EditorState.h"
 #include "editor/FramePreview.h"
 #include "editor/GraphicsUpload.h"
+#include "editor/PatternFile.h"
 #include "editor/Playback.h"
 #include "editor/SurfaceSlots.h"
 
@@ -114,38 +117,26 @@ void StartPlayback(DialogControls&) {
 
 void WaitForPlaybackToEnd() { StopPlayback(true); }
 
-int SavePatternFile(UiWindow) {
-  // STAND-IN: replaced by the pattern file writer (SAVE ANI)
-  return 0;
+int SavePatternFile(UiWindow owner) { return SavePatternFile(Store(), owner); }
+
+int LoadPatternFile(UiWindow owner) { return LoadPatternFile(Store(), owner); }
+
+int LoadPartsFile(UiWindow owner) { return LoadPartsFile(Store(), owner); }
+
+int LoadCgFile(UiWindow owner) { return LoadCgFile(Store(), owner); }
+
+void LoadPaletteSet(DialogControls& d) {
+  LoadPaletteSet(Store(), GetDialogInt(d, main101::kPaletteNumber, true));
 }
 
-int LoadPatternFile(UiWindow) {
-  // STAND-IN: replaced by the pattern file reader with its relink (LOAD ANI)
-  return 0;
+int RunToolsDialog(DialogControls& d) {
+  ToolsDialog dialog(Store());
+  return d.RunModal(kToolsDialogResource, dialog);
 }
 
-int LoadPartsFile(UiWindow) {
-  // STAND-IN: replaced by the parts file load with its relink (LOAD PT)
-  return 0;
-}
-
-int LoadCgFile(UiWindow) {
-  // STAND-IN: replaced by the sprite-cut file load with its relink (LOAD CG)
-  return 0;
-}
-
-void LoadPaletteSet(DialogControls&) {
-  // STAND-IN: replaced by the palette set load (PalChange)
-}
-
-int RunToolsDialog(DialogControls&) {
-  // STAND-IN: replaced by the data tools dialog
-  return 0;
-}
-
-int RunBulkEditDialog(DialogControls&) {
-  // STAND-IN: replaced by the bulk edit dialog
-  return 0;
+int RunBulkEditDialog(DialogControls& d) {
+  BulkEditDialog dialog(Store(), State());
+  return d.RunModal(kBulkEditDialogResource, dialog);
 }
 
 }  // namespace editor

@@ -40,6 +40,47 @@ extern const char kGroupGuardAttribute[];  // "ガード属性"
 extern const char kGroupWhiff[];           // "空振り条件"
 extern const char kGroupHitVector[];       // "HITベクトル"
 extern const char kGroupGuardVector[];     // "ガードベクトル"
+// Graphics loading, the bulk edit, tools and compare dialogs, the compare
+// report's line formats (readable forms in EditorTexts.cpp).
+extern const char kMsgNotGraphicsData[];
+extern const char kMsgWrongVersion[];
+extern const char kBulkEditTitle[];
+extern const char kToolsTitle[];
+extern const char kCompareTitle[];
+extern const char kGroupBulkOffset[];
+extern const char kCmpHeaderFile1[];
+extern const char kCmpHeaderFile2[];
+extern const char kCmpPatternNames[];
+extern const char kCmpPatternName[];
+extern const char kCmpPatternAdded[];
+extern const char kCmpPatternDeleted[];
+extern const char kCmpFrameCount[];
+extern const char kCmpGraphic[];
+extern const char kCmpWait[];
+extern const char kCmpVectors[];
+extern const char kCmpVectorValues[];
+extern const char kCmpStance[];
+extern const char kCmpNormalCancel[];
+extern const char kCmpSpecialCancel[];
+extern const char kCmpCanAct[];
+extern const char kCmpFlags[];
+extern const char kCmpOverlapAdded[];
+extern const char kCmpOverlapGone[];
+extern const char kCmpOverlapChanged[];
+extern const char kCmpHurtAdded[];
+extern const char kCmpHurtGone[];
+extern const char kCmpHurtChanged[];
+extern const char kCmpClashAdded[];
+extern const char kCmpClashGone[];
+extern const char kCmpClashChanged[];
+extern const char kCmpAttackAdded[];
+extern const char kCmpAttackGone[];
+extern const char kCmpAttackChanged[];
+extern const char kCmpPower[];
+extern const char kCmpGuardReduction[];
+extern const char kCmpHitFlags[];
+extern const char kCmpCorrection[];
+extern const char kCmpSame[];
 
 // Default names of the 256 patterns (40 named, the rest empty).
 extern const char* const kDefaultPatternNames[256];
@@ -91,5 +132,13 @@ extern const ControlText kFlagEditorCaptions[];
 extern const int kFlagEditorCaptionsCount;
 extern const ControlText kNameEditCaptions[];
 extern const int kNameEditCaptionsCount;
+extern const ControlText kBulkEditCaptions[];
+extern const int kBulkEditCaptionsCount;
+extern const ControlText kBulkEditLabels[];
+extern const int kBulkEditLabelsCount;
+extern const ControlText kToolsCaptions[];
+extern const int kToolsCaptionsCount;
+extern const ControlText kCompareCaptions[];
+extern const int kCompareCaptionsCount;
 
 }  // namespace editor

@@ -1,4 +1,5 @@
 #include "scenes/SceneManager.h"
+#include "scenes/RunBattle.h"
 
 #include <cstdio>
 
@@ -19,6 +20,7 @@
 #include "arcade/GameSettings.h"
 #include "arcade/PlayTimer.h"
 #include "battle/BattleScene.h"
+#include "battle/BattlePools.h"
 #include "battle/MatchLoader.h"
 #include "battle/BuiltinEffects.h"
 #include "battle/Stage.h"
@@ -246,6 +248,7 @@ void ApplySoundVolumes() {
 }
 
 int DispatchScene() {
+  StepRunBattle();
   int32_t current = static_cast<int32_t>(CurrentScene);
   if (PreviousScene == -1) {
     PreviousScene = current;
@@ -364,6 +367,9 @@ void ReleaseCommonData() {
   FontExTexture = nullptr;
 
   if (CommonResourcesLoaded) {
+    // Fighters still loaded when the program ends (in a battle or on the win screen).
+    ReleaseFighters();
+    for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
     ReleaseShaderTechniques();
     FreeCellTextureCache();
     FreeContinueScreen();

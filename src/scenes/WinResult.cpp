@@ -43,7 +43,6 @@
 
 WinResultState WinResult{};
 WinPresentation WinShow{};
-int (*WinNewChallengerCheck)() = CheckNewChallenger;
 void (*WinVersusSelectEntry)() = EnterVersusSelect;
 
 namespace {
@@ -308,7 +307,7 @@ void RunWaiting(bool input, bool pressed) {
   const bool remain = run.stageIndex + 1 < run.battleCount || WinResult.challengerBattleDone;
   const bool mode = GameMode == GameMode::VsPlayer ||
                     (GameMode == GameMode::Arcade && (!HumanLost || IsHiddenChallengerPending()));
-  if (mode && remain && WinNewChallengerCheck && WinNewChallengerCheck()) {
+  if (mode && remain && NewChallengerCheck && NewChallengerCheck()) {
     StopVoice();
     StartChallengerScreen();
     SetSubState(kWinChallenger);

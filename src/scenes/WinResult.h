@@ -82,6 +82,6 @@ int IsHiddenChallengerPending();
 // has enough special finishes (the flag is set), else 0.
 int CheckArcadeChallenger();
 
-// The challenger hooks the waiting state calls; tests may replace them.
-extern int (*WinNewChallengerCheck)();
+// The versus entry the waiting state calls (EnterVersusSelect; tests replace it);
+// the challenger check is the battle's NewChallengerCheck.
 extern void (*WinVersusSelectEntry)();

@@ -12,17 +12,6 @@ using testsupport::GameRun;
 using testsupport::GameRunPlan;
 using testsupport::TempDir;
 
-// How many distinct colours a capture holds, counted over a coarse grid.
-int DistinctColours(const std::vector<uint32_t>& px) {
-  std::vector<uint32_t> seen;
-  for (size_t i = 0; i < px.size(); i += 97) {
-    uint32_t c = px[i] & 0xF0F0F0u;
-    bool found = false;
-    for (uint32_t s : seen) found = found || s == c;
-    if (!found) seen.push_back(c);
-  }
-  return static_cast<int>(seen.size());
-}
 
 TEST(SampleBoot, ReachesTheTitleWithItsPictures) {
   TempDir dir;
@@ -39,8 +28,8 @@ TEST(SampleBoot, ReachesTheTitleWithItsPictures) {
   std::vector<uint32_t> logo, title;
   ASSERT_TRUE(r.capture(900, &w, &h, &logo));
   ASSERT_TRUE(r.capture(2590, &w, &h, &title));
-  EXPECT_GT(DistinctColours(logo), 1) << "the logo capture is one flat colour";
-  EXPECT_GT(DistinctColours(title), 8) << "the title capture shows no picture";
+  EXPECT_GT(testsupport::GfxDistinctColours(logo), 1) << "the logo capture is one flat colour";
+  EXPECT_GT(testsupport::GfxDistinctColours(title), 8) << "the title capture shows no picture";
 }
 
 }  // namespace

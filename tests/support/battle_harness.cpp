@@ -15,10 +15,13 @@
 #include "battle/BattleState.h"
 #include "battle/CharaList.h"
 #include "battle/MatchLoader.h"
+#include "battle/StateMachine.h"
 #include "formats/battle_tables_writer.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/PlayerSetup.h"
+#include "scenes/RunBattle.h"
 #include "scenes/SceneManager.h"
+#include "support/battle_objects.h"
 #include "support/gfx_test_graphics.h"
 #include "support/test_env.h"
 #include "support/test_fighter.h"
@@ -83,8 +86,9 @@ kvt6::File HarnessFighterData(const HarnessFighterPlan& plan) {
                                                     Frame(static_cast<uint16_t>(a.recovery), kEndJump, 0)}));
   // Frame 0 of pattern 0 is where a pattern without a follow-up returns.
   auto pose = [&](int number) {
-    file.patterns.push_back(
-        Pattern(number, {Frame(static_cast<uint16_t>(plan.poseFrames), kEndJump, 0, kPatternStand)}));
+    const uint16_t frames = static_cast<uint16_t>(plan.poseFrames);
+    file.patterns.push_back(Pattern(number, {plan.loopPoses ? Frame(frames, kEndLoop, 0)
+                                                            : Frame(frames, kEndJump, 0, kPatternStand)}));
   };
   if (plan.intro) pose(50);
   if (plan.winPose) pose(52);
@@ -174,28 +178,20 @@ BattleHarness::BattleHarness(const BattleHarnessPlan& plan) : env_(std::make_uni
   g.Difficulty = plan.difficulty;
   LoadedSettings = &g;
 
-  GameMode = plan.mode;
-  HumanSide = static_cast<uint8_t>(plan.humanSide);
-  AttractBattle = 0;
   PracticeFlags = 0;
-  Challenger = 0;
-  InitArcadeProgress();
   std::memset(PlayerSlots, 0, sizeof PlayerSlots);
   std::memset(SideRecords, 0, sizeof SideRecords);
   std::memset(InputRecords, 0, sizeof InputRecords);
   for (PlayerCreditState& p : PlayerCredits) p = {};
-  PlayerCredits[0].playing = PlayerCredits[1].playing = 1;
-  MatchSlotSetup setups[4] = {};
+  RunBattleSetup match;
+  match.mode = plan.mode;
+  match.humanSide = plan.humanSide;
   for (int s = 0; s < 4; ++s) {
-    const int side = s & 1;
     const bool used = s < 2 || plan.secondMembers;
-    PlayerSetups[s] = {};
-    PlayerSetups[s].controller = plan.controllers[side];
-    PlayerSetups[s].character = used ? side + 1 : -1;
-    PlayerSetups[s].playerIndex = side;
-    PlayerSetups[s].sizePercent = 100;
-    setups[s] = {plan.controllers[side], s >> 1, used ? side + 1 : -1, 0, side, 0};
+    match.players[s] = {used ? (s & 1) + 1 : -1, plan.controllers[s & 1], s >> 1, 0};
   }
+  MatchSlotSetup setups[4] = {};
+  ApplyRunBattlePlayers(match, setups);
   ResetMatchState();
   SeedRandomStream(plan.seed, kGlobalRandomStream);
   RandomDrawCount = 0;
@@ -211,6 +207,9 @@ BattleHarness::BattleHarness(const BattleHarnessPlan& plan) : env_(std::make_uni
 
 BattleHarness::~BattleHarness() {
   if (!released_) ReleaseBattle();
+  // A battle left for the win screen keeps its fighters, as the program's end would find them.
+  ReleaseFighters();
+  for (int s = 0; s < kFighterSlots; ++s) ReleasePlayerSounds(s);
   FreeBattleCommonData();
   FreeCellTextureCache();
   LoadedSettings = env_->previousSettings;
@@ -269,6 +268,35 @@ int BattleHarness::RunUntilLeft(int maxFrames) {
   const int start = frame_;
   while (!released_ && frame_ - start < maxFrames) Step();
   return frame_ - start;
+}
+
+int BattleHarness::FillEffectObjects(int effects) {
+  int placed = 0;
+  for (; placed < effects; ++placed) {
+    EffectObjectSlot* slot = AllocEffectObjectSlot();
+    if (!slot || !SharedEffectData.data) break;
+    BattleObject* o = PlaceSharedEffect(slot, &PlayerSlots[placed & 1].object, 0);
+    o->drawPriority = 100;
+    o->x = (placed % 40 - 20) * 2000;
+    o->y = -(placed % 25) * 1000;
+  }
+  return placed;
+}
+
+int BattleHarness::FillParticles(int particles) {
+  int placed = 0;
+  for (EffectParticle& p : EffectParticles) {
+    if (placed >= particles) break;
+    if (p.inUse) continue;
+    p = {};
+    p.inUse = 1;
+    p.type = static_cast<int16_t>(1 + placed % 8);
+    p.life = p.lifeMax = 30000;
+    p.x = (placed % 64 - 32) * 1000;
+    p.y = -(placed % 50) * 500;
+    ++placed;
+  }
+  return placed;
 }
 
 int BattleHarness::FindTrace(const std::string& text) const {

@@ -32,6 +32,7 @@ struct HarnessFighterPlan {
   bool winPose = false;   // pattern 52
   bool losePose = false;  // pattern 248
   int poseFrames = 30;
+  bool loopPoses = false;  // the poses loop instead of returning to pattern 0
 };
 kvt6::File HarnessFighterData(const HarnessFighterPlan& plan);
 
@@ -86,6 +87,11 @@ class BattleHarness {
   const std::vector<std::string>& trace() const { return trace_; }
   // The first trace line holding `text`, or -1.
   int FindTrace(const std::string& text) const;
+  // Fills the effect-object pool with up to `effects` objects running the shared
+  // effect data (owned by the fighters in turn) and the particle pool with up to
+  // `particles` long-lived particles; the numbers placed.
+  int FillEffectObjects(int effects);
+  int FillParticles(int particles);
   // The scene the battle left for (0 while it runs).
   int32_t nextScene() const { return nextScene_; }
 

@@ -124,10 +124,9 @@ inline BattleObject* BattleTestWorld::AddFighter(int slot, const kvt6::File& fil
   return &s.object;
 }
 
-inline BattleObject* BattleTestWorld::AddEffect(const kvt6::File& file, BattleObject* owner, int pattern) {
-  if (!SharedEffectData.data) SharedEffectData.data = battleobjects_detail::LoadData(file, kvt6::Form::Pooled);
-  EffectObjectSlot* slot = AllocEffectObjectSlot();
-  if (!slot || !SharedEffectData.data) return nullptr;
+// A taken effect-object slot made an effect running the shared effect data, owned
+// by `owner` (may be null), on `pattern`.
+inline BattleObject* PlaceSharedEffect(EffectObjectSlot* slot, BattleObject* owner, int pattern) {
   BattleObject& o = slot->object;
   o.kind = kObjectEffect;
   o.dataId = kSharedEffectDataId;
@@ -142,8 +141,15 @@ inline BattleObject* BattleTestWorld::AddEffect(const kvt6::File& file, BattleOb
     o.spawner = owner;
     o.rootOwner = owner;
   }
-  Show(&o, pattern);
+  BattleTestWorld::Show(&o, pattern);
   return &o;
+}
+
+inline BattleObject* BattleTestWorld::AddEffect(const kvt6::File& file, BattleObject* owner, int pattern) {
+  if (!SharedEffectData.data) SharedEffectData.data = battleobjects_detail::LoadData(file, kvt6::Form::Pooled);
+  EffectObjectSlot* slot = AllocEffectObjectSlot();
+  if (!slot || !SharedEffectData.data) return nullptr;
+  return PlaceSharedEffect(slot, owner, pattern);
 }
 
 inline void BattleTestWorld::Step(BattleObject* object, int times) {

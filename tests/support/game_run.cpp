@@ -96,6 +96,10 @@ GameRun RunGame(const TempDir& dir, const GameRunPlan& plan) {
   MirrorTree(plan.dataDir.empty() ? SampleDataDir() : plan.dataDir, r.folder);
   CopyTree(SourceDir() + "/data", r.folder);
   for (const auto& [relative, bytes] : plan.files) WriteOver(r.folder, relative, bytes);
+  for (const std::string& relative : plan.removeFiles) {
+    std::error_code ec;
+    fs::remove(fs::path(r.folder) / relative, ec);
+  }
 
   std::string ini = "[Run]\r\nWindowed=1\r\n";
   ini += "EndAfterFrames=" + std::to_string(plan.endAfterFrames) + "\r\n";

@@ -31,6 +31,8 @@ struct GameRunPlan {
   std::string boardSections;        // more board.ini text after [Run]
   // Files written into the run folder (relative path, bytes), over the data's own.
   std::vector<std::pair<std::string, std::string>> files;
+  // Files of the data taken out of the run folder (relative paths).
+  std::vector<std::string> removeFiles;
   std::vector<std::string> args;    // command-line arguments
   std::vector<std::string> env;     // more environment entries
   int timeoutSeconds = 300;

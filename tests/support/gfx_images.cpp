@@ -131,4 +131,15 @@ std::string GfxCompareGolden(const std::string& name, int width, int height, con
   return report;
 }
 
+int GfxDistinctColours(const std::vector<uint32_t>& argb) {
+  std::vector<uint32_t> seen;
+  for (size_t i = 0; i < argb.size(); i += 97) {
+    uint32_t c = argb[i] & 0xF0F0F0u;
+    bool found = false;
+    for (uint32_t s : seen) found = found || s == c;
+    if (!found) seen.push_back(c);
+  }
+  return static_cast<int>(seen.size());
+}
+
 }  // namespace testsupport

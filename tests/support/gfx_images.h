@@ -17,6 +17,9 @@ bool GfxReadPng(const std::string& path, int* width, int* height, std::vector<ui
 
 // Colour helpers for pixel checks.
 inline int GfxChannel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFFu); }
+// How many distinct colours (4 bits a channel) a picture holds, counted over a
+// coarse grid of its pixels: a flat or blank capture has one.
+int GfxDistinctColours(const std::vector<uint32_t>& argb);
 // True when every channel of the two colours differs by at most `tolerance`.
 bool GfxNear(uint32_t a, uint32_t b, int tolerance = 1);
 std::string GfxHex(uint32_t c);

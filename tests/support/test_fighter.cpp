@@ -87,6 +87,7 @@ void WriteTestFighter(const std::string& root, const TestFighterPlan& plan) {
     WriteGameFile(root, folder + stem + "_" + std::to_string(plan.dataNumber) + "_c.txt",
                   WriteCommandFileText(*plan.commands));
   }
+  if (plan.cpu) WriteGameFile(root, ".\\data\\" + stem + ".cpf", WriteCpfFile(*plan.cpu));
   if (!plan.palettes.empty()) {
     std::vector<std::vector<uint8_t>> palettes;
     for (const auto& c : plan.palettes) palettes.push_back(FlatPalette(c[0], c[1], c[2]));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/command_file_writer.h"
+#include "formats/cpf_writer.h"
 #include "formats/kvt6_writer.h"
 
 namespace testsupport {
@@ -31,6 +32,8 @@ struct TestFighterPlan {
   std::optional<kvt6::File> data;
   // The command file ("<stem>_<n>_c.txt" beside the project); none when empty.
   std::optional<CommandFilePlan> commands;
+  // The computer-player file (".\data\<stem>.cpf"); none when empty.
+  std::optional<CpfFilePlan> cpu;
   // The character select's preview instead: project ".\data\_csel\csel_<stem>.txt"
   // with its files and "<stem>.pal" in that folder.
   bool selectPreview = false;

@@ -27,8 +27,13 @@ def table(name, entries, size=None):
     return '\n'.join(lines)
 
 
+def readable(text):
+    # Line ends and tabs shown as escapes, so the comment stays on its line.
+    return text.replace('\r', '\\r').replace('\n', '\\n').replace('\t', '\\t')
+
+
 def scalar(name, text):
-    return 'const char %s[] = %s;  // %s' % (name, c_literal(text), text)
+    return 'const char %s[] = %s;  // %s' % (name, c_literal(text), readable(text))
 
 
 MESSAGES = [
@@ -67,6 +72,46 @@ MESSAGES = [
     ('kGroupWhiff', '空振り条件'),
     ('kGroupHitVector', 'HITベクトル'),
     ('kGroupGuardVector', 'ガードベクトル'),
+    ('kMsgNotGraphicsData', 'グラフィックデータじゃない'),
+    ('kMsgWrongVersion', 'バージョン違い'),
+    ('kBulkEditTitle', '手抜き'),
+    ('kToolsTitle', 'データツール'),
+    ('kCompareTitle', 'ファイル比較'),
+    ('kGroupBulkOffset', 'Offset値一括変更'),
+    # The compare report; each piece begins its own line.
+    ('kCmpHeaderFile1', '\r\n比較ファイル1：%s'),
+    ('kCmpHeaderFile2', '\r\n比較ファイル2：%s'),
+    ('kCmpPatternNames', '\r\n■Pattern%03d： %s <-> %s'),
+    ('kCmpPatternName', '\r\n■Pattern%03d： %s'),
+    ('kCmpPatternAdded', '\r\n\t※パターンが新規に追加されています'),
+    ('kCmpPatternDeleted', '\r\n\t※パターンが削除されています'),
+    ('kCmpFrameCount', '\r\n\tフレーム枚数に違いがあります  %d <-> %d'),
+    ('kCmpGraphic', '\r\n\t >Frame_%03d グラフィックに違いがあります  %s <-> %s'),
+    ('kCmpWait', '\r\n\t >Frame_%03d フレームウェイトに違いがあります  %d <-> %d'),
+    ('kCmpVectors', '\r\n\t >Frame_%03d ベクトル設定に違いがあります'),
+    ('kCmpVectorValues', '\r\n\t\t VX:%d VY:%d AddX:%d AddY:%d <-> VX:%d VY:%d AddX:%d AddY:%d'),
+    ('kCmpStance', '\r\n\t >Frame_%03d 状態に違いがあります  %s <-> %s'),
+    ('kCmpNormalCancel', '\r\n\t >Frame_%03d 通常キャンセルに違いがあります  %s <-> %s'),
+    ('kCmpSpecialCancel', '\r\n\t >Frame_%03d 必殺技キャンセルに違いがあります  %s <-> %s'),
+    ('kCmpCanAct', '\r\n\t >Frame_%03d 行動可能状態に違いがあります  %d <-> %d'),
+    ('kCmpFlags', '\r\n\t >Frame_%03d 特殊フラグに違いがあります'),
+    ('kCmpOverlapAdded', '\r\n\t >Frame_%03d 重なり判定が新規追加されています'),
+    ('kCmpOverlapGone', '\r\n\t >Frame_%03d 重なり判定が消滅しています'),
+    ('kCmpOverlapChanged', '\r\n\t >Frame_%03d 重なり判定に変化がありました'),
+    ('kCmpHurtAdded', '\r\n\t >Frame_%03d 喰らい判定が新規追加されています'),
+    ('kCmpHurtGone', '\r\n\t >Frame_%03d 喰らい判定が消滅しています'),
+    ('kCmpHurtChanged', '\r\n\t >Frame_%03d 喰らい判定に変化がありました'),
+    ('kCmpClashAdded', '\r\n\t >Frame_%03d 相殺判定が新規追加されています'),
+    ('kCmpClashGone', '\r\n\t >Frame_%03d 相殺判定が消滅しています'),
+    ('kCmpClashChanged', '\r\n\t >Frame_%03d 相殺判定に変化がありました'),
+    ('kCmpAttackAdded', '\r\n\t >Frame_%03d 攻撃判定が新規追加されています'),
+    ('kCmpAttackGone', '\r\n\t >Frame_%03d 攻撃判定が消滅しています'),
+    ('kCmpAttackChanged', '\r\n\t >Frame_%03d 攻撃判定に変化がありました'),
+    ('kCmpPower', '\r\n\t >Frame_%03d 攻撃力に違いがあります  %d <-> %d'),
+    ('kCmpGuardReduction', '\r\n\t >Frame_%03d VS攻撃力に違いがあります  %d <-> %d'),
+    ('kCmpHitFlags', '\r\n\t >Frame_%03d ヒット属性フラグに違いがあります'),
+    ('kCmpCorrection', '\r\n\t >Frame_%03d 補整値に違いがあります  %s%d%% <-> %s%d%%'),
+    ('kCmpSame', '\r\n\t---同じでした---'),
 ]
 
 DEFAULT_NAMES = {
@@ -195,6 +240,28 @@ CELL_CAPTIONS = [(1187, "Add"), (1188, "Insert"), (1189, "Change"), (1, "OK"), (
                  (3, "Clear")]
 FLAG_CAPTIONS = [(1142, "10"), (1143, "16"), (1144, "2")]
 NAME_CAPTIONS = [(1, "OK"), (2, "ｷｬﾝｾﾙ"), (1162, "Default")]
+BULK_CAPTIONS = [
+    (1161, "全てのアニメに対して処理"), (1155, "GO"), (1156, "GO"), (1172, "GO"), (1157, "GO"),
+    (1158, "GO"), (1159, "GO"), (1160, "GO"), (1164, "GO"), (1163, "GO"), (1167, "GO"),
+    (1165, "GO"), (1162, "GO"), (1191, "アニメ補間"), (1192, "行動可能"),
+    (1166, "判定Paste"), (1169, "重なり判定Paste"), (1170, "喰らい判定Paste"),
+    (1171, "攻撃判定Paste"), (1168, "IF Paste"), (1152, "パラメータ自動初期化"),
+    (1260, "技情報初期化"), (1, "OK"), (2, "ｷｬﾝｾﾙ"),
+]
+BULK_LABELS = [
+    (1153, "OffsetX Plus"), (1110, "OffsetY Plus"), (1111, "Wait Plus"), (1044, "状態"),
+    (1045, "喰らい判定"), (1047, "アニメフラグ"), (1112, "着地時JP"), (1048, "半透明"),
+    (1113, "深度"), (1114, "減衰値"), (1071, "優先度"), (1178, "表示変換"), (1254, "角度"),
+    (1115, "拡大X"), (1116, "減衰値"), (1117, "拡大Y"), (1118, "減衰値"),
+]
+TOOLS_CAPTIONS = [
+    (1255, "データの分解"), (1257, "dofまとめて履き出し"), (1258, "CGリストまとめて履き出し"),
+    (1259, "ｘ"), (1260, "ファイル比較"), (1, "OK"), (2, "ｷｬﾝｾﾙ"),
+]
+COMPARE_CAPTIONS = [
+    (1271, "File1: (old)"), (1272, "取得"), (1273, "File2: (new)"), (1274, "取得"),
+    (1, "OK"), (2, "ｷｬﾝｾﾙ"),
+]
 
 
 def id_table(name, entries):
@@ -254,7 +321,11 @@ for name, entries in [('kMainDialogCaptions', MAIN_CAPTIONS),
                       ('kAttackDialogLabels', ATTACK_LABELS),
                       ('kCellSelectCaptions', CELL_CAPTIONS),
                       ('kFlagEditorCaptions', FLAG_CAPTIONS),
-                      ('kNameEditCaptions', NAME_CAPTIONS)]:
+                      ('kNameEditCaptions', NAME_CAPTIONS),
+                      ('kBulkEditCaptions', BULK_CAPTIONS),
+                      ('kBulkEditLabels', BULK_LABELS),
+                      ('kToolsCaptions', TOOLS_CAPTIONS),
+                      ('kCompareCaptions', COMPARE_CAPTIONS)]:
     print(id_table(name, entries))
     print()
 print('}  // namespace editor')

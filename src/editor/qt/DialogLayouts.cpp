@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include "editor/BulkEdit.h"
 #include "editor/ControlIds.h"
+#include "editor/DataTools.h"
 #include "editor/EditorTexts.h"
 #include "editor/qt/QtDialog.h"
 
@@ -268,6 +270,100 @@ void BuildNameEdit(QtDialog& dlg) {
   l.Button(kIdCancel, 322, 40, 90);
 }
 
+void BuildBulkEdit(QtDialog& dlg) {
+  using namespace bulk110;
+  dlg.setFixedSize(560, 436);
+  Layout l{dlg, kBulkEditCaptions, kBulkEditCaptionsCount, kBulkEditLabels, kBulkEditLabelsCount};
+  dlg.AddGroup(kGroupBulkOffset, 4, 4, 552, 48);
+  l.Edit(kOffsetXPlus, 12, 24, 50, 90);
+  l.Edit(kOffsetYPlus, 160, 24, 50, 90);
+  l.Edit(kWaitPlus, 308, 24, 50, 80);
+  l.Button(kGoOffsets, 470, 22, 60);
+  // One row a field: its controls, then its "GO".
+  int y = 60;
+  const int go = 470;
+  auto row = [&] { int r = y; y += 26; return r; };
+  int r = row();
+  l.Combo(kStanceList, 12, r, 120, 90);
+  l.Button(kGoStance, go, r, 60);
+  r = row();
+  l.Combo(kHurtStateList, 12, r, 120, 90);
+  l.Button(kGoHurtState, go, r, 60);
+  r = row();
+  l.Combo(kAnimeFlagList, 12, r, 160, 90);
+  l.Button(kGoAnimeFlag, go, r, 60);
+  r = row();
+  l.Edit(kLandingJump, 12, r, 50, 90);
+  l.Button(kGoLandingJump, go, r, 60);
+  r = row();
+  l.Combo(kBlendList, 12, r, 80, 90);
+  l.Edit(kBlendDepth, 190, r, 50, 50);
+  l.Edit(kBlendDecay, 300, r, 50, 60);
+  l.Button(kGoBlend, go, r, 60);
+  r = row();
+  l.Combo(kPriorityList, 12, r, 120, 90);
+  l.Button(kGoPriority, go, r, 60);
+  r = row();
+  l.Combo(kTransformList, 12, r, 120, 90);
+  l.Edit(kRotation, 300, r, 50, 60);
+  l.Button(kGoTransform, go, r, 60);
+  r = row();
+  l.Edit(kZoomX, 12, r, 50, 90);
+  l.Edit(kZoomXDecay, 190, r, 50, 60);
+  l.Button(kGoZoomX, go, r, 60);
+  r = row();
+  l.Edit(kZoomY, 12, r, 50, 90);
+  l.Edit(kZoomYDecay, 190, r, 50, 60);
+  l.Button(kGoZoomY, go, r, 60);
+  r = row();
+  l.Check(kInterpolate, 12, r, 140);
+  l.Button(kGoInterpolate, go, r, 60);
+  r = row();
+  l.Check(kCanAct, 12, r, 140);
+  l.Button(kGoCanAct, go, r, 60);
+  r = row() + 4;
+  l.Button(kPasteBoxes, 12, r, 100);
+  l.Button(kPasteOverlapBox, 116, r, 120);
+  l.Button(kPasteHurtBoxes, 240, r, 120);
+  l.Button(kPasteAttackBoxes, 364, r, 120);
+  l.Button(kPasteConditions, 488, r, 64);
+  r = row() + 8;
+  l.Button(kPatternDefaults, 12, r, 150);
+  l.Button(kMoveInfoDefaults, 166, r, 110);
+  l.Check(kAllPatterns, 290, r, 260);
+  r = row() + 8;
+  l.Button(kIdOk, 370, r, 86);
+  l.Button(kIdCancel, 464, r, 86);
+}
+
+void BuildTools(QtDialog& dlg) {
+  using namespace tools115;
+  dlg.setFixedSize(300, 208);
+  Layout l{dlg, kToolsCaptions, kToolsCaptionsCount, nullptr, 0};
+  l.Edit(kBaseName, 8, 8, 284);
+  l.Button(kDecompose, 8, 40, 284);
+  l.Button(kBulkDataOnly, 8, 68, 284);
+  l.Button(kBulkGraphicsLists, 8, 96, 284);
+  l.Button(kEffectUse, 8, 124, 138);
+  l.Button(kCompare, 154, 124, 138);
+  l.Button(kIdOk, 110, 172, 86);
+  l.Button(kIdCancel, 206, 172, 86);
+}
+
+void BuildCompare(QtDialog& dlg) {
+  using namespace compare117;
+  dlg.setFixedSize(480, 112);
+  Layout l{dlg, kCompareCaptions, kCompareCaptionsCount, nullptr, 0};
+  dlg.AddLabel(l.Caption(kFile1), 8, 8, 90);
+  l.Edit(kFile1, 100, 8, 300, 0, true);
+  l.Button(kPick1, 408, 8, 64);
+  dlg.AddLabel(l.Caption(kFile2), 8, 40, 90);
+  l.Edit(kFile2, 100, 40, 300, 0, true);
+  l.Button(kPick2, 408, 40, 64);
+  l.Button(kIdOk, 290, 76, 86);
+  l.Button(kIdCancel, 386, 76, 86);
+}
+
 }  // namespace
 
 void BuildDialog(QtDialog& dialog) {
@@ -289,6 +385,18 @@ void BuildDialog(QtDialog& dialog) {
     case kNameEditDialogResource:
       BuildNameEdit(dialog);
       dialog.SetTitle(kNameEditTitle);
+      break;
+    case kBulkEditDialogResource:
+      BuildBulkEdit(dialog);
+      dialog.SetTitle(kBulkEditTitle);
+      break;
+    case kToolsDialogResource:
+      BuildTools(dialog);
+      dialog.SetTitle(kToolsTitle);
+      break;
+    case kCompareDialogResource:
+      BuildCompare(dialog);
+      dialog.SetTitle(kCompareTitle);
       break;
     default:
       dialog.resize(320, 200);

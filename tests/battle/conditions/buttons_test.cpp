@@ -380,3 +380,44 @@ TEST_F(Buttons, NothingWhileLockedOrBeforeTheFight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Buttons, SparksEnterTheCircuitModesWithTheMeter) {
+  struct Case {
+    const char* name;
+    int sparkType;
+    int32_t meter;
+    uint32_t buttons;
+    int pattern;   // requested, -1 none
+    uint8_t mode;  // afterwards
+  };
+  const std::vector<Case> cases = {
+      {"type 0 with a full meter: the pose", 0, 30000, A | B | C, kPatCircuitPose, CircuitMode::Normal},
+      {"type 0 with a heat's worth: the pose", 0, 10000, A | B | C, kPatCircuitPose, CircuitMode::Normal},
+      {"type 0 unpressed", 0, 30000, 0, -1, CircuitMode::Normal},
+      // Types 2 and 8 spark on their own once the meter could enter max mode.
+      {"type 2 at a full meter, unpressed", 2, 30000, 0, -1, CircuitMode::Heat},
+      {"type 8 at a full meter, unpressed", 8, 30000, 0, -1, CircuitMode::Heat},
+      {"type 2 short of a full meter", 2, 29999, A | B | C, -1, CircuitMode::Normal},
+  };
+  for (const Case& c : cases) {
+    Put(0);
+    SparkType(c.sparkType);
+    TypeRows[0].MagicCircuitMax = 30000;
+    o_->circuitMode = CircuitMode::Normal;
+    o_->circuitMeter = c.meter;
+    SparkFreeze = 0;
+    Input({{0, c.buttons}});
+    RunUniversalButtons(slot_, o_);
+    EXPECT_EQ(o_->requestedPattern, c.pattern) << c.name;
+    EXPECT_EQ(o_->circuitMode, c.mode) << c.name;
+    if (c.mode == CircuitMode::Heat) {
+      EXPECT_EQ(o_->circuitMeter, 0) << c.name;
+      EXPECT_EQ(SparkFreeze, 16) << c.name;
+    }
+  }
+  SparkFreeze = 0;
+}
+
+}  // namespace

@@ -11,12 +11,15 @@
 #include "Dxtools/AppUtil.h"
 #include "Dxtools/Kvt6Data.h"
 #include "battle/BattleCamera.h"
+#include "battle/BattleScene.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
 #include "battle/CommandInput.h"
 #include "battle/FrameConditions.h"
+#include "battle/GameMode.h"
 #include "battle/StateMachine.h"
 #include "formats/command_file_writer.h"
+#include "scenes/ArcadeProgress.h"
 #include "support/battle_objects.h"
 
 namespace {
@@ -602,6 +605,35 @@ TEST_F(Conditions, ScreenEdges) {
   CameraZoom = 0.8f;
   EXPECT_EQ(ScreenLeft(), -51200 + 2048);
   EXPECT_EQ(ScreenRight(), 51200 - 2048);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameConditions, TheSpecialArcadeTakesTheNextStageFromTheBattleRow) {
+  const uint32_t mode = GameMode;
+  const uint8_t special = SpecialArcade;
+  const ArcadeProgress run = SideArcadeProgress[0];
+  HumanSide = 0;
+  SideArcadeProgress[0].stageIndex = 2;
+  SideArcadeProgress[0].battleTable[2].stage = 17;
+  struct Case {
+    uint32_t mode;
+    uint8_t special;
+    int32_t next;
+  };
+  for (Case c : {Case{GameMode::Arcade, 1, 17}, Case{GameMode::Arcade, 0, 5}, Case{GameMode::VsPlayer, 1, 5}}) {
+    GameMode = c.mode;
+    SpecialArcade = c.special;
+    NextStageNumber = 5;
+    SetMatchRules();
+    EXPECT_EQ(NextStageNumber, c.next) << int(c.special);
+  }
+  NextStageNumber = 0;
+  GameMode = mode;
+  SpecialArcade = special;
+  SideArcadeProgress[0] = run;
 }
 
 }  // namespace

@@ -16,9 +16,13 @@
 #include "battle/CommandInput.h"
 #include "battle/CpuPlayer.h"
 #include "battle/GameMode.h"
+#include "battle/VectorTable.h"
+#include "formats/battle_tables_writer.h"
 #include "formats/cpf_writer.h"
 #include "scenes/BattleServices.h"
 #include "support/battle_objects.h"
+#include "support/test_env.h"
+#include "support/test_fighter.h"
 
 namespace {
 
@@ -778,6 +782,187 @@ TEST(CpuGiant, SparkMarksAtThreeQuartersHalfAndQuarterOnce) {
     EXPECT_EQ(w.cpu->cpuWantsSpark, 0);
   }
   LoadCharaList(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CpuPractice, OnlyDummyStanceThreePlaysThePatterns) {
+  struct Case {
+    int stance;
+    std::vector<Pressed> expected;
+  };
+  const std::vector<Case> cases = {
+      {3, {{0, A}, {0, 0}, {0, 0}}},  // the computer plays the dummy
+      {0, {{0, 0}, {0, 0}, {0, 0}}},
+      {1, {{8, 0}, {8, 0}, {8, 0}}},  // the stance's direction stays
+      {4, {{0, 0}, {0, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    GameMode = GameMode::Practice;
+    TrainingSettings.dummyStance = c.stance;
+    UseBlock(0, {0, {Pattern(1, {CpfStepPlan{7, 3}})}});
+    std::vector<Pressed> got = RunFrames(w, static_cast<int>(c.expected.size()));
+    EXPECT_EQ(got, c.expected) << c.stance << ": " << Show(got);
+    GameMode = 0;
+  }
+}
+
+TEST(CpuControl, SparkChanceAtMaxModeBelowAThirdOfLife) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    int lifeThirds;  // life in thirds of the maximum, less one
+    uint32_t flags;
+    bool sparks;
+  };
+  const Case cases[] = {
+      {"max mode, low life", CircuitMode::Max, 1, 0, true},
+      {"a third or more left", CircuitMode::Max, 2, 0, false},
+      {"not in max mode", CircuitMode::Normal, 1, 0, false},
+      {"the command file's flag 0x40", CircuitMode::Max, 1, 0x40, false},
+  };
+  for (const Case& c : cases) {
+    CpuWorld w;
+    w.commands.Flags = c.flags;
+    w.cpu->circuitMode = c.mode;
+    w.cpu->life = w.cpu->lifeMax / 3 * c.lifeThirds - 1;
+    int marks = 0;
+    for (int f = 0; f < 2000; ++f) {
+      w.cpu->cpuWantsSpark = 0;
+      CpuControlStep(&PlayerSlots[0], 0);
+      marks += w.cpu->cpuWantsSpark;
+    }
+    // About one frame in 128.
+    if (c.sparks) {
+      EXPECT_GT(marks, 4) << c.what;
+      EXPECT_LT(marks, 40) << c.what;
+    } else {
+      EXPECT_EQ(marks, 0) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CpuPractice, AirRecoveryBySettings) {
+  struct Case {
+    int setting;
+    int kind;  // -1 none
+  };
+  for (Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{5, -1}}) {
+    CpuWorld w;
+    LoadedVectorTables = {};
+    LoadedVectorTables.reactions.assign(100, ReactionRow{});
+    for (int k = 0; k < 6; ++k) {
+      LoadedVectorTables.reactions[90 + k].stepCount = 1;
+      LoadedVectorTables.reactions[90 + k].steps[0] = {0, 190 + k, 0, -1, 0, 0};
+    }
+    GameMode = GameMode::Practice;
+    TrainingSettings.airRecovery = c.setting;
+    w.cpu->reactionTimer = -1;
+    w.cpu->reactionStep = 1;
+    w.cpu->reactionRow = 7;
+    w.cpu->airRecoveryOk = 1;
+    w.cpu->requestPriority = -1;
+    w.cpu->requestedPattern = -1;
+    CpuRecovery(&PlayerSlots[0]);
+    // The attempt is marked; a recovery that starts clears the mark again.
+    EXPECT_EQ(w.cpu->recoveryTried, c.kind < 0 ? 1 : 0) << c.setting;
+    EXPECT_EQ(w.cpu->requestedPattern, c.kind < 0 ? -1 : 190 + c.kind) << c.setting;
+    EXPECT_EQ(w.cpu->unhittable, c.kind < 0 ? 0 : 1) << c.setting;
+    // Not airborne in a reaction: nothing is tried.
+    w.cpu->recoveryTried = 0;
+    w.cpu->reactionTimer = 3;
+    w.cpu->requestedPattern = -1;
+    w.cpu->requestPriority = -1;
+    CpuRecovery(&PlayerSlots[0]);
+    EXPECT_EQ(w.cpu->recoveryTried, 0);
+    EXPECT_EQ(w.cpu->requestedPattern, -1);
+    GameMode = 0;
+    LoadedVectorTables = {};
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CpuFile, TheTestFightersFilePlaysThroughTheLoader) {
+  testsupport::TempDir dir;
+  testsupport::WorkingDir here(dir.path());
+  ASSERT_TRUE(here.entered());
+  testsupport::TestFighterPlan fighter;
+  CpfFilePlan cpu;
+  cpu.autoGuard = 77;
+  cpu.patterns = {Pattern(1, {CpfStepPlan{8, 2}})};
+  fighter.cpu = cpu;
+  testsupport::WriteTestFighter(dir.path(), fighter);
+  LoadCharaList("[CharaNo_000]\r\nName=Kestrel\r\nFile1=kestrel\r\nFile2=0\r\n");
+  {
+    CpuWorld w;
+    w.cpu->chara = 0;
+    ASSERT_EQ(LoadCpuPatterns(0), 1);
+    EXPECT_EQ(CpuAutoGuardChance(0), 77);
+    std::vector<Pressed> got = RunFrames(w, 3);
+    EXPECT_EQ(got, (std::vector<Pressed>{{0, B}, {0, 0}, {0, 0}})) << Show(got);
+  }
+  FreeCharaList();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CpuControl, TagSwitchChances) {
+  struct Case {
+    const char* what;
+    const char* tagType;
+    uint32_t mode;
+    bool lowLife;
+    int32_t state;  // the side's member-change state once switched, 0 never
+    int withinFrames;
+  };
+  const Case cases[] = {
+      {"outside tag battles, about one frame in 256", "1", 0, false, 1, 2000},
+      {"not a tag character", "0", 0, false, 0, 2000},
+      {"tag battle, below a third with a healthier partner", "1", GameMode::TagBattle, true, 200, 1},
+  };
+  for (const Case& c : cases) {
+    testsupport::CharaSelectPlan list;
+    testsupport::CharaSelectEntryPlan e = testsupport::CharaSelectEntryPlan::Of(0, "Kestrel", "kestrel");
+    e.tagType = c.tagType;
+    list.entries = {e};
+    LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());
+    CpuWorld w;
+    GameMode = c.mode;
+    w.cpu->chara = 0;
+    BattleObject partner = {};
+    partner.life = w.cpu->lifeMax;
+    w.cpu->partner = &partner;
+    SideRecords[0].hasSecondMember = 1;
+    SideRecords[0].memberChangeState = 0;
+    if (c.lowLife) w.cpu->life = w.cpu->lifeMax / 3 - 1;
+    int frames = 0;
+    while (frames < c.withinFrames && SideRecords[0].memberChangeState == 0) {
+      CpuControlStep(&PlayerSlots[0], 0);
+      ++frames;
+    }
+    EXPECT_EQ(SideRecords[0].memberChangeState, c.state) << c.what;
+    if (c.state == 1) {
+      EXPECT_EQ(w.cpu->requestedPattern, 53) << c.what;
+      EXPECT_GT(frames, 1) << c.what;
+    }
+    w.cpu->partner = nullptr;
+    SideRecords[0].hasSecondMember = 0;
+    SideRecords[0].memberChangeState = 0;
+    GameMode = 0;
+    FreeCharaList();
+  }
 }
 
 }  // namespace

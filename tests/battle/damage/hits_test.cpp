@@ -131,11 +131,12 @@ TEST(HitApplication, Cases) {
   auto same = [](kvt6::Attack&) {};
   auto none = [](HitWorld&) {};
   auto guarding = [](HitWorld& w) { w.d->lastDirection = 4; };
-  // A hit's spark effect draws one value more; a crushed guard's 80 dust grains
-  // draw four values each.
+  // A hit's spark (effect 3 with 9, 16, 0) draws one value for its flash and
+  // three for each of its 16 sparks; a crushed guard's 80 dust grains draw four
+  // values each.
   const std::vector<Case> cases = {
       // Critical roll, the hit point (x and y).
-      {"hit", same, none, 10400, 11200, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 4},
+      {"hit", same, none, 10400, 11200, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 52},
       // The hit point's y and the 0 chip's floor.
       {"guard", same, guarding, 11400, 11400, 0, 8, 8, kGuardRow, 10, kGuardPattern, 85, 12, 2},
       {"light guard", same,
@@ -154,34 +155,34 @@ TEST(HitApplication, Cases) {
        },
        11400, 11400, 0, 0, 8, 255, 0, -1, 100, 30, 322},  // a crushed guard gains as a hit
       {"counter level 1", same, [](HitWorld& w) { w.d->statusCT = 1; }, 10400, 11200, 0, 17, 8, kHitRow, 15,
-       kHitPattern, 100, 30, 4},
+       kHitPattern, 100, 30, 52},
       {"counter level 2 on base 8", same, [](HitWorld& w) { w.d->statusCT = 2; }, 10400, 11200, 0, 19, 8, kHitRow,
-       15, kHitPattern, 100, 30, 4},
+       15, kHitPattern, 100, 30, 52},
       {"critical", same,
        [](HitWorld&) {
          GameMode = GameMode::Practice;
          TrainingSettings.critical = 2;
          TrainingSettings.knockOutSetting = 4;
        },
-       10250, 11200, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 3},
-      {"airborne: two more frames", same, none, 10400, 11200, 0, 10, 8, kHitRow, 15, kHitPattern, 100, 30, 4, 1},
+       10250, 11200, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 51},
+      {"airborne: two more frames", same, none, 10400, 11200, 0, 10, 8, kHitRow, 15, kHitPattern, 100, 30, 52, 1},
       {"falling out of its last step: the down row", same,
        [](HitWorld& w) {
          w.d->reactionRow = kHitRow;
          w.d->reactionStep = 1;
          w.d->reactionTimer = -1;
        },
-       10400, 11200, 0, 7, 8, kReactionDown, -1, 33, 100, 30, 4},
+       10400, 11200, 0, 7, 8, kReactionDown, -1, 33, 100, 30, 52},
       // 29/32 of 1000 takes 500 below 0; the red damage is 29/32 of 200. The
       // knock-out voice is a sound command, which draws once more.
       {"knock-out", same, [](HitWorld& w) { w.d->life = 500; }, 0, 11219, kFinishPlain, 8, 8, kHitRow, 15,
-       kHitPattern, 100, 30, 5},
+       kHitPattern, 100, 30, 53},
       {"no knock-out with flag 1", [](kvt6::Attack& a) { a.ATF1 = 2; }, [](HitWorld& w) { w.d->life = 500; }, 0,
-       11219, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 4},
+       11219, 0, 8, 8, kHitRow, 15, kHitPattern, 100, 30, 52},
       {"the attacker keeps moving with flag 10", [](kvt6::Attack& a) { a.ATF1 = 1u << 10; }, none, 10400, 11200, 0,
-       8, 0, kHitRow, 15, kHitPattern, 100, 30, 4},
+       8, 0, kHitRow, 15, kHitPattern, 100, 30, 52},
       {"hit-stop by frames", [](kvt6::Attack& a) { a.ATSN = 11; }, none, 10400, 11200, 0, 11, 11, kHitRow, 15,
-       kHitPattern, 100, 30, 4},
+       kHitPattern, 100, 30, 52},
   };
   for (const Case& c : cases) {
     GameMode = 0;
@@ -526,6 +527,50 @@ TEST_F(CastHits, GiantsAreNotThrown) {
   w.d->chara = 1;
   DetectThrowHits(w.m);
   EXPECT_EQ(w.d->contactCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HitApplication, TheFinishKindFollowsTheSlotsRedirect) {
+  testsupport::CharaSelectPlan list;
+  testsupport::CharaSelectEntryPlan first = testsupport::CharaSelectEntryPlan::Of(0, "first", "first");
+  first.charaNum1 = "finisher";
+  first.charaNum2 = "second";
+  list.entries = {first, testsupport::CharaSelectEntryPlan::Of(1, "plain", "plain"),
+                  testsupport::CharaSelectEntryPlan::Of(4, "finisher", "finisher"),
+                  testsupport::CharaSelectEntryPlan::Of(5, "second", "second")};
+  LoadCharaList(testsupport::WriteCharaSelectText(list).c_str());
+  testsupport::FinishListPlan finish;
+  finish.entries = {{0, "60", std::nullopt}, {1, "60", std::nullopt}, {4, std::nullopt, "60"}, {5, "61", "60"}};
+  ReadFinishList(testsupport::WriteFinishListText(finish).c_str());
+  struct Case {
+    uint8_t chara, slot;
+    int pattern, kind;
+  };
+  // Character 0 redirects its point fighter to 4 and a second member to 5.
+  for (Case c : {Case{0, 0, 60, kFinishLa}, Case{0, 1, 60, kFinishLa}, Case{0, 2, 61, kFinishAd},
+                 Case{0, 3, 60, kFinishLa}, Case{1, 0, 60, kFinishAd}, Case{1, 2, 60, kFinishAd},
+                 Case{1, 0, 61, kFinishPlain}}) {
+    BattleObject m = {};
+    m.kind = kObjectFighter;
+    m.chara = c.chara;
+    m.slot = c.slot;
+    m.pattern = c.pattern;
+    EXPECT_EQ(DecideFinishKind(&m), c.kind) << int(c.chara) << " " << int(c.slot) << " " << c.pattern;
+    EXPECT_EQ(FinishKindLast, c.kind);
+  }
+  FreeFinishList();
+  FreeCharaList();
+}
+
+TEST(HitApplication, AHitClearsTheComputersGuardDecision) {
+  HitWorld w(BaseAttack());
+  w.d->cpuGuardState = 11;
+  w.Exchange();
+  EXPECT_EQ(w.d->reactionRow, kHitRow);
+  EXPECT_EQ(w.d->cpuGuardState, 0);
 }
 
 }  // namespace

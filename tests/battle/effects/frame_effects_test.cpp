@@ -12,6 +12,8 @@
 #include "battle/BattleState.h"
 #include "battle/HitApplication.h"
 #include "battle/StateMachine.h"
+#include "battle/BattleTables.h"
+#include "scenes/ComboDisplay.h"
 #include "effects_fixture.h"
 
 namespace {
@@ -118,6 +120,15 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 22 scale", Cmd(6, 22, {5000, 0, 0, 0, 0, 2}), nullptr,
        [](BattleObject* o) { EXPECT_FLOAT_EQ(o->scaleX, 0.5f); EXPECT_FLOAT_EQ(o->scaleY, 0.5f); }},
       {"special 22 rotation", Cmd(6, 22, {2500, 0, 0, 0, 0, 10}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->rotation, 2500); }},
+      // Floor line 10 x 256 below the object at y 0.
+      {"special 23 toward the floor", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = 100; },
+       [](BattleObject* o) { EXPECT_EQ(o->rotation, 1250); }},
+      {"special 23 moving away", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = -100; },
+       [](BattleObject* o) { EXPECT_EQ(o->rotation, 3749); }},  // 135 degrees through pi = 3.1415
+      {"special 23 facing left", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = 100; o->facing = 1; },
+       [](BattleObject* o) { EXPECT_EQ(o->rotation, 8750); }},
+      {"special 23 level travel", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = 0; o->rotation = 77; },
+       [](BattleObject* o) { EXPECT_EQ(o->rotation, 77); }},
       {"special 100 own counter", Cmd(6, 100, {34}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->useCounters[3], 4); }},
       {"special 100 global counter", Cmd(6, 100, {1005}), nullptr, [](BattleObject*) { EXPECT_EQ(GlobalUseCounters[10], 5); }},
       {"special 100 counter 11 ignored", Cmd(6, 100, {1105}), nullptr, [](BattleObject*) { EXPECT_EQ(GlobalUseCounters[10], 0); }},
@@ -412,6 +423,49 @@ TEST(FrameEffects, ScatterSpawnNumbersAndAFullPool) {
   // A huge count ends at the full pool.
   ScatterSpawn(o, Cmd(11, kShot, {0, 0, 0, 0, 1, 2000000000}));
   EXPECT_EQ(LiveEffects(), kEffectObjectSlots);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameEffects, GrabDamageCountsIntoTheComboAndTheRedLife) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> params;
+    int32_t life, redLife;
+    int16_t entryHits;
+    int32_t recordRed;
+  };
+  // VSDamageVal 0.5: red damage p5 / 2, taken after the life so never below it.
+  const Case cases[] = {
+      {"no combo hit", {300, 0, 0, 0, 0, 400}, 700, 9800, 0, 200},
+      {"first combo hit stores the red", {300, 1, 0, 0, 0, 400}, 700, 9800, 1, 200},
+      {"red below the life", {300, 0, 0, 0, 0, 20000}, 700, 700, 0, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThrowWorld w;
+    TypeRows[0].VSDamageVal = 0.5f;
+    w.g->type = 0;
+    w.t->life = 1000;
+    w.t->redLife = 10000;
+    SideBattleRecord& side = SideRecords[0];
+    side.comboRecords[0].redDamage = 77;
+    HudSideState[1].lifeFlash = 0;
+    GrabEffect(Cmd(5, 1, c.params), w.g);
+    EXPECT_EQ(w.t->life, c.life);
+    EXPECT_EQ(w.t->redLife, c.redLife);
+    EXPECT_EQ(HudSideState[1].lifeFlash, 24);
+    EXPECT_EQ(side.comboLog[side.comboRingIndex].hits, c.entryHits);
+    EXPECT_EQ(side.comboLog[side.comboRingIndex].damage, 300);
+    EXPECT_EQ(side.comboRecords[0].damage, 300);
+    EXPECT_EQ(side.comboRecords[0].attackPower, 300);
+    EXPECT_EQ(side.comboRecords[0].redDamage, c.entryHits == 1 ? c.recordRed : 77 + c.recordRed);
+    EXPECT_EQ(side.grabDamageTotal, 300);
+    EXPECT_EQ(side.grabPowerTotal, 300);
+  }
+  TypeRows[0].VSDamageVal = 0.0f;
 }
 
 }  // namespace

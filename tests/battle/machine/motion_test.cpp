@@ -2,6 +2,7 @@
 // oscillators, the landing correction, the stage walls and the fighter distance.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "battle/BattlePools.h"
@@ -260,6 +261,104 @@ TEST(Motion, AHeldObjectMovesWithItsHolder) {
     EXPECT_EQ(GetStageEdgeOverlap(held), e.correction) << e.x;
     EXPECT_EQ(held->wallSide, e.side) << e.x;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Motion, ALandingMarkCountsAnAirborneReactionDown) {
+  struct Case {
+    uint8_t mode;
+    int32_t timer, after;
+  };
+  for (Case c : {Case{0x11, -3, -4}, Case{0x11, 5, 5}, Case{0x10, -3, -3}, Case{0x01, -3, -3}}) {
+    BattleTestWorld world;
+    kvt6::File f = FileOf({MakePattern(0, {StatusFrame(200)}), MakePattern(22, {Moving(c.mode, 0, 0, 0, 0)})});
+    BattleObject* o = world.AddFighter(0, f, 0, 0);
+    o->landedFlag = 1;
+    o->inertiaVx = 300;
+    o->reactionTimer = c.timer;
+    BattleTestWorld::Show(o, 22);
+    EXPECT_EQ(o->reactionTimer, c.after) << int(c.mode) << " " << c.timer;
+    EXPECT_EQ(o->inertiaVx, 0);
+  }
+}
+
+TEST(Motion, TheEdgeOverlapOfAHolderCountsWhatItHolds) {
+  BattleTestWorld world;
+  kvt6::File f = FileOf({MakePattern(0, {StatusFrame(200)})});
+  BattleObject* holder = world.AddFighter(0, f, 0, 60000);
+  BattleObject* held = world.AddFighter(1, f, 1, 66000);
+  holder->attachedObject = held;
+  struct Case {
+    int32_t holderX, heldX;
+    uint8_t flag;
+    int32_t correction;
+    uint8_t side;
+  };
+  for (Case c : {Case{60000, 66000, 1, -464, 1}, Case{60000, 66000, 0, 0, 0}, Case{-60000, -66000, 1, 464, 2},
+                 Case{66000, 60000, 1, -464, 1}, Case{0, 1000, 1, 0, 0}}) {
+    holder->x = c.holderX;
+    held->x = c.heldX;
+    holder->attachedFlag = c.flag;
+    holder->wallSide = 0;
+    EXPECT_EQ(GetStageEdgeOverlap(holder), c.correction) << c.holderX << " " << c.heldX << " " << int(c.flag);
+    EXPECT_EQ(holder->wallSide, c.side);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Motion, AnEdgePushInAReactionGoesToTheLastAttacker) {
+  struct Case {
+    const char* what;
+    std::function<void(BattleObject* pushed, BattleObject* attacker)> set;
+    int32_t attackerMove;
+  };
+  const std::vector<Case> cases = {
+      {"a ground reaction passes the correction", [](BattleObject*, BattleObject*) {}, -464},
+      {"past the step's frames", [](BattleObject* p, BattleObject*) { p->reactionFrames = 10; }, 0},
+      {"not moving sideways", [](BattleObject* p, BattleObject*) { p->vx = 0; }, 0},
+      {"no reaction", [](BattleObject* p, BattleObject*) { p->reactionTimer = 0; }, 0},
+      {"an airborne reaction: the fixed distance", [](BattleObject* p, BattleObject*) { p->reactionTimer = -1; },
+       -3000},
+      {"the down row's own distance",
+       [](BattleObject* p, BattleObject*) {
+         p->reactionTimer = -1;
+         p->reactionRow = 98;
+       },
+       -5000},
+      {"a knocked-out attacker stays", [](BattleObject*, BattleObject* a) { a->finishKind = 3; }, 0},
+      {"held by a throw", [](BattleObject* p, BattleObject*) { p->heldByThrow = 1; }, 0},
+  };
+  for (const Case& c : cases) {
+    LoadedVectorTables = {};
+    LoadedVectorTables.reactions.assign(100, ReactionRow{});
+    for (int row : {7, 98}) {
+      LoadedVectorTables.reactions[row].stepCount = 1;
+      LoadedVectorTables.reactions[row].steps[0] = {0, 26, 26, 5, 10, 0};
+    }
+    LoadedVectorTables.airPushBack = 3000;
+    LoadedVectorTables.pushBack98 = 5000;
+    BattleTestWorld world;
+    kvt6::File f = FileOf({MakePattern(0, {StatusFrame(200)})});
+    BattleObject* pushed = world.AddFighter(0, f, 0, 65000);
+    BattleObject* attacker = world.AddFighter(1, f, 1, 40000, 1);
+    pushed->reactionRow = 7;
+    pushed->reactionStep = 0;
+    pushed->reactionTimer = 5;
+    pushed->reactionFrames = 0;
+    pushed->vx = 500;
+    pushed->lastAttacker = attacker;
+    c.set(pushed, attacker);
+    MoveWithPushBoxes(pushed, 1000, 0);
+    EXPECT_EQ(pushed->x, 65536) << c.what;
+    EXPECT_EQ(attacker->x - 40000, c.attackerMove) << c.what;
+  }
+  LoadedVectorTables = {};
 }
 
 }  // namespace

@@ -440,3 +440,45 @@ TEST(Reactions, BusyFramesOfTheCurrentMember) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Chain, CancelStrainOnLeavingAPattern) {
+  struct Case {
+    const char* name;
+    uint8_t cancel;
+    int32_t reactionTimer;
+    uint8_t preFight, locked, jumped;
+    int16_t strain;
+  };
+  const Case cases[] = {
+      {"value 1", 1, 0, 0, 0, 0, 5460},
+      {"value 2", 2, 0, 0, 0, 0, 7280},
+      {"in a reaction", 1, 5, 0, 0, 0, 0},
+      {"pre-fight lock", 1, 0, 2, 0, 0, 0},
+      {"action locked", 2, 0, 0, 1, 0, 0},
+      {"a pending jump", 1, 0, 0, 0, 1, 0},
+      {"no override", 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleTestWorld world;
+    BattleObject* o = world.AddFighter(0, Cast(), 0, 0, 0, 20);
+    o->cancelOverride = c.cancel;
+    o->shieldFrames = 4;
+    o->shieldKind = 5;
+    o->reactionTimer = c.reactionTimer;
+    o->actionLocked = c.locked;
+    o->patternJumped = c.jumped;
+    PreFightLock = c.preFight;
+    RequestPattern(o, 0, 50, 0);
+    ApplyPatternRequest(o);
+    PreFightLock = 0;
+    EXPECT_EQ(o->strainGauge, c.strain);
+    EXPECT_EQ(o->strainDelay, c.strain ? 90 : 0);
+    EXPECT_EQ(o->shieldFrames, c.strain ? 4 : 0);
+    EXPECT_EQ(o->shieldKind, c.strain ? 5 : 0);
+  }
+}
+
+}  // namespace

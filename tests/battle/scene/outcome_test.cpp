@@ -2,6 +2,8 @@
 // with a known damage sequence and outcome, deterministic by its seed.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,13 +19,17 @@ namespace {
 using testsupport::BattleHarness;
 using testsupport::BattleHarnessPlan;
 
-BattleHarnessPlan KnownOutcomePlan(int seed) {
+BattleHarnessPlan KnownOutcomePlan(int seed, bool poses = false, bool loopPoses = false) {
   BattleHarnessPlan plan;
   plan.mode = GameMode::VsPlayer;
   plan.seed = seed;
   plan.damageLevel = 2;
   plan.winCountVS = 1;
   plan.inputs = testsupport::PressEvery(0, 0, 40, 0, 4000);
+  for (testsupport::HarnessFighterPlan& f : plan.fighters) {
+    f.winPose = f.losePose = poses;
+    f.loopPoses = loopPoses;
+  }
   return plan;
 }
 
@@ -56,8 +62,8 @@ struct Outcome {
   int winner, finishKind, mark, endReason, nextScene;
 };
 
-Outcome RunBattle(int seed) {
-  BattleHarness h(KnownOutcomePlan(seed));
+Outcome RunBattle(int seed, bool poses = false, bool loopPoses = false) {
+  BattleHarness h(KnownOutcomePlan(seed, poses, loopPoses));
   EXPECT_TRUE(h.loaded());
   Outcome o{};
   // Capture what the judge leaves before the release clears the fighters.
@@ -92,14 +98,95 @@ TEST(BattleOutcome, StandingAPressesKnockOutOnTheTwelfthHit) {
   EXPECT_EQ(o.nextScene, static_cast<int>(SceneId::WinResult));
 }
 
+// FNV-1a over the trace lines; the test report keeps it so that builds can be compared.
+std::string TraceHash(const std::vector<std::string>& trace) {
+  uint64_t h = 1469598103934665603ull;
+  for (const std::string& line : trace)
+    for (char ch : line + "\n") h = (h ^ static_cast<uint8_t>(ch)) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
 TEST(BattleOutcome, TheSeedDecidesTheTraceNotTheOutcome) {
   Outcome a = RunBattle(1), b = RunBattle(1), c = RunBattle(2);
+  ::testing::Test::RecordProperty("trace_hash", TraceHash(a.trace));
   EXPECT_EQ(a.trace, b.trace);
   EXPECT_NE(a.trace, c.trace);
   EXPECT_EQ(a.damage, c.damage);
   EXPECT_EQ(a.winner, c.winner);
   EXPECT_EQ(a.endReason, c.endReason);
   EXPECT_EQ(a.nextScene, c.nextScene);
+}
+
+TEST(BattleOutcome, TheRoundEndPosesPlayAndAMatchEndsWhenTheyLoop) {
+  struct Case {
+    const char* what;
+    bool poses, loop;
+  } cases[] = {{"no poses", false, false}, {"poses back to pattern 0", true, false}, {"looping poses", true, true}};
+  for (const Case& c : cases) {
+    Outcome o = RunBattle(1, c.poses, c.loop);
+    EXPECT_EQ(o.endReason, 1) << c.what;
+    EXPECT_EQ(o.nextScene, static_cast<int>(SceneId::WinResult)) << c.what;
+    bool won = false, lost = false;
+    for (const std::string& line : o.trace) {
+      won = won || Field(line, "f0").rfind("52/", 0) == 0;
+      lost = lost || Field(line, "f1").rfind("248/", 0) == 0;
+    }
+    EXPECT_EQ(won, c.poses) << c.what;
+    EXPECT_EQ(lost, c.poses) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One battle frame of a running fight, by what it counted.
+struct Counts {
+  int judge, round, objects;
+};
+
+TEST(BattleOutcome, PauseFreezeAndSlowMotionHoldWhatTheyHold) {
+  BattleHarnessPlan plan;
+  plan.timeSpeed = 0;
+  BattleHarness h(plan);
+  ASSERT_TRUE(h.loaded());
+  while (h.frame() < 400 && !(BattlePhase == kPhaseFighting && PreFightLock == 0)) h.Step();
+  ASSERT_EQ(BattlePhase, kPhaseFighting);
+  struct Case {
+    const char* what;
+    void (*set)();
+    Counts over9;  // judge steps, round frames and fighter frame-timer steps in 9 frames
+  } cases[] = {
+      {"running", [] {}, {9, 9, 9}},
+      {"paused", [] { Paused = 1; }, {0, 0, 0}},
+      {"frozen", [] { PendingFreeze = 100; }, {9, 9, 0}},
+      {"slow motion", [] { SlowMotion = 100; }, {3, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paused = 0;
+    Freeze = PendingFreeze = 0;
+    SlowMotion = PendingSlowMotion = 0;
+    // Line the slow motion's thirds up with the frames counted.
+    while (BattleFrame % 3 != 2) h.Step();
+    c.set();
+    const int32_t judge = JudgeFrames, round = RoundFrames;
+    int objects = 0;
+    for (int i = 0; i < 9; ++i) {
+      const int32_t timer = PlayerSlots[1].object.frameTimer;
+      h.Step();
+      if (c.set == cases[2].set) PendingFreeze = 0;
+      objects += PlayerSlots[1].object.frameTimer != timer;
+    }
+    EXPECT_EQ(JudgeFrames - judge, c.over9.judge);
+    EXPECT_EQ(RoundFrames - round, c.over9.round);
+    EXPECT_EQ(objects, c.over9.objects);
+  }
+  Paused = 0;
+  Freeze = PendingFreeze = 0;
+  SlowMotion = 0;
 }
 
 }  // namespace

@@ -34,6 +34,24 @@ TEST(Event, WakesAThreadAndWaitAnyNamesTheEvent) {
   EXPECT_EQ(host::WaitAny(both, 2, 10), -1);
 }
 
+TEST(Thread, EndedIsAZeroWaitTestOfTheBodyHavingReturned) {
+  host::Thread t;
+  EXPECT_FALSE(t.Ended());
+  host::Event go;
+  ASSERT_TRUE(t.Start([&go] { go.Wait(); }));
+  EXPECT_FALSE(t.Ended());
+  EXPECT_FALSE(t.Start([] {}));  // one body at a time
+  go.Set();
+  while (!t.Ended()) std::this_thread::yield();
+  EXPECT_TRUE(t.Running());  // ended but not joined yet
+  t.Join();
+  EXPECT_TRUE(t.Ended());
+  EXPECT_FALSE(t.Running());
+  ASSERT_TRUE(t.Start([] {}));  // a new start clears the mark
+  t.Join();
+  EXPECT_TRUE(t.Ended());
+}
+
 TEST(CriticalSection, IsRecursive) {
   host::CriticalSection cs;
   cs.Enter();

@@ -194,14 +194,14 @@ TEST_F(PortraitSlots_, AColourChangeReappliesThePalettesWithoutAReload) {
   UntilLoaded(0);
   PortraitSlot& slot = PortraitSlots[0];
   TextureHandle portrait = slot.portrait;
-  int resets = ResetColourGridCalls[0];
+  slot.colourGrid.transition = 0.5f;  // a reset would put it back to 1
   SelectCursors[0].colour = 0;
   UpdatePortraitSlots();
   EXPECT_EQ(slot.preview.changeFlags, 1);
   EXPECT_EQ(slot.shown.load(), 1);
   EXPECT_EQ(slot.loadCount, 1);
   EXPECT_EQ(slot.portrait, portrait);
-  EXPECT_EQ(ResetColourGridCalls[0], resets);
+  EXPECT_EQ(slot.colourGrid.transition, 0.5f);
   EXPECT_TRUE(PageHolds(slot.preview.sets[0], kRed));
   EXPECT_FALSE(PageHolds(slot.preview.sets[0], kGreen));
   // A colour beyond the set's count wears palette 0.

@@ -75,6 +75,10 @@ TEST_P(WinAfterBattle, AOneMatchVersusBattleWonByPlayerOneReachesTheMenu) {
   }
   EXPECT_EQ(CurrentScene, a.next);
   EXPECT_EQ(SceneEnterFlag, 1);
+  // A rematch enters the battle with the fighters still loaded; any other way on
+  // releases them.
+  const bool loaded = PlayerSlots[0].object.charaData != nullptr && PlayerSlots[1].object.charaData != nullptr;
+  EXPECT_EQ(loaded, a.next == SceneId::Battle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, WinAfterBattle,

@@ -70,7 +70,7 @@ class WinScene : public BoardFixture {
     PlayerSetups[1].character = kRival;
     std::memset(SideRecords, 0, sizeof SideRecords);
     savedMode_ = GameMode;
-    WinNewChallengerCheck = NewChallenger;
+    NewChallengerCheck = NewChallenger;
     WinVersusSelectEntry = VersusSelect;
     g_challengers = g_versusSelects = 0;
     LoadedSettings->VsModeType = 0;
@@ -89,7 +89,7 @@ class WinScene : public BoardFixture {
     SpecialArcade = 0;
     PracticeFlags = 0;
     SpecialFinishes = 0;
-    WinNewChallengerCheck = CheckNewChallenger;
+    NewChallengerCheck = CheckNewChallenger;
     WinVersusSelectEntry = EnterVersusSelect;
     for (auto& p : PlayerCredits) p = {};
     ClearSoundRequests();

@@ -439,10 +439,12 @@ void VsSheets(std::vector<PictureEntry>* out) {
   out->push_back(One(Entry(dir + "vs_black00", 512, 256), InkAt({0, 0, 512, 256}, Ink::Gradient, {255, 255, 255, 60}, {255, 255, 255, 255})));
   out->push_back(Backdrop(dir + "vs_cutbg00", 256, 512, {20, 30, 60, 255}, {90, 30, 40, 255}, ""));
   for (int side = 0; side < 2; ++side) {
-    // Alpha-only masks: the blue byte is the alpha of the cut-in window.
+    // Alpha-only masks: the blue byte is the alpha punched out of the cut-in target,
+    // so the cut-in shows through the black window.
     PictureEntry e = Entry(dir + Fmt("vs_mask%02d", side), 256, 512, FileForm::PngOpaque);
     e.backdrop.push_back(InkAt({0, 0, 256, 512}, Ink::Fill, {0, 0, 0, 255}));
-    e.elements.push_back(InkAt({16, 32, 224, 448}, Ink::Fill, kWhite));
+    for (Box frame : {Box{0, 0, 256, 32}, Box{0, 480, 256, 32}, Box{0, 32, 16, 448}, Box{240, 32, 16, 448}})
+      e.elements.push_back(InkAt(frame, Ink::Fill, kWhite));
     out->push_back(e);
   }
 }
@@ -763,6 +765,12 @@ void SelectSheets(std::vector<PictureEntry>* out) {
     const Box places[4] = {{384, 64, 112, 32}, {272, 64, 112, 32}, {272, 96, 112, 32}, {384, 96, 112, 32}};
     for (int p = 0; p < 4; ++p) e.elements.push_back(TextAt(places[p], names[p], kWhite));
     for (int p = 0; p < 5; ++p) e.elements.push_back(InkAt({272 + 32 * p, 128, 32, 32}, Ink::Ring, p % 2 ? kGold : kSky));
+    // The four style badges, 56 x 56 from y 224.
+    const char* badges[4] = {"A", "C", "E", "X"};
+    for (int b = 0; b < 4; ++b) {
+      e.elements.push_back(InkAt({56 * b, 224, 56, 56}, Ink::Disc, b % 2 ? kGold : kSky));
+      e.elements.push_back(TextAt({56 * b + 12, 236, 32, 32}, badges[b], kWhite));
+    }
     out->push_back(e);
   }
 }
