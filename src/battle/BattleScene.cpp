@@ -375,13 +375,6 @@ void CheckBattlePause() {
   }
   const bool start = PauseOwner >= 0 && PauseOwner < 4 && (InputRecords[PauseOwner].start & kInputPressed);
   if (AttractBattle && start) EndReason = 1;
-  if (PauseKind == 1) {
-    // STAND-IN: replaced by the practice menu, which closes with Continue on its
-    // first tick (a start of the owner asks the same).
-    Paused = 0;
-    PauseKind = 0;
-    return;
-  }
   if (!PauseMenuOpen) {
     PausePlayer = PauseOwner;
     InitPauseMenu();

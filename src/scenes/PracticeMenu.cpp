@@ -305,15 +305,13 @@ void ApplyResult(TrainingMenu* menu) {
       break;
     case kTrainingCharaSelectResult:
       GameMode = GameMode::Practice;
-      CurrentScene = SceneId::CharaSelect;
+      ChangeScene(SceneId::CharaSelect, 1);
       LastDummyStance = -1;
       Paused = 0;
-      SceneEnterFlag = 1;
       break;
     case kTrainingTitleResult:
-      CurrentScene = SceneId::Title;
+      ChangeScene(SceneId::Title, 1);
       Paused = 0;
-      SceneEnterFlag = 1;
       break;
     default:
       break;
