@@ -346,6 +346,7 @@ void EnterVersusSelect() {
 }
 
 void CheckBattlePause() {
+  if (GameMode == GameMode::Practice && !AttractBattle) return CheckPracticePause();
   if (!Paused) {
     if (AttractBattle) {
       if (CreditAdded[0] || CreditAdded[1] || MayStart[0] || MayStart[1]) EndReason = 100;
@@ -382,13 +383,6 @@ void CheckBattlePause() {
   }
   const bool start = PauseOwner >= 0 && PauseOwner < 4 && (InputRecords[PauseOwner].start & kInputPressed);
   if (AttractBattle && start) EndReason = 1;
-  if (PauseKind == 1) {
-    // STAND-IN: replaced by the practice menu, which closes with Continue on its
-    // first tick (a start of the owner asks the same).
-    Paused = 0;
-    PauseKind = 0;
-    return;
-  }
   if (!PauseMenuOpen) {
     PausePlayer = PauseOwner;
     InitPauseMenu();
@@ -420,7 +414,7 @@ int RunBattleScene() {
     SceneFrames = 0;
     SetMatchRules();
     SceneEnterFlag = 0;
-    if (GameMode == GameMode::Practice) DummyRecording.playPosition = -1;
+    if (GameMode == GameMode::Practice) EnterPracticeBattle();
     StartBattle();
     SettleBattle();
   }
@@ -959,10 +953,7 @@ void RunControlPass() {
     const bool downWithSecond = o.down && o.side < 2 && SideRecords[o.side].hasSecondMember;
     if (!o.heldByThrow && !downWithSecond) TurnToOpponent(&o, 0);
   }
-  if ((PracticeFlags & kPracticeRecording) && DummyRecording.buffer) {
-    AppendDummyFrame();
-    ++DummyRecording.playPosition;
-  }
+  StepDummyRecording();
   ReadFighterInputs();
   for (PlayerSlot* slot : FighterDrawOrder) {
     if (!slot->active) continue;

@@ -83,7 +83,7 @@ constexpr int kRefillPercent[5] = {100, 75, 50, 25, 0};
 
 int LifeRow() { return TrainingSettings.knockOutSetting; }
 int CircuitRow() { return TrainingSettings.circuitSetting; }
-int GuardRow() { return TrainingSettings.guardQualityFloor; }  // the seventh word, GUARD GAUGE
+int GuardRow() { return TrainingSettings.guardGauge; }
 
 void LoadInto(TextureHandle* slot, const char* path) {
   FreeTexture(*slot);

@@ -9,6 +9,7 @@
 #include "app/TextureFiles.h"
 #include "scenes/CommandList.h"
 #include "scenes/PlayerSetup.h"
+#include "scenes/PracticeMenu.h"
 
 int32_t PauseResult = -1;
 int32_t PausePlayer = 0;
@@ -223,25 +224,4 @@ void FreePauseMenu() {
   PauseWindowTexture = TextureHandle{};
   DestroySpriteTasks();
   PauseTaskList = nullptr;
-}
-
-int RunTrainingCommandList(int player) {
-  uint8_t direction = 0;
-  uint32_t pressed = 0;
-  Menu(player, &direction, &pressed);
-  if (CommandListReload) {
-    const PlayerSetup& setup = PlayerSetups[static_cast<unsigned>(player) & 3];
-    CommandListLayer = 765;
-    CommandListHeaderSide = setup.playerIndex & 1;
-    CommandListCharacter = setup.character;
-    CommandListStyle = setup.style;
-    LoadCommandList();
-    CommandListReload = 0;
-  }
-  if (pressed & kButtonB) {
-    FreeCommandList();
-    return 0;
-  }
-  DrawCommandList();
-  return 1;
 }

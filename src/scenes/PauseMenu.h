@@ -23,9 +23,3 @@ extern int32_t CommandListReload;
 void InitPauseMenu();
 void TickPauseMenu();
 void FreePauseMenu();
-
-// The practice command-list view for a player: 0 to leave, else 1.
-// STAND-IN: replaced by the practice mode's command-list view; it loads the
-// pausing player's list on CommandListReload, draws it, and frees it and returns 0
-// on button B, else 1.
-int RunTrainingCommandList(int player);

@@ -63,6 +63,7 @@ uint8_t* LargeFontFile = nullptr;
 uint8_t* SmallFontFile = nullptr;
 uint8_t* NormalFontFile = nullptr;
 size_t LargeFontFileSize = 0;
+size_t NormalFontFileSize = 0;
 size_t SmallFontFileSize = 0;
 TextureHandle FontExTexture = nullptr;
 FontMetrics LargeFontMetrics = {18, 18, 18, 18};
@@ -338,7 +339,7 @@ int LoadCommonData() {
 
   LargeFontFile = LoadFontFile(".\\fontl.fnt", &LargeFontFileSize);
   SmallFontFile = LoadFontFile(".\\fonts.fnt", &SmallFontFileSize);
-  NormalFontFile = LoadFontFile(".\\font.fnt", nullptr);
+  NormalFontFile = LoadFontFile(".\\font.fnt", &NormalFontFileSize);
   FontExTexture = LoadTextureFile(0, 0, ".\\grp\\FontEx00");
   LargeFontMetrics = kDefaultFontMetrics;
   if (LargeFontFile) {

@@ -57,6 +57,7 @@ extern uint8_t* SmallFontFile;   // .\fonts.fnt
 extern uint8_t* NormalFontFile;  // .\font.fnt
 extern size_t LargeFontFileSize;
 extern size_t SmallFontFileSize;
+extern size_t NormalFontFileSize;
 extern TextureHandle FontExTexture;
 struct FontMetrics {
   int32_t advance;

@@ -168,6 +168,7 @@ TEST_F(InputPass, DummyRecordingTakesTheOtherSideDrivenByTheHuman) {
   BattleObject* dummy = Fighter(1, 1, 1);
   BattlePhase = kPhaseFighting;
   PracticeFlags = kPracticeRecording | kPracticeDummyControl;
+  CreateDummyRecording();
   ASSERT_EQ(AppendDummyFrame(), 1);
   InputRecords[0].direction = 6;
   InputRecords[0].buttons[1] = kInputHeld | kInputPressed;

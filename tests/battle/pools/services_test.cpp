@@ -32,6 +32,7 @@ TEST(BattleServices, DummyRecording) {
   // Nothing to write into or read before a frame was recorded.
   RecordDummySample(&sample, 0);
   EXPECT_EQ(GetDummySample(0, 0), nullptr);
+  CreateDummyRecording();
   ASSERT_EQ(AppendDummyFrame(), 1);
   RecordDummySample(&sample, 2);
   ASSERT_EQ(AppendDummyFrame(), 1);

@@ -155,7 +155,7 @@ TEST_F(HudTest, PracticeRefillsLifeAndGuardToTheirRowsCaptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     TrainingSettings.knockOutSetting = c.row;
-    TrainingSettings.guardQualityFloor = c.row;
+    TrainingSettings.guardGauge = c.row;
     F(0).life = F(0).redLife = 1000;
     F(0).guardGauge = 123.0f;
     Frame();
@@ -165,7 +165,7 @@ TEST_F(HudTest, PracticeRefillsLifeAndGuardToTheirRowsCaptions) {
   }
   // No refill while the side reacts, nor for a broken guard.
   TrainingSettings.knockOutSetting = 0;
-  TrainingSettings.guardQualityFloor = 0;
+  TrainingSettings.guardGauge = 0;
   F(0).life = 1000;
   F(0).reactionTimer = 5;
   F(0).guardGaugeState = 2;

@@ -161,10 +161,10 @@ TEST_F(PauseMenu, CommandListAsksForTheListAndComesBackWhenTheViewLeaves) {
   EXPECT_EQ(CommandListReload, 1);
   for (int i = 0; i < 5; ++i) Frame(kA);
   EXPECT_EQ(PauseMenuVisible, 0) << "the view runs on";
-  Frame(kB);
+  Frame(3);  // D leaves the view
   EXPECT_EQ(PauseMenuVisible, 1);
   EXPECT_EQ(PauseCursor, kPauseCommandList);
-  EXPECT_EQ(PauseClosing, 0) << "the B that left the view is not the menu's";
+  EXPECT_EQ(PauseClosing, 0) << "the D that left the view is not the menu's";
 }
 
 TEST_F(PauseMenu, APlayerOutsideTheFourReadsNoInput) {
