@@ -271,19 +271,31 @@ void RequestPose(BattleObject& f, int pattern) {
 
 // Side -1: every fighter takes the lose pose; else the side's fighters take `pattern`.
 void RequestPoses(int side, int pattern) {
-  for (PlayerSlot& s : PlayerSlots) {
+  for (int i = 0; i < kFighterSlots; ++i) {
+    PlayerSlot& s = PlayerSlots[i];
     if (!PoseCandidate(s) || (side >= 0 && s.object.side != side)) continue;
     RequestPose(s.object, pattern);
+    PoseLooped[i] = false;
+    PoseFrame[i] = 0;
   }
 }
 
-// Fighters of the side (-1 any) still outside pattern 0 and waited for.
+// Fighters of the side (-1 any) still outside pattern 0 and waited for. A looping
+// win or lose pose counts as done once it has played once (its frame or frame timer
+// went back): as in the knock-out path, a time-over round would otherwise wait for
+// it for ever.
 int CountPosing(int side) {
   int n = 0;
-  for (const PlayerSlot& s : PlayerSlots) {
+  for (int i = 0; i < kFighterSlots; ++i) {
+    const PlayerSlot& s = PlayerSlots[i];
     const BattleObject& f = s.object;
     if (!s.active || (side >= 0 && f.side != side) || (f.roundEndFlags & kNoPose)) continue;
-    if (f.pattern != 0) ++n;
+    if (f.pattern == 0) continue;
+    const bool inPose = f.pattern == kWinPose || f.pattern == kLosePose;
+    const int32_t at = f.frame * 65536 + f.frameTimer;
+    if (inPose && at < PoseFrame[i]) PoseLooped[i] = true;
+    PoseFrame[i] = inPose ? at : 0;
+    if (!PoseLooped[i]) ++n;
   }
   return n;
 }
