@@ -63,24 +63,12 @@ size_t Find(const std::vector<std::string>& lines, const std::string& word, size
   return std::string::npos;
 }
 
-std::vector<std::string> Lines(const std::string& trace) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < trace.size()) {
-    size_t end = trace.find('\n', at);
-    if (end == std::string::npos) end = trace.size();
-    out.push_back(trace.substr(at, end - at));
-    at = end + 1;
-  }
-  return out;
-}
-
 TEST(SampleRunVersus, BothPickAndTheBattleCallsComeInOrder) {
   TempDir dir;
   GameRun r = testsupport::RunGame(dir, VersusPlan(1900, Script(1345, 1900)));
   ASSERT_TRUE(r.ok()) << r.run.output;
   EXPECT_EQ(r.sceneIds(), (std::vector<int>{kBoot, kTitle, kCharaSelect, kVsLoading, kBattle})) << r.trace.substr(0, 3000);
-  std::vector<std::string> lines = Lines(r.trace);
+  std::vector<std::string> lines = r.traceLines("");  // every line
   size_t at = 0;
   for (const char* word : {"round-call", "fight-call", "fight-release"}) {
     at = Find(lines, word, at);
