@@ -98,6 +98,23 @@ TEST(BattleOutcome, StandingAPressesKnockOutOnTheTwelfthHit) {
   EXPECT_EQ(o.nextScene, static_cast<int>(SceneId::WinResult));
 }
 
+// A few hits, then nobody moves: the clock runs out with player 1 ahead, and the
+// time-over poses (looping or not) end the match.
+TEST(BattleOutcome, ATimeOverEndsTheMatchWhetherThePosesLoopOrNot) {
+  for (bool loop : {false, true}) {
+    BattleHarnessPlan plan = KnownOutcomePlan(1, true, loop);
+    plan.inputs = testsupport::PressEvery(0, 0, 40, 0, 500);
+    plan.timeSpeed = 4;
+    BattleHarness h(plan);
+    ASSERT_TRUE(h.loaded());
+    while (h.nextScene() == 0 && h.frame() < 20000) h.Step();
+    EXPECT_EQ(h.nextScene(), static_cast<int>(SceneId::WinResult)) << loop << " judge " << JudgeState;
+    EXPECT_EQ(Winner, 0) << loop;
+    EXPECT_LT(PlayerSlots[1].object.life, kLifeMax) << loop;
+    EXPECT_GT(PlayerSlots[1].object.life, 0) << loop;
+  }
+}
+
 // FNV-1a over the trace lines; the test report keeps it so that builds can be compared.
 std::string TraceHash(const std::vector<std::string>& trace) {
   uint64_t h = 1469598103934665603ull;
