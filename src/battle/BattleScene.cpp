@@ -465,15 +465,7 @@ int RunBattleScene() {
   RunBattleHud();
   UpdateComboDisplay();
   StageSceneMode = 0;
-  if (DrawEnabled) {
-    AdvanceStageLayers();
-    MoveStageLayers();
-    RunStageLayerActions();
-    CheckStageLayerConditions();
-    UpdateDropObjects();
-    UpdateStageBlur();
-    DrawStage(nullptr, 1.0f - DrawStageBlur());
-  }
+  if (DrawEnabled) StepAndDrawStage();
   if (FadeColour >> 24) SubmitColourRect(nullptr, 0, 0, 640, 480, FadeColour, FadeColour, FadeColour, FadeColour, 506);
   ++SceneFrames;
   FormatBattleTrace(BattleTraceLine, sizeof BattleTraceLine);

@@ -793,3 +793,13 @@ void DrawStageLayer(DrawList* list, const StageLayer* o, uint32_t colour, int la
     DrawSpriteGraphic(list, *o, f, colour, layer, covered);
   }
 }
+
+void StepAndDrawStage() {
+  AdvanceStageLayers();
+  MoveStageLayers();
+  RunStageLayerActions();
+  CheckStageLayerConditions();
+  UpdateDropObjects();
+  UpdateStageBlur();
+  DrawStage(nullptr, 1.0f - DrawStageBlur());
+}

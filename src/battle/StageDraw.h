@@ -70,6 +70,10 @@ float DrawStageBlur();
 // Every running layer, the falling objects and the stage effects; a null list is the
 // DefaultDrawList; alpha fades the foreground layers.
 void DrawStage(DrawList* list, float alpha);
+// One frame of the stage as a scene shows it: the layers advance, move, act and
+// check their conditions, the falling objects and the heat blur step, then the
+// stage is drawn on the default list at one minus the blur strength.
+void StepAndDrawStage();
 
 void EnterStageFrame(StageLayer* object);
 void InitDropObjects();

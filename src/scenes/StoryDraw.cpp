@@ -214,14 +214,7 @@ void DrawMessage() {
 
 void StepStage() {
   if (StoryScene.backgroundToggle > 1 || !StoryStageShown || !StageBuilt) return;
-  AdvanceStageLayers();
-  MoveStageLayers();
-  RunStageLayerActions();
-  CheckStageLayerConditions();
-  UpdateDropObjects();
-  UpdateStageBlur();
-  const float strength = DrawStageBlur();
-  DrawStage(nullptr, 1.0f - strength);
+  StepAndDrawStage();
 }
 
 void DrawEndingBackground() {
