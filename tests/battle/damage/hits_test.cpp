@@ -574,3 +574,77 @@ TEST(HitApplication, AHitClearsTheComputersGuardDecision) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real hit on a free standing fighter, then the defender's own updates: the
+// reaction's steps, a wall bounce and the push at the edge handed back to the
+// attacker. The hit's reaction outlives the free status the stun state leaves.
+TEST(HitApplication, AfterTheHitTheStateMachineCarriesTheReaction) {
+  constexpr int16_t kSecondStep = 32;
+  constexpr int32_t kNearWall = 65536 - 100;
+  struct Case {
+    const char* what;
+    int32_t defenderX;
+    std::function<void(ReactionRow& row)> row;
+    std::function<bool(const BattleObject* d, const BattleObject* m, int32_t attackerStart)> done;
+  };
+  const std::vector<Case> cases = {
+      {"an airborne step lands into the next step", 40 * 128,
+       [](ReactionRow& r) {
+         r.stepCount = 2;
+         r.steps[0].time = -1;
+         r.steps[1] = {0, kSecondStep, kSecondStep, 10, 0, 0};
+       },
+       [](const BattleObject* d, const BattleObject*, int32_t) {
+         return d->pattern == kSecondStep && d->reactionStep == 1 && d->y == 0 && d->landedFlag == 1;
+       }},
+      {"a bouncing step meets the wall", kNearWall, [](ReactionRow& r) { r.steps[0].flags = 1; },
+       [](const BattleObject* d, const BattleObject*, int32_t) {
+         return d->pattern == 26 && d->reactionRow == 7 && d->facing == 1 && d->wallSide == 1;
+       }},
+      {"the push at the edge goes to the attacker", kNearWall, [](ReactionRow& r) { r.steps[0].param = 30; },
+       [](const BattleObject* d, const BattleObject* m, int32_t start) {
+         return d->x == 65536 && m->x < start;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HitWorld w(BaseAttack());
+    c.row(LoadedVectorTables.reactions[kHitRow]);
+    LoadedVectorTables.reactions[7] = Row(26, 26, 10);
+    // The defender's patterns: standing, the stun of the hit (taking the
+    // knock-back at its entry, airborne for an airborne step), the second step and
+    // the wall bounce.
+    FramePlan standing;
+    standing.hrnm = hits::Body();
+    kvt6::Frame stun = testsupport::StatusFrame(200, 1, LoadedVectorTables.reactions[kHitRow].steps[0].time < 0 ? 1 : 0, 0);
+    kvt6::Vector motion;
+    motion.mode = 0x11;
+    stun.status->vector = motion;
+    kvt6::File file = testsupport::FileOf({testsupport::MakePattern(0, {hits::MakeFrame(standing)}),
+                                           testsupport::MakePattern(26, {testsupport::StatusFrame(200, 1, 0, 0)}),
+                                           testsupport::MakePattern(kHitPattern, {stun}),
+                                           testsupport::MakePattern(kSecondStep, {testsupport::StatusFrame(200, 1, 0, 0)})});
+    w.d = w.AddFighter(1, file, 1, c.defenderX, 1);
+    ASSERT_NE(w.d, nullptr);
+    PlayerSlots[1].active = 1;
+    PlayerSlots[1].damageScale = 1.0f;
+    w.d->life = w.d->redLife = kLifeMax;
+    w.m->x = c.defenderX - 40 * 128;
+    const int32_t attackerStart = w.m->x;
+    w.Exchange();
+    ASSERT_EQ(w.d->reactionRow, kHitRow);
+    bool reached = false;
+    for (int frame = 0; frame < 90 && !reached; ++frame) {
+      w.d->hitStop += w.d->pendingHitStop;
+      w.d->pendingHitStop = 0;
+      testsupport::BattleTestWorld::Step(w.d);
+      reached = c.done(w.d, w.m, attackerStart);
+    }
+    EXPECT_TRUE(reached) << "pattern " << w.d->pattern << " step " << int(w.d->reactionStep) << " x " << w.d->x
+                         << " y " << w.d->y << " attacker " << w.m->x - attackerStart;
+  }
+}
+
+}  // namespace
