@@ -17,6 +17,7 @@
 #include "battle/CharaList.h"
 #include "battle/hits/hits_world.h"
 #include "formats/battle_tables_writer.h"
+#include "scenes/ComboDisplay.h"
 
 namespace {
 
@@ -645,6 +646,84 @@ TEST(HitApplication, AfterTheHitTheStateMachineCarriesTheReaction) {
     EXPECT_TRUE(reached) << "pattern " << w.d->pattern << " step " << int(w.d->reactionStep) << " x " << w.d->x
                          << " y " << w.d->y << " attacker " << w.m->x - attackerStart;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the HUD reads after the hit pass: the attacker side's combo record and log,
+// its counter banner, both sides' hit messages and the defender side's life flash.
+TEST(HitApplication, TheHudIsFedByTheHitPass) {
+  struct Case {
+    const char* what;
+    std::function<void(HitWorld& w)> setUp;
+    int32_t damage, attackPower, redDamage;  // the attacker side's current combo record
+    int16_t logHits;
+    int32_t counterDisplay;
+    int attackerMessage, defenderMessage;  // -1 none
+    int32_t lifeFlash;
+  };
+  auto none = [](HitWorld&) {};
+  const std::vector<Case> cases = {
+      {"a hit", none, 1000, 1000, 200, 1, 0, -1, -1, 24},
+      {"a counter hit shows the banner", [](HitWorld& w) { w.d->statusCT = 1; }, 1000, 1000, 200, 1, 60, -1, -1,
+       24},
+      {"no banner while the attacker's counter mark holds",
+       [](HitWorld& w) {
+         w.d->statusCT = 1;
+         w.m->hitStopShareMark = 1;
+       },
+       1000, 1000, 200, 1, 0, -1, -1, 24},
+      {"a critical tells the attacker's side",
+       [](HitWorld&) {
+         GameMode = GameMode::Practice;
+         TrainingSettings.critical = 2;
+         TrainingSettings.knockOutSetting = 4;
+       },
+       1150, 1000, 200, 1, 0, 4, -1, 24},
+      {"a light guard tells the defender's side",
+       [](HitWorld& w) {
+         w.d->lastDirection = 4;
+         w.row.IsExGuard = 1;
+         w.d->instantGuardState = 10;
+       },
+       0, 0, 0, 0, 0, -1, 0, 0},
+      {"a guard crush tells the defender's side",
+       [](HitWorld& w) {
+         w.d->lastDirection = 4;
+         w.d->guardGauge = 100.0f;
+       },
+       0, 0, 0, 0, 0, -1, 12, 0},
+  };
+  auto message = [](int side) {
+    const HitMessageEntry& e = HitMessageQueue[side].entries[0];
+    return e.state == 0 ? -1 : e.id;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameMode = 0;
+    TrainingSettings = {};
+    HitWorld w(BaseAttack());
+    ASSERT_TRUE(w.m && w.d);
+    HudSideState[0] = HudSideState[1] = {};
+    c.setUp(w);
+    w.Exchange();
+    const SideBattleRecord& r = SideRecords[0];
+    const ComboRecord& record = r.comboRecords[r.comboRecordIndex & 1];
+    EXPECT_EQ(record.damage, c.damage);
+    EXPECT_EQ(record.attackPower, c.attackPower);
+    EXPECT_EQ(record.redDamage, c.redDamage);
+    EXPECT_EQ(r.comboLog[r.comboRingIndex].hits, c.logHits);
+    EXPECT_EQ(r.comboLog[r.comboRingIndex].damage, c.damage);
+    EXPECT_EQ(r.counterDisplay, c.counterDisplay);
+    EXPECT_EQ(message(0), c.attackerMessage);
+    EXPECT_EQ(message(1), c.defenderMessage);
+    EXPECT_EQ(HudSideState[1].lifeFlash, c.lifeFlash);
+    EXPECT_EQ(HudSideState[0].lifeFlash, 0);
+  }
+  GameMode = 0;
+  TrainingSettings = {};
 }
 
 }  // namespace
