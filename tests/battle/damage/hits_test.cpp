@@ -15,6 +15,7 @@
 #include "battle/HitDetection.h"
 #include "battle/VectorTable.h"
 #include "battle/CharaList.h"
+#include "battle/CommandInput.h"
 #include "battle/hits/hits_world.h"
 #include "formats/battle_tables_writer.h"
 #include "scenes/ComboDisplay.h"
@@ -724,6 +725,49 @@ TEST(HitApplication, TheHudIsFedByTheHitPass) {
   }
   GameMode = 0;
   TrainingSettings = {};
+}
+
+}  // namespace
+
+namespace {
+
+// With SPCritical in the attacker's command data, a first draw that is a multiple
+// of 8 makes a guarded contact a hit.
+TEST(HitApplication, ASpecialCriticalTurnsAGuardIntoAHit) {
+  int special = -1, plain = -1;
+  for (int seed = 1; seed < 500 && (special < 0 || plain < 0); ++seed) {
+    SeedRandomStream(seed, kGlobalRandomStream);
+    (NextRandom() % 8 == 0 ? special : plain) = seed;
+  }
+  ASSERT_TRUE(special > 0 && plain > 0);
+  struct Case {
+    const char* what;
+    int seed;
+    uint8_t spCritical;
+    int32_t life;
+    uint8_t guarding;
+  };
+  const Case cases[] = {
+      {"a draw of a multiple of 8", special, 1, 10400, 0},
+      {"another draw", plain, 1, 11400, 1},
+      {"without SPCritical", special, 0, 11400, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HitWorld w(BaseAttack());
+    CommandData* data = new CommandData();
+    data->SPCritical = c.spCritical;
+    PlayerSlots[0].commandData = data;
+    w.m->ownSlot = &PlayerSlots[0];
+    w.d->lastDirection = 4;
+    SeedRandomStream(c.seed, kGlobalRandomStream);
+    w.Exchange();
+    EXPECT_EQ(w.d->life, c.life);
+    EXPECT_EQ(w.d->guarding, c.guarding);
+    EXPECT_EQ(w.d->reactionRow, c.guarding ? kGuardRow : kHitRow);
+    FreeCommandData(PlayerSlots[0].commandData);
+    PlayerSlots[0].commandData = nullptr;
+  }
 }
 
 }  // namespace
