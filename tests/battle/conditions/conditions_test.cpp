@@ -259,6 +259,25 @@ TEST_F(Conditions, OneRowPerType) {
       {"40 pattern time", 40, {6, 0}, none, 6, -1, -1, nullptr},
       {"42 not at match point", 42, {3}, [](BattleObject*, BattleObject*) { RoundsToWin = 2, RoundWins[0] = 0; }, 3, -1,
        -1, nullptr},
+      {"39 the other member shows the pattern", 39, {3, 5},
+       [](BattleObject* o, BattleObject* t) { o->partner = t, BattleTestWorld::Show(t, 5); }, 3, -1, -1,
+       [](BattleObject* o) { return (o->partner = nullptr) == nullptr; }},
+      {"39 in another pattern", 39, {3, 100}, [](BattleObject* o, BattleObject* t) { o->partner = t; }, 0, -1, -1,
+       [](BattleObject* o) { return (o->partner = nullptr) == nullptr; }},
+      {"39 not in tag battles", 39, {3, 0},
+       [](BattleObject* o, BattleObject* t) { o->partner = t, GameMode = GameMode::TagBattle; }, 0, -1, -1,
+       [](BattleObject* o) {
+         GameMode = 0;
+         return (o->partner = nullptr) == nullptr;
+       }},
+      {"41 a standby member", 41, {3},
+       [](BattleObject* o, BattleObject* t) { o->partner = t, SideRecords[0].currentMember = 2; }, 3, -1, -1,
+       [](BattleObject* o) {
+         SideRecords[0].currentMember = 0;
+         return (o->partner = nullptr) == nullptr;
+       }},
+      {"41 the current member", 41, {3}, [](BattleObject* o, BattleObject* t) { o->partner = t; }, 0, -1, -1,
+       [](BattleObject* o) { return (o->partner = nullptr) == nullptr; }},
       {"42 at match point", 42, {3}, [](BattleObject*, BattleObject*) { RoundsToWin = 2, RoundWins[0] = 1; }, 0, -1,
        -1, [](BattleObject*) { return (RoundWins[0] = 0) == 0; }},
       {"100 without a partner", 100, {4}, none, 0, -1, -1, nullptr},
