@@ -24,6 +24,11 @@
 
 int32_t NextStageNumber = 0;
 
+void TakeSelectedStage(int32_t stage) {
+  if (GameMode == GameMode::Arcade && SpecialArcade) return;
+  NextStageNumber = stage;
+}
+
 namespace {
 
 constexpr int kConditionParams = 10;

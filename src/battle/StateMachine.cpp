@@ -431,7 +431,11 @@ int UpdateBattleObject(BattleObject* o) {
     o->prevStance = stanceBefore;
     if (Free(CurrentStatus(o))) ClearMoveChain(o);
     int changed = 0;
-    if (o->pendingSysState == -1) {
+    // A pending system state holds the request back for this round: the free
+    // status read now is the one the coming reaction leaves, and the reaction a
+    // hit has just set up must survive it.
+    const bool stateHeld = o->pendingSysState != -1;
+    if (!stateHeld) {
       if (o->requestedPattern != -1) {
         ApplyPatternRequest(o);
         changed = 1;
@@ -444,7 +448,7 @@ int UpdateBattleObject(BattleObject* o) {
         changed = 1;
       }
     }
-    ClearReactionState(o);
+    if (!stateHeld) ClearReactionState(o);
     o->landingHandled = 0;
     if (Grounded(CurrentStatus(o).ASSS)) {
       o->rootHitMark = 0;

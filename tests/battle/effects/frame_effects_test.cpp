@@ -13,12 +13,19 @@
 #include "battle/HitApplication.h"
 #include "battle/StateMachine.h"
 #include "battle/BattleTables.h"
+#include "battle/GuardShield.h"
 #include "scenes/ComboDisplay.h"
 #include "effects_fixture.h"
 
 namespace {
 
 using namespace effects_test;
+
+const EffectParticle* FirstParticle() {
+  for (const EffectParticle& p : EffectParticles)
+    if (p.inUse) return &p;
+  return nullptr;
+}
 
 struct CommandCase {
   const char* name;
@@ -40,6 +47,36 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"attach params 1", Cmd(30, 1, {2, 44}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->attachExtra[1], 44); }},
       {"attach params 1 speed", Cmd(30, 1, {0, 45}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->attachSpeed, 45); }},
       {"attach params 1 out of range", Cmd(30, 1, {7, 45}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->attachSpeed, 0); }},
+      // Effects of the particle table at the object plus the offset (a parts frame:
+      // 128 units a data unit).
+      {"built-in effect", Cmd(2, 0, {10, -4}), nullptr,
+       [](BattleObject* o) {
+         const EffectParticle* e = FirstParticle();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->type, 5);
+         EXPECT_EQ(e->x, 1000 + 1280);
+         EXPECT_EQ(e->y, -512);
+         EXPECT_EQ(e->anchor, o);
+       }},
+      {"particle effect", Cmd(3, 0, {10, 0, 0, 12}), [](BattleObject* o) { o->facing = 1; },
+       [](BattleObject*) {
+         const EffectParticle* e = FirstParticle();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->type, 264);
+         EXPECT_EQ(e->x, 1000 - 1280);
+         EXPECT_EQ(e->lifeMax, 12);
+         EXPECT_EQ(e->facing, 1);
+       }},
+      {"burst effect", Cmd(7, 254), nullptr, [](BattleObject*) {
+         const EffectParticle* e = FirstParticle();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->type, 1002);
+       }},
+      {"relative scatter", Cmd(111, kShot - kCommands, {0, 0, 0, 0, 1, 2}), [](BattleObject* o) { o->pattern = kCommands; },
+       [](BattleObject*) {
+         EXPECT_EQ(LiveEffects(), 2);
+         EXPECT_EQ(FirstEffect()->pattern, kShot);
+       }},
       {"special 0 colour", Cmd(6, 0, {3}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->colourKind, 4); }},
       {"special 0 colour off", Cmd(6, 0, {255}), [](BattleObject* o) { o->colourKind = 4; },
        [](BattleObject* o) { EXPECT_EQ(o->colourKind, 0); }},
@@ -67,6 +104,16 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 4 circuit timer in a mode", Cmd(6, 4, {0, 0, -900}),
        [](BattleObject* o) { o->circuitMode = CircuitMode::Heat, o->circuitTimer = 500; },
        [](BattleObject* o) { EXPECT_EQ(o->circuitTimer, 0); }},
+      {"special 7 a fading copy", Cmd(6, 7, {2, 16, 16, 30, 1}), nullptr,
+       [](BattleObject* o) {
+         const BattleObject* e = FirstEffect();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->kind, kObjectSystem);
+         EXPECT_EQ(e->lifeMax, 30);
+         EXPECT_EQ(e->colourKind, 3);
+         EXPECT_EQ(e->drawPriority, o->drawPriority);
+       }},
+      {"special 7 of no life", Cmd(6, 7, {2, 16, 16, 0}), nullptr, [](BattleObject*) { EXPECT_EQ(LiveEffects(), 0); }},
       {"special 8 aims up at the opponent", Cmd(6, 8, {0, 1000}),
        [](BattleObject* o) { o->x = 0, o->y = 0, o->vx = 5, o->ax = 3; },
        [](BattleObject* o) {
@@ -117,6 +164,33 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 17 zoom", Cmd(6, 17, {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), nullptr,
        [](BattleObject*) { EXPECT_EQ(CameraHold, 1); EXPECT_FLOAT_EQ(CameraZoom, 0.839895f); EXPECT_EQ(CameraSnap, 1); }},
       {"special 18 track", Cmd(6, 18, {0}), nullptr, [](BattleObject*) { EXPECT_EQ(CameraTrackMask[0], 1); }},
+      {"special 19 prorates the root's combo", Cmd(6, 19, {80, 0}), nullptr,
+       [](BattleObject*) { EXPECT_EQ(SideRecords[0].comboLog[0].proration, 80); EXPECT_EQ(SideRecords[0].currentProration, 80); }},
+      {"special 19 of 0", Cmd(6, 19, {0, 0}), nullptr, [](BattleObject*) { EXPECT_EQ(SideRecords[0].comboLog[0].proration, 0); }},
+      {"special 20 fills the guard gauge", Cmd(6, 20, {100, 5, 1}),
+       [](BattleObject* o) {
+         TypeRows[0].GG_MaxVal = 1000.0f;
+         o->guardGaugeState = 1;
+         o->guardGauge = 300.0f;
+       },
+       [](BattleObject* o) {
+         EXPECT_FLOAT_EQ(o->guardGauge, 400.0f);
+         EXPECT_EQ(o->guardGaugeDelay, 5);
+         TypeRows[0] = {};
+       }},
+      {"special 20 only while the gauge state is 1", Cmd(6, 20, {100, 5, 1}),
+       [](BattleObject* o) {
+         TypeRows[0].GG_MaxVal = 1000.0f;
+         o->guardGaugeState = 2;
+         o->guardGauge = 300.0f;
+       },
+       [](BattleObject* o) {
+         EXPECT_FLOAT_EQ(o->guardGauge, 300.0f);
+         TypeRows[0] = {};
+       }},
+      {"special 21 zoom step", Cmd(6, 21, {1}), nullptr,
+       [](BattleObject*) { EXPECT_FLOAT_EQ(CameraZoom, 0.839895f); EXPECT_EQ(CameraSnap, 1); }},
+      {"special 21 other values", Cmd(6, 21, {7}), nullptr, [](BattleObject*) { EXPECT_EQ(CameraSnap, 2); }},
       {"special 22 scale", Cmd(6, 22, {5000, 0, 0, 0, 0, 2}), nullptr,
        [](BattleObject* o) { EXPECT_FLOAT_EQ(o->scaleX, 0.5f); EXPECT_FLOAT_EQ(o->scaleY, 0.5f); }},
       {"special 22 rotation", Cmd(6, 22, {2500, 0, 0, 0, 0, 10}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->rotation, 2500); }},
@@ -129,6 +203,15 @@ TEST(FrameEffects, CommandsChangeTheObject) {
        [](BattleObject* o) { EXPECT_EQ(o->rotation, 8750); }},
       {"special 23 level travel", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = 0; o->rotation = 77; },
        [](BattleObject* o) { EXPECT_EQ(o->rotation, 77); }},
+      {"special 24 guard quality", Cmd(6, 24, {-2000, 0, 1}),
+       [](BattleObject* o) {
+         TypeRows[0].GQ_MaxVal = 1.0f;
+         o->guardQuality = 0.5f;
+       },
+       [](BattleObject* o) {
+         EXPECT_FLOAT_EQ(o->guardQuality, 0.3f);
+         TypeRows[0] = {};
+       }},
       {"special 100 own counter", Cmd(6, 100, {34}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->useCounters[3], 4); }},
       {"special 100 global counter", Cmd(6, 100, {1005}), nullptr, [](BattleObject*) { EXPECT_EQ(GlobalUseCounters[10], 5); }},
       {"special 100 counter 11 ignored", Cmd(6, 100, {1105}), nullptr, [](BattleObject*) { EXPECT_EQ(GlobalUseCounters[10], 0); }},
@@ -137,6 +220,8 @@ TEST(FrameEffects, CommandsChangeTheObject) {
        [](BattleObject* o) { EXPECT_EQ(o->useCounters[3], 0); }},
       {"special 102 103 air actions", Cmd(6, 103, {5}), [](BattleObject* o) { o->airActionCount = 3; },
        [](BattleObject* o) { EXPECT_EQ(o->airActionCount, 0); }},
+      {"special 102 air actions", Cmd(6, 102, {2}), [](BattleObject* o) { o->airActionCount = 3; },
+       [](BattleObject* o) { EXPECT_EQ(o->airActionCount, 5); }},
       {"special 105 set", Cmd(6, 105, {13, 8}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->vars[13], 8); }},
       {"special 105 add", Cmd(6, 105, {2, 8, 1}), [](BattleObject* o) { o->vars[2] = 3; },
        [](BattleObject* o) { EXPECT_EQ(o->vars[2], 11); }},
@@ -144,11 +229,40 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 106", Cmd(6, 106), [](BattleObject* o) { o->effectFlags1 = 5; }, [](BattleObject* o) { EXPECT_EQ(o->effectFlags1, 4); }},
       {"special 107 add", Cmd(6, 107, {5, 1}), [](BattleObject* o) { o->patternTime = 2; },
        [](BattleObject* o) { EXPECT_EQ(o->patternTime, 7); }},
+      {"special 110 marks a normal as used", Cmd(6, 110, {2}), nullptr,
+       [](BattleObject*) { EXPECT_EQ(PlayerSlots[0].basicPatternBits, 1u << 3); }},
+      {"special 110 of 9 ignored", Cmd(6, 110, {9}), nullptr, [](BattleObject*) { EXPECT_EQ(PlayerSlots[0].basicPatternBits, 0u); }},
       {"special 111 save and restore", Cmd(6, 111, {0, 1}), [](BattleObject* o) { o->vx = 40, o->ay = 3; },
        [](BattleObject* o) {
          EXPECT_EQ(o->vx, 0); EXPECT_EQ(o->ay, 0);
          RunSpecialCommand(Cmd(6, 111, {1}), o);
          EXPECT_EQ(o->vx, 40); EXPECT_EQ(o->ay, 3);
+       }},
+      {"special 112 prorates the object's combo", Cmd(6, 112, {30, 2}), [](BattleObject*) { SideRecords[0].comboLog[0].proration = 90; },
+       [](BattleObject*) { EXPECT_EQ(SideRecords[0].comboLog[0].proration, 60); }},
+      {"special 113 strain", Cmd(6, 113, {0, 1}), nullptr,
+       [](BattleObject* o) {
+         EXPECT_EQ(o->strainGauge, 4100);
+         EXPECT_EQ(o->strainDelay, 60);
+         EXPECT_EQ(HitMessageQueue[0].entries[0].id, 10);
+       }},
+      {"special 114 breaks the object itself", Cmd(6, 114, {90, 1}), [](BattleObject* o) { o->circuitMeter = 15000; },
+       [](BattleObject* o) {
+         EXPECT_EQ(o->breakTimer, 90);
+         EXPECT_EQ(o->circuitMeter, 5000);
+       }},
+      {"special 150 calls the standby member", Cmd(6, 150, {37, 1}),
+       [](BattleObject* o) { o->partner = &PlayerSlots[1].object; },
+       [](BattleObject* o) {
+         EXPECT_EQ(PlayerSlots[1].object.requestedPattern, 37);
+         EXPECT_EQ(PlayerSlots[1].object.requestPriority, 300);
+         o->partner = nullptr;
+       }},
+      {"special 150 stance not met", Cmd(6, 150, {37, 2}),
+       [](BattleObject* o) { o->partner = &PlayerSlots[1].object; },
+       [](BattleObject* o) {
+         EXPECT_EQ(PlayerSlots[1].object.requestedPattern, -1);
+         o->partner = nullptr;
        }},
       {"special 152 stage switch", Cmd(6, 152, {3}), nullptr,
        [](BattleObject*) { EXPECT_EQ(StageSwitch, 3); EXPECT_EQ(StageSwitchCompanion, 1); }},
@@ -160,6 +274,7 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 255", Cmd(6, 255), nullptr, [](BattleObject* o) { EXPECT_EQ(o->roundEndFlags, 0x10); }},
       {"special 1100 y", Cmd(6, 1100, {1}), [](BattleObject* o) { o->vy = 5, o->ay = -2; },
        [](BattleObject* o) { EXPECT_EQ(o->vy, -5); EXPECT_EQ(o->ay, 2); }},
+      {"special 254 does nothing", Cmd(6, 254, {1}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->colourKind, 0); }},
       {"special unknown", Cmd(6, 999, {1}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->colourKind, 0); }},
   };
   for (const CommandCase& c : cases) {

@@ -5,10 +5,12 @@
 #include <functional>
 #include <vector>
 
+#include "Dxtools/PAniFiles.h"
 #include "battle/BattlePools.h"
 #include "battle/StateMachine.h"
 #include "battle/VectorTable.h"
 #include "formats/battle_tables_writer.h"
+#include "formats/pani_writer.h"
 #include "support/battle_objects.h"
 
 namespace {
@@ -359,6 +361,74 @@ TEST(Motion, AnEdgePushInAReactionGoesToTheLastAttacker) {
     EXPECT_EQ(attacker->x - 40000, c.attackerMove) << c.what;
   }
   LoadedVectorTables = {};
+}
+
+}  // namespace
+
+namespace {
+
+// Parts set 3: placement 0 puts a part whose joint is its pivot at (10, -20),
+// turned an eighth of a turn.
+PAniData* HolderParts() {
+  testsupport::PAniPlan plan;
+  testsupport::PAniPartPlan part;
+  part.uv[2] = part.uv[3] = part.size[0] = part.size[1] = 8;
+  plan.parts = {part};
+  testsupport::PAniSetPlan set;
+  set.number = 3;
+  testsupport::PAniPlacementPlan at;
+  at.x = 10;
+  at.y = -20;
+  at.angle = 1250;
+  set.placements = {at};
+  plan.sets = {set};
+  std::vector<uint8_t> file = testsupport::WritePAniTagged(plan);
+  return ReadPAniData(file.data(), file.size(), 0);
+}
+
+TEST(Motion, AHolderOnAPartsPointPlacesWhatItHolds) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    int16_t angleOffset;
+    int facing;
+    int32_t heldX, heldY;
+    int32_t rotation;
+  };
+  // The holder stands at (1000, 0) in the parts frame; the held fighter starts at
+  // (5000, -700) with rotation 77.
+  const Case cases[] = {
+      {"mode 200 takes the point and its angle", 200, 0, 0, 1000 + 10 * 128, -20 * 128, 1250},
+      {"a negative angle offset keeps the rotation", 200, -1, 0, 1000 + 10 * 128, -20 * 128, 77},
+      {"facing left mirrors the point", 200, -1, 1, 1000 - 10 * 128, -20 * 128, 77},
+      {"without the mode it only moves along", 0, 0, 0, 5000, -700, 77},
+  };
+  kvt6::Frame parts = StatusFrame(200);
+  parts.AFGP_kind = 1;
+  parts.AFGP_number = 3;
+  kvt6::File f = FileOf({MakePattern(0, {StatusFrame(200)}), MakePattern(23, {parts})});
+  PAniData* data = HolderParts();
+  ASSERT_NE(data, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleTestWorld world;
+    BattleObject* holder = world.AddFighter(0, f, 0, 1000, c.facing, 23);
+    BattleObject* held = world.AddFighter(1, f, 1, 5000, 1);
+    ASSERT_TRUE(holder && held);
+    FighterDataSets[0].parts = data;
+    held->y = -700;
+    held->rotation = 77;
+    holder->attachedObject = held;
+    holder->attachMode = c.mode;
+    holder->attachBase = 0;
+    holder->attachSpeed = c.angleOffset;
+    MoveObject(holder);
+    EXPECT_EQ(held->x, c.heldX);
+    EXPECT_EQ(held->y, c.heldY);
+    EXPECT_EQ(held->rotation, c.rotation);
+    FighterDataSets[0].parts = nullptr;
+  }
+  FreePAniData(data);
 }
 
 }  // namespace
