@@ -970,7 +970,7 @@ void RunControlPass() {
       continue;
     }
     if (o.controller > 1) continue;
-    if (o.controller == 1) CpuInputStep(&o);
+    if (o.controller == 1) CpuControlStep(slot, static_cast<int>(slot - PlayerSlots));
     const int buttons = RunUniversalButtons(slot, &o);
     if (buttons != 0 && buttons != 2) continue;
     if (lock != 1 && o.attachedObject == nullptr && FindAndStartMove(slot) != -1) continue;
