@@ -164,7 +164,9 @@ TEST_F(PortraitStreaming, OnTheRealClockEveryFrameIsPresentedWhileTheChunksArriv
   Streamed s = Run();
   ASSERT_TRUE(s.shown) << "the portrait never came back after " << s.frames << " frames";
   EXPECT_EQ(s.presented, s.frames);
-  EXPECT_GE(s.bytes, static_cast<int64_t>(portraitBytes_.size()));
+  // The file's head may be read in the frame that hands the slot over, before the
+  // frame sees it at the thread: all but one chunk is read while it is there.
+  EXPECT_GE(s.bytes, static_cast<int64_t>(portraitBytes_.size()) - 0x10000);
   // 25 chunks with a 20 ms pause after each: the frame goes on meanwhile, and the
   // bytes come in over many frames, not all within one that waited.
   EXPECT_GE(s.loadingFrames, 6) << s.framesWithBytes << " frames with bytes";
