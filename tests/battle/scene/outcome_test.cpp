@@ -11,6 +11,7 @@
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
 #include "battle/RoundJudge.h"
+#include "scenes/Banners.h"
 #include "scenes/SceneManager.h"
 #include "support/battle_harness.h"
 
@@ -112,6 +113,58 @@ TEST(BattleOutcome, ATimeOverEndsTheMatchWhetherThePosesLoopOrNot) {
     EXPECT_EQ(Winner, 0) << loop;
     EXPECT_LT(PlayerSlots[1].object.life, kLifeMax) << loop;
     EXPECT_GT(PlayerSlots[1].object.life, 0) << loop;
+  }
+}
+
+// Every free particle slot taken by a particle that draws nothing and lives long.
+void OccupyParticleSlots() {
+  for (EffectParticle& p : EffectParticles) {
+    if (p.inUse) continue;
+    p = {};
+    p.inUse = 1;
+    p.life = p.lifeMax = 30000;
+  }
+}
+
+// After a knock-out the judge holds its settling state until the KO banner's last
+// update (its done flag), though the wait, the fighters and the knocked-out side
+// settled long before; then the poses follow. A banner that found no particle slot
+// holds nothing.
+TEST(BattleOutcome, TheJudgeWaitsForTheKnockOutBannersEnd) {
+  for (bool poolFull : {false, true}) {
+    SCOPED_TRACE(poolFull ? "no room for the banner" : "the banner runs");
+    BattleHarness h(KnownOutcomePlan(1));
+    ASSERT_TRUE(h.loaded());
+    KoBannerDone = 0;  // no banner has ended before
+    while (h.frame() < 3000 && JudgeState == 0) {
+      if (poolFull && BattlePhase == kPhaseFighting && PreFightLock == 0) OccupyParticleSlots();
+      h.Step();
+    }
+    ASSERT_EQ(JudgeState, 199);
+    const int knockOut = h.frame();
+    int settled = -1, bannerDone = -1, movedOn = -1;
+    while (h.frame() < knockOut + 600 && movedOn < 0) {
+      const bool doneBefore = KoBannerDone != 0;
+      h.Step();
+      if (settled < 0 && JudgeWait == 0 && AreKnockedOutSettled()) settled = h.frame();
+      if (!doneBefore && KoBannerDone != 0) bannerDone = h.frame();
+      if (JudgeState != 199) movedOn = h.frame();
+    }
+    ASSERT_GT(movedOn, 0);
+    EXPECT_EQ(JudgeState, 2);
+    ASSERT_GT(settled, 0);
+    if (poolFull) {
+      EXPECT_EQ(bannerDone, -1);
+      EXPECT_LE(movedOn - settled, 3);  // a judge step runs every third frame in the slow motion
+      continue;
+    }
+    // The winner is untouched: the perfect word follows and the banner lasts about 3.77 s.
+    EXPECT_EQ(KoBannerExtra, 1);
+    EXPECT_NEAR(bannerDone - knockOut, 227, 2);
+    EXPECT_LT(settled, bannerDone - 60);
+    // The next judge step after it moves on (every third frame while the slow motion lasts).
+    EXPECT_GT(movedOn, bannerDone);
+    EXPECT_LE(movedOn - bannerDone, 3);
   }
 }
 
