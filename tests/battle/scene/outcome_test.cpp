@@ -100,19 +100,36 @@ TEST(BattleOutcome, StandingAPressesKnockOutOnTheTwelfthHit) {
 }
 
 // A few hits, then nobody moves: the clock runs out with player 1 ahead, and the
-// time-over poses (looping or not) end the match.
+// time-over poses (looping or not) end the match. Versus skips the poses of a time
+// over; in arcade nobody presses a button, so a looping pose must end the wait itself.
 TEST(BattleOutcome, ATimeOverEndsTheMatchWhetherThePosesLoopOrNot) {
-  for (bool loop : {false, true}) {
-    BattleHarnessPlan plan = KnownOutcomePlan(1, true, loop);
+  struct Case {
+    uint32_t mode;
+    bool loop, won, lost;  // whether the winner's and the loser's poses played
+  } cases[] = {{GameMode::VsPlayer, true, true, false},
+               {GameMode::Arcade, false, true, true},
+               {GameMode::Arcade, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.loop ? " looping poses" : " poses back to 0"));
+    BattleHarnessPlan plan = KnownOutcomePlan(1, true, c.loop);
+    plan.mode = c.mode;
     plan.inputs = testsupport::PressEvery(0, 0, 40, 0, 500);
     plan.timeSpeed = 4;
     BattleHarness h(plan);
     ASSERT_TRUE(h.loaded());
     while (h.nextScene() == 0 && h.frame() < 20000) h.Step();
-    EXPECT_EQ(h.nextScene(), static_cast<int>(SceneId::WinResult)) << loop << " judge " << JudgeState;
-    EXPECT_EQ(Winner, 0) << loop;
-    EXPECT_LT(PlayerSlots[1].object.life, kLifeMax) << loop;
-    EXPECT_GT(PlayerSlots[1].object.life, 0) << loop;
+    EXPECT_EQ(h.nextScene(), static_cast<int>(SceneId::WinResult)) << "judge " << static_cast<int>(JudgeState);
+    EXPECT_EQ(Winner, 0);
+    EXPECT_EQ(RoundFinishKind, 2);
+    EXPECT_LT(PlayerSlots[1].object.life, kLifeMax);
+    EXPECT_GT(PlayerSlots[1].object.life, 0);
+    bool won = false, lost = false;
+    for (const std::string& line : h.trace()) {
+      won = won || Field(line, "f0").rfind("52/", 0) == 0;
+      lost = lost || Field(line, "f1").rfind("248/", 0) == 0;
+    }
+    EXPECT_EQ(won, c.won);
+    EXPECT_EQ(lost, c.lost);
   }
 }
 
