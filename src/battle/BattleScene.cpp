@@ -134,6 +134,7 @@ bool TalkStep(const StoryInput& in) {
   PhaseCounter = 0;
   SetCreditModes(1);
   if (r == 255) {
+    CaptureWipeScreen();
     BattlePhase = kPhaseWipeIn;
   } else {
     BattlePhase = kPhaseWipeOut;
@@ -198,6 +199,7 @@ void RunBattlePhase() {
         }
       } else if (IsAnyButtonPressed() || IsStartPressed()) {
         PhaseCounter = 0;
+        CaptureWipeScreen();
         BattlePhase = kPhaseWipeIn;
       }
       break;
@@ -230,7 +232,6 @@ void RunBattlePhase() {
       }
       break;
     case kPhaseWipeIn:  // the wipe out of the intros
-      if (PhaseCounter == 0) CaptureWipeScreen();
       DrawBattleWipe(PhaseCounter, true);
       if (++PhaseCounter >= 16) {
         BattlePhase = kPhaseWipeOut;

@@ -26,7 +26,6 @@ void DrawBattleWipe(int step, bool out) {
     Black(edge, kScreenW - edge);
     return;
   }
-  if (step <= 0) return;
   Black(0, edge);
   const int rest = kScreenW - edge;
   if (rest <= 0) return;

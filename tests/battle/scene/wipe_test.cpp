@@ -50,15 +50,11 @@ TEST(BattleWipe, ASkippedIntroIsCapturedAndPushedOffByThePanel) {
   FreezeRequest = 0;
   while (h.frame() < 200 && BattlePhase != kPhaseWipeIn) h.Step();
   ASSERT_EQ(BattlePhase, kPhaseWipeIn);
-
-  // The wipe's first step asks for the picture and draws nothing over it.
-  ClearDrawList(nullptr);
-  h.Step();
+  // The frame of the press asks for its picture.
   EXPECT_EQ(FreezeRequest, 1);
-  EXPECT_TRUE(testsupport::QueuedOn(kWipeLayer).empty());
   FreezeRequest = 0;
 
-  for (int step = 1; step < 16; ++step) {
+  for (int step = 0; step < 16; ++step) {
     SCOPED_TRACE(step);
     ClearDrawList(nullptr);
     h.Step();
@@ -77,7 +73,7 @@ TEST(BattleWipe, ASkippedIntroIsCapturedAndPushedOffByThePanel) {
         EXPECT_TRUE(Near(d.x0, 0.0f) && Near(d.x1, edge)) << d.x0 << ".." << d.x1;
       }
     }
-    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(panels, step > 0 ? 1 : 0);
     EXPECT_EQ(pictures, edge < 640 ? 1 : 0);
     EXPECT_EQ(FreezeRequest, 0) << "one capture a wipe";
   }
