@@ -40,6 +40,10 @@ class CpuDevice : public gfx::Device {
     return gfx::kResultOk;
   }
   gfx::Result setTextureStageState(int, gfx::StageState, uint32_t) override { return gfx::kResultOk; }
+  gfx::Result getTextureStageState(int, gfx::StageState, uint32_t* v) override {
+    *v = 0;
+    return gfx::kResultOk;
+  }
   gfx::Result setSamplerState(int, gfx::SamplerState, uint32_t) override { return gfx::kResultOk; }
   gfx::Result getSamplerState(int, gfx::SamplerState, uint32_t* v) override {
     *v = 0;

@@ -121,6 +121,7 @@ class Device {
   virtual Result setRenderState(RenderState state, uint32_t value) = 0;
   virtual Result getRenderState(RenderState state, uint32_t* value) = 0;
   virtual Result setTextureStageState(int stage, StageState state, uint32_t value) = 0;
+  virtual Result getTextureStageState(int stage, StageState state, uint32_t* value) = 0;
   virtual Result setSamplerState(int sampler, SamplerState state, uint32_t value) = 0;
   virtual Result getSamplerState(int sampler, SamplerState state, uint32_t* value) = 0;
   virtual Result setTexture(int stage, Texture* texture) = 0;

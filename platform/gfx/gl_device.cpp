@@ -310,6 +310,7 @@ class GlDevice final : public Device {
   Result setRenderState(RenderState state, uint32_t value) override;
   Result getRenderState(RenderState state, uint32_t* value) override;
   Result setTextureStageState(int stage, StageState state, uint32_t value) override;
+  Result getTextureStageState(int stage, StageState state, uint32_t* value) override;
   Result setSamplerState(int sampler, SamplerState state, uint32_t value) override;
   Result getSamplerState(int sampler, SamplerState state, uint32_t* value) override;
   Result setTexture(int stage, Texture* texture) override;
@@ -1069,6 +1070,13 @@ Result GlDevice::setTextureStageState(int stage, StageState state, uint32_t valu
   int i = static_cast<int>(state);
   if (stage < 0 || stage >= kStages || i < 0 || i >= static_cast<int>(StageState::Count)) return kErrInvalidCall;
   stage_[stage][i] = value;
+  return kResultOk;
+}
+
+Result GlDevice::getTextureStageState(int stage, StageState state, uint32_t* value) {
+  int i = static_cast<int>(state);
+  if (!value || stage < 0 || stage >= kStages || i < 0 || i >= static_cast<int>(StageState::Count)) return kErrInvalidCall;
+  *value = stage_[stage][i];
   return kResultOk;
 }
 

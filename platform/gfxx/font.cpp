@@ -670,9 +670,16 @@ Result Sprite::flush() {
                                RenderState::SpecularEnable};
   uint32_t old[std::size(saved)] = {};
   uint32_t oldMin = 0, oldMag = 0, oldU = 0, oldV = 0;
+  using gfx::StageState;
+  const StageState stages[] = {StageState::ColorOp, StageState::ColorArg1, StageState::ColorArg2,
+                               StageState::AlphaOp, StageState::AlphaArg1, StageState::AlphaArg2};
+  uint32_t oldStage[std::size(stages)] = {};
+  bool stageKept[std::size(stages)] = {};
   const bool keep = !(flags_ & kSpriteDontSaveState);
   if (keep) {
     for (size_t i = 0; i < std::size(saved); ++i) dev->getRenderState(saved[i], &old[i]);
+    for (size_t i = 0; i < std::size(stages); ++i)
+      stageKept[i] = !Failed(dev->getTextureStageState(0, stages[i], &oldStage[i]));
     dev->getSamplerState(0, gfx::SamplerState::MinFilter, &oldMin);
     dev->getSamplerState(0, gfx::SamplerState::MagFilter, &oldMag);
     dev->getSamplerState(0, gfx::SamplerState::AddressU, &oldU);
@@ -721,10 +728,9 @@ Result Sprite::flush() {
     dev->setSamplerState(0, gfx::SamplerState::MagFilter, oldMag);
     dev->setSamplerState(0, gfx::SamplerState::AddressU, oldU);
     dev->setSamplerState(0, gfx::SamplerState::AddressV, oldV);
-    // The stage's defaults: the texture times the diffuse colour, the texture's alpha.
-    dev->setTextureStageState(0, gfx::StageState::ColorArg2, static_cast<uint32_t>(gfx::StageArg::Current));
-    dev->setTextureStageState(0, gfx::StageState::AlphaOp, static_cast<uint32_t>(gfx::StageOp::SelectArg1));
-    dev->setTextureStageState(0, gfx::StageState::AlphaArg2, static_cast<uint32_t>(gfx::StageArg::Current));
+    // The stage as the caller had it (its diffuse alpha may be in use).
+    for (size_t i = 0; i < std::size(stages); ++i)
+      if (stageKept[i]) dev->setTextureStageState(0, stages[i], oldStage[i]);
   }
   for (gfx::Texture* t : textures_) {
     if (t) t->release();

@@ -3,7 +3,9 @@
 namespace testsupport {
 
 namespace {
-uint64_t SamplerKey(int sampler, gfx::SamplerState s) {
+// A per-stage (or per-sampler) state's key.
+template <typename State>
+uint64_t SamplerKey(int sampler, State s) {
   return (static_cast<uint64_t>(sampler) << 32) | static_cast<uint32_t>(s);
 }
 }  // namespace
@@ -139,6 +141,13 @@ gfx::Result GfxRecordingDevice::getRenderState(gfx::RenderState state, uint32_t*
 
 gfx::Result GfxRecordingDevice::setTextureStageState(int stage, gfx::StageState state, uint32_t value) {
   calls.push_back({GfxCallKind::StageState, static_cast<uint32_t>(stage), static_cast<uint32_t>(state), value});
+  stageStates_[SamplerKey(stage, state)] = value;
+  return gfx::kResultOk;
+}
+
+gfx::Result GfxRecordingDevice::getTextureStageState(int stage, gfx::StageState state, uint32_t* value) {
+  auto it = stageStates_.find(SamplerKey(stage, state));
+  *value = it == stageStates_.end() ? 0 : it->second;
   return gfx::kResultOk;
 }
 

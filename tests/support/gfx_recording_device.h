@@ -69,6 +69,7 @@ class GfxRecordingDevice : public gfx::Device {
   gfx::Result setRenderState(gfx::RenderState state, uint32_t value) override;
   gfx::Result getRenderState(gfx::RenderState state, uint32_t* value) override;
   gfx::Result setTextureStageState(int stage, gfx::StageState state, uint32_t value) override;
+  gfx::Result getTextureStageState(int stage, gfx::StageState state, uint32_t* value) override;
   gfx::Result setSamplerState(int sampler, gfx::SamplerState state, uint32_t value) override;
   gfx::Result getSamplerState(int sampler, gfx::SamplerState state, uint32_t* value) override;
   gfx::Result setTexture(int stage, gfx::Texture* texture) override;
@@ -87,6 +88,7 @@ class GfxRecordingDevice : public gfx::Device {
   gfx::Viewport viewport_;
   std::map<uint32_t, uint32_t> renderStates_;
   std::map<uint64_t, uint32_t> samplerStates_;
+  std::map<uint64_t, uint32_t> stageStates_;
   uint32_t fvf_ = 0;
   bool inScene_ = false;
 };

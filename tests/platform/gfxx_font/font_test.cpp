@@ -336,6 +336,61 @@ TEST_F(FontPixels, VerticalCentringPlacesTheLineInTheMiddle) {
   EXPECT_EQ(centred.top - top.top, (64 - 16) / 2);
 }
 
+// The game draws with the stage modulating texture and diffuse alpha; a text drawn
+// in between must leave it so: an untextured quad of alpha 0 afterwards stays
+// invisible, one of alpha 128 blends half.
+TEST_F(FontPixels, ATextLeavesTheCallersStageStatesForTheNextDraws) {
+  gfx::Device* d = dev.device();
+  using gfx::StageArg;
+  using gfx::StageOp;
+  using gfx::StageState;
+  const struct {
+    StageState state;
+    uint32_t value;
+  } stage[] = {{StageState::ColorOp, static_cast<uint32_t>(StageOp::Modulate)},
+               {StageState::ColorArg1, static_cast<uint32_t>(StageArg::Texture)},
+               {StageState::ColorArg2, static_cast<uint32_t>(StageArg::Diffuse)},
+               {StageState::AlphaOp, static_cast<uint32_t>(StageOp::Modulate)},
+               {StageState::AlphaArg1, static_cast<uint32_t>(StageArg::Texture)},
+               {StageState::AlphaArg2, static_cast<uint32_t>(StageArg::Diffuse)}};
+  for (const auto& s : stage) d->setTextureStageState(0, s.state, s.value);
+  ASSERT_EQ(gfxx::CreateFont(d, Desc(16, "Lucida Console", 0x31), &font), gfx::kResultOk);
+  d->beginScene();
+  gfx::Rect r{0, 0, 40, 16};
+  font->drawText(nullptr, L"AB", &r, gfxx::kTextNoClip, 0xFFFFFFFF);
+  d->endScene();
+  for (const auto& s : stage) {
+    uint32_t v = 0;
+    ASSERT_EQ(d->getTextureStageState(0, s.state, &v), gfx::kResultOk);
+    EXPECT_EQ(v, s.value) << static_cast<int>(s.state);
+  }
+  d->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  d->setRenderState(gfx::RenderState::SrcBlend, static_cast<uint32_t>(gfx::Blend::SrcAlpha));
+  d->setRenderState(gfx::RenderState::DestBlend, static_cast<uint32_t>(gfx::Blend::InvSrcAlpha));
+  d->setTexture(0, nullptr);
+  d->setVertexFormat(gfx::kFvfScreenVertex);
+  struct Case {
+    uint32_t diffuse;
+    uint32_t expected;  // a pixel below the text, black before
+  } cases[] = {{0x00FFFFFFu, 0x000000u}, {0x80FFFFFFu, 0x808080u}};
+  for (const Case& c : cases) {
+    d->beginScene();
+    const gfx::TransformedVertex v[4] = {{0, 32, 0, 1, c.diffuse, 0, 0, 0},
+                                         {160, 32, 0, 1, c.diffuse, 0, 0, 0},
+                                         {0, 64, 0, 1, c.diffuse, 0, 0, 0},
+                                         {160, 64, 0, 1, c.diffuse, 0, 0, 0}};
+    const uint32_t idx[6] = {0, 1, 2, 3, 2, 1};
+    d->drawIndexedUP(gfx::PrimitiveType::TriangleList, 0, 4, 2, idx, v, sizeof(gfx::TransformedVertex));
+    d->endScene();
+    const uint32_t p = Pixels()[48 * 160 + 80] & 0xFFFFFF;
+    for (int shift : {0, 8, 16}) {
+      EXPECT_NEAR(static_cast<int>(p >> shift & 255), static_cast<int>(c.expected >> shift & 255), 2)
+          << std::hex << c.diffuse;
+    }
+    d->clear(gfx::kClearTarget, 0xFF000000, 1.0f, 0);
+  }
+}
+
 TEST_F(FontPixels, LineDrawsAWideStrip) {
   gfxx::Line* line = nullptr;
   ASSERT_EQ(gfxx::CreateLine(dev.device(), &line), gfx::kResultOk);
