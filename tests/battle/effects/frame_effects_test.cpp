@@ -16,6 +16,7 @@
 #include "battle/GuardShield.h"
 #include "scenes/ComboDisplay.h"
 #include "effects_fixture.h"
+#include "support/parts_points.h"
 
 namespace {
 
@@ -495,6 +496,52 @@ TEST(FrameEffects, GrabMoveExMovesTheGrabberOrPlacesByPartsPoint) {
   GrabMoveEx(Cmd(14, 50, {0, 0, 0, 1, 7, 0}), w.g);
   EXPECT_EQ(w.g->attachMode, 0);
   EXPECT_EQ(w.t->heldByThrow, 0);
+}
+
+// The thrown fighter's new frame names special box 9 (slot 18) by flag A 1: its first
+// corner is the rotation pivot and an extra offset. A parts point of the grabber
+// places the thrown fighter and makes the grabber carry it there.
+TEST(FrameEffects, GrabMoveExPivotsOnABoxAndPlacesOnAPartsPoint) {
+  BattleTestWorld world;
+  kvt6::Frame boxed = Parts(StatusFrame(30, 1, 0, 0));
+  boxed.hrnm[18] = {6, -30, 10, -20};
+  kvt6::File file = FighterFile({});
+  file.patterns.push_back(MakePattern(50, {Parts(StatusFrame(30, 1, 0, 0)), boxed}));
+  BattleObject* g = world.AddFighter(0, file, 0, 1000);
+  BattleObject* t = world.AddFighter(1, file, 1, 3000, 1);
+  ASSERT_TRUE(g && t);
+  g->attachedObject = t;
+  t->heldByThrow = 1;
+  // Frame 1 (p5), flag A 1 (p4), rotation 2500 (p2), offset (4, 0).
+  GrabMoveEx(Cmd(14, 50, {4, 0, 2500, 0, 1, 1}), g);
+  EXPECT_EQ(t->frame, 1);
+  EXPECT_EQ(t->facing, 1);  // away from the grabber
+  EXPECT_EQ(t->rotationPivotX, -6 * 128);  // mirrored: the thrown fighter faces left
+  EXPECT_EQ(t->rotationPivotY, -30 * 128);
+  EXPECT_EQ(t->x, 1000 + 4 * 128 - 6 * 128);
+  EXPECT_EQ(t->y, -30 * 128);
+  EXPECT_EQ(t->rotation, 2500);
+  // A frame without the box: no pivot.
+  GrabMoveEx(Cmd(14, 50, {4, 0, 0, 0, 1, 0}), g);
+  EXPECT_EQ(t->rotationPivotX, 0);
+  EXPECT_EQ(t->x, 1000 + 4 * 128);
+
+  // Parts point 2 of the grabber's idle frame (set 0) lies at (10, -20).
+  PAniData* parts = testsupport::PartsWithOnePlacement(0, 2, 10, -20);
+  ASSERT_NE(parts, nullptr);
+  FighterDataSets[0].parts = parts;
+  GrabMoveEx(Cmd(14, 50, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}), g);
+  EXPECT_EQ(t->x, 1000 + 10 * 128);
+  EXPECT_EQ(t->y, -20 * 128);
+  EXPECT_EQ(g->attachMode, 200);
+  // The grabber carries it on the point as it moves.
+  g->x += 640;
+  t->x = t->y = 0;
+  MoveObject(g);
+  EXPECT_EQ(t->x, 1640 + 10 * 128);
+  EXPECT_EQ(t->y, -20 * 128);
+  FighterDataSets[0].parts = nullptr;
+  FreePAniData(parts);
 }
 
 TEST(FrameEffects, GrabEffects) {

@@ -5,13 +5,12 @@
 #include <functional>
 #include <vector>
 
-#include "Dxtools/PAniFiles.h"
 #include "battle/BattlePools.h"
 #include "battle/StateMachine.h"
 #include "battle/VectorTable.h"
 #include "formats/battle_tables_writer.h"
-#include "formats/pani_writer.h"
 #include "support/battle_objects.h"
+#include "support/parts_points.h"
 
 namespace {
 
@@ -367,25 +366,6 @@ TEST(Motion, AnEdgePushInAReactionGoesToTheLastAttacker) {
 
 namespace {
 
-// Parts set 3: placement 0 puts a part whose joint is its pivot at (10, -20),
-// turned an eighth of a turn.
-PAniData* HolderParts() {
-  testsupport::PAniPlan plan;
-  testsupport::PAniPartPlan part;
-  part.uv[2] = part.uv[3] = part.size[0] = part.size[1] = 8;
-  plan.parts = {part};
-  testsupport::PAniSetPlan set;
-  set.number = 3;
-  testsupport::PAniPlacementPlan at;
-  at.x = 10;
-  at.y = -20;
-  at.angle = 1250;
-  set.placements = {at};
-  plan.sets = {set};
-  std::vector<uint8_t> file = testsupport::WritePAniTagged(plan);
-  return ReadPAniData(file.data(), file.size(), 0);
-}
-
 TEST(Motion, AHolderOnAPartsPointPlacesWhatItHolds) {
   struct Case {
     const char* what;
@@ -407,7 +387,8 @@ TEST(Motion, AHolderOnAPartsPointPlacesWhatItHolds) {
   parts.AFGP_kind = 1;
   parts.AFGP_number = 3;
   kvt6::File f = FileOf({MakePattern(0, {StatusFrame(200)}), MakePattern(23, {parts})});
-  PAniData* data = HolderParts();
+  // Set 3, placement 0 at (10, -20), an eighth of a turn.
+  PAniData* data = testsupport::PartsWithOnePlacement(3, 0, 10, -20, 1250);
   ASSERT_NE(data, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
