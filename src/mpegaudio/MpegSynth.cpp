@@ -181,6 +181,19 @@ MPEG_INLINE void Window32(int ring, uint8_t* out, int first, int step) {
     for (int j = 0; j < 32; ++j) s16[j] = static_cast<int16_t>(v[j]);
     if (step == 1) {
       std::memcpy(out + 2 * first, s16, sizeof(s16));
+    } else if (step == 2) {
+      // Every other sample: each (little-endian) pair of samples is one 32-bit word whose
+      // other half, the other channel's sample, is written back as it was.
+      const int c = first & 1;
+      uint8_t* pairs = out + 2 * (first - c);
+      const uint32_t keep = c ? 0x0000FFFFu : 0xFFFF0000u;
+      const int shift = 16 * c;
+      for (int j = 0; j < 32; ++j) {
+        uint32_t w;
+        std::memcpy(&w, pairs + 4 * j, 4);
+        w = (w & keep) | (uint32_t(uint16_t(s16[j])) << shift);
+        std::memcpy(pairs + 4 * j, &w, 4);
+      }
     } else {
       for (int j = 0; j < 32; ++j) std::memcpy(out + 2 * (first + step * j), &s16[j], 2);
     }
@@ -230,8 +243,33 @@ MPEG_INLINE void TransformLanes(const float (*in)[L], float (*out)[L]) {
   }
 }
 
+// Eight rows of eight floats (src + r * srcStride) into eight columns (dst + c * dstStride).
+using Float8 = float __attribute__((vector_size(32)));
+MPEG_INLINE void Transpose8(const float* src, int srcStride, float* dst, int dstStride) {
+  Float8 r[8], t[8], u[8];
+  for (int i = 0; i < 8; ++i) std::memcpy(&r[i], src + i * srcStride, sizeof(Float8));
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  for (int i = 0; i < 8; i += 4)
+    for (int h = 0; h < 2; ++h) {
+      u[i + h] = __builtin_shufflevector(t[i + h], t[i + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[i + h + 2] = __builtin_shufflevector(t[i + h], t[i + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+  // u[0..3] hold rows 0-3 of columns 0, 2, 1, 3 (low halves) and 4, 6, 5, 7 (high).
+  static constexpr int kColumn[4] = {0, 2, 1, 3};
+  for (int i = 0; i < 4; ++i) {
+    Float8 lo = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    Float8 hi = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    std::memcpy(dst + kColumn[i] * dstStride, &lo, sizeof(Float8));
+    std::memcpy(dst + (kColumn[i] + 4) * dstStride, &hi, sizeof(Float8));
+  }
+}
+
 // A layer III granule of one channel at full rate: the 18 blocks are transformed
-// together (lanes of nine), then each goes into the ring and through the window.
+// eight at a time (the last eight overlap the ones before), then each goes into the
+// ring and through the window.
 template <bool Eight>
 MPEG_INLINE void SynthL3Full(int ring, const float* blocks, uint8_t* out, int first, int step) {
   constexpr int L = 8;
@@ -239,11 +277,9 @@ MPEG_INLINE void SynthL3Full(int ring, const float* blocks, uint8_t* out, int fi
   for (int g0 = 0; g0 < 18; g0 += L) {
     const int g = g0 + L <= 18 ? g0 : 18 - L;
     float in[32][L], x[32][L];
-    for (int k = 0; k < 32; ++k)
-      for (int l = 0; l < L; ++l) in[k][l] = blocks[32 * (g + l) + k];
+    for (int k = 0; k < 32; k += 8) Transpose8(blocks + 32 * g + k, 32, in[k], L);
     TransformLanes<32, L>(in, x);
-    for (int l = 0; l < L; ++l)
-      for (int k = 0; k < 32; ++k) done[g + l][k] = x[k][l];
+    for (int k = 0; k < 32; k += 8) Transpose8(x[k], L, done[g] + k, 32);
   }
   for (int t = 0; t < 18; ++t) {
     std::memcpy(MpegSynth.ring[ring] + (MpegSynth.pos[ring] & 511), done[t], sizeof(done[t]));
