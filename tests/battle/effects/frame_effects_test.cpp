@@ -16,6 +16,7 @@
 #include "battle/GuardShield.h"
 #include "scenes/ComboDisplay.h"
 #include "effects_fixture.h"
+#include "battle/hits/hits_world.h"
 #include "support/parts_points.h"
 
 namespace {
@@ -628,6 +629,48 @@ TEST(FrameEffects, GrabDamageCountsIntoTheComboAndTheRedLife) {
     EXPECT_EQ(side.grabPowerTotal, 300);
   }
   TypeRows[0].VSDamageVal = 0.0f;
+}
+
+}  // namespace
+
+namespace {
+
+// Special command 14: the object's special box 0 finds a fighter's hurt box (side
+// filter p0) and gives it life p1 and meter p2.
+TEST(FrameEffects, Special14HealsWhatItsBoxTouches) {
+  struct Case {
+    const char* what;
+    int32_t sideFilter;
+    int32_t lifeBefore;
+    uint8_t judge;
+    int32_t lifeAfter, meterAfter;
+  };
+  const Case cases[] = {
+      {"a touching teammate", 1, 5000, 0, 5300, 500},
+      {"up to the life maximum", 1, kLifeMax - 100, 0, kLifeMax, 500},
+      {"opponents only", 0, 5000, 0, 5000, 0},
+      {"after the judge", 1, 5000, 1, 5000, 0},
+  };
+  hits::FramePlan healer;
+  healer.hrnm = hits::Body();
+  healer.hrnm[9] = {-20, -80, 20, 0};
+  hits::FramePlan body;
+  body.hrnm = hits::Body();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hits::World world;
+    TypeRows[0].MC_PlusVal = 1.0f;
+    TypeRows[0].MagicCircuitMax = 30000;
+    BattleObject* o = world.Fighter(0, healer, 0, 0);
+    BattleObject* mate = world.Fighter(2, body, 0, 10 * 128);
+    ASSERT_TRUE(o && mate);
+    mate->life = c.lifeBefore;
+    JudgeState = c.judge;
+    RunFrameEffect(Cmd(6, 14, {c.sideFilter, 300, 500}), o);
+    JudgeState = 0;
+    EXPECT_EQ(mate->life, c.lifeAfter);
+    EXPECT_EQ(mate->circuitMeter, c.meterAfter);
+  }
 }
 
 }  // namespace
