@@ -18,6 +18,7 @@
 #include "scenes/ComboDisplay.h"
 #include "effects_fixture.h"
 #include "battle/hits/hits_world.h"
+#include "formats/ogg_writer.h"
 #include "formats/wav_writer.h"
 #include "audio/audio.h"
 #include "formats/file_io.h"
@@ -720,6 +721,40 @@ TEST(FrameEffects, SoundNumberFourStopsTheFightersBank) {
   FreeAllSounds();
   DestroySoundDevice(ActiveSoundDevice);
   audio::SetDeviceOptions({});
+}
+
+}  // namespace
+
+namespace {
+
+// Special command 15 mutes the music (p0 0) and restores the volume setting.
+TEST(FrameEffects, Special15MutesAndRestoresTheMusic) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::WriteFile(dir / "bgm/bgm.txt", std::string("[BGM_000]\r\nFile=title\r\n")));
+  ASSERT_TRUE(testsupport::WriteFile(
+      dir / "bgm/title.ogg", testsupport::EncodeOgg(testsupport::SineSamples(2, 44100, 44100, 440, 0.5), 2, 44100)));
+  testsupport::WorkingDir here(dir.path());
+  audio::SetDeviceOptions({audio::Output::kNone, 0});
+  ASSERT_EQ(InitSound(), 1);
+  SetBgmVolume(-600);
+  ASSERT_EQ(LoadBgm(0), 1);
+  PlayBgm();
+  ASSERT_TRUE(BgmStream);
+  BattleTestWorld world;
+  BattleObject* o = world.AddFighter(0, FighterFile({}), 0);
+  ASSERT_NE(o, nullptr);
+  RunFrameEffect(Cmd(6, 15, {0}), o);
+  EXPECT_EQ(BgmStream->volume, -10000);
+  EXPECT_EQ(BgmVolume, -600) << "the setting is kept";
+  RunFrameEffect(Cmd(6, 15, {1}), o);
+  EXPECT_EQ(BgmStream->volume, -600);
+  StopBgm();
+  FreeAllSounds();
+  DestroySoundDevice(ActiveSoundDevice);
+  audio::SetDeviceOptions({});
+  BgmVolume = 0;
+  PreparedBgm = -1;
+  BgmPrepared = BgmPlaying = 0;
 }
 
 }  // namespace
