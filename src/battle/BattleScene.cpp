@@ -573,6 +573,7 @@ int ExitBattleScene() {
     EndReason = 0;
     return 0;
   }
+  FreezeRequest = 1;  // the next scene draws the last battle picture
   if (EndReason == 254) {
     GameMode = GameMode::VsPlayer;
     Challenger = 2;
