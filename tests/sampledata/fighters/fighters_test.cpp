@@ -200,9 +200,10 @@ struct Motion {
   int64_t top = 0;
 };
 
-Motion Integrate(const Kvt6Data* data, int pattern, int maxTicks) {
+// `vx`: the speed the pattern is entered with.
+Motion Integrate(const Kvt6Data* data, int pattern, int maxTicks, int64_t startVx = 0) {
   Motion m;
-  int64_t vx = 0, vy = 0, ax = 0, ay = 0;
+  int64_t vx = startVx, vy = 0, ax = 0, ay = 0;
   int frame = 0;
   bool airborne = false;
   while (m.ticks < maxTicks) {
@@ -246,6 +247,9 @@ TEST_F(SampleFighters, WalksMoveTheBodyAndJumpsComeDown) {
     ASSERT_EQ(LoadKvt6Project(&set, ProjectPath(s.stem, 0, false).c_str()), 1);
     EXPECT_GT(Integrate(set.data, kWalkForward, 60).x, 60 * 128) << "walk forward";
     EXPECT_LT(Integrate(set.data, kWalkBack, 60).x, -60 * 128) << "walk back";
+    // Letting go of a walk, crouching or striking from it stands still.
+    for (int pattern : {kStand, kCrouchDown, kStandA, kStandB, kStandC, kCrouchA, kCrouchB, kCrouchC})
+      EXPECT_EQ(Integrate(set.data, pattern, 60, 320).x, 0) << "pattern " << pattern << " entered walking";
     struct Jump {
       int pattern, direction, height;  // at least this many pixels up
     };
