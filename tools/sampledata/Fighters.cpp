@@ -177,6 +177,14 @@ FrameDef& Stops(FrameDef& d) {
   d.motion = Motion(0x10, 0, 0);
   return d;
 }
+// A grounded reaction frame: the knock-back the reaction gives is taken on entering
+// the pattern (not again as the frame loops), and its slowing stops at rest.
+FrameDef& TakesKnockBack(FrameDef& d) {
+  d.motion = Motion(0x10, 0, 0);
+  d.maxX = 1;
+  d.flags0 |= 0x80000000u;
+  return d;
+}
 // Airborne: on landing go to `pattern`.
 FrameDef& Lands(FrameDef& d, int pattern) {
   d.frameFlags |= 1;
@@ -390,6 +398,7 @@ void AddReactions(FighterBuilder& b, const Poses& p) {
   sit.torso = -20, sit.armB = -40, sit.foreB = 10;
   auto loop = [&](int number, const char* title, const Pose& pose, int stance) {
     FrameDef a = F(pose, 6, stance, 0);
+    TakesKnockBack(a);
     LoopTo(a, 0);
     b.Add(number, title, {a});
   };
@@ -435,6 +444,7 @@ void AddReactions(FighterBuilder& b, const Poses& p) {
       Pose shaken = pose;
       shaken.torso -= 8, shaken.reach -= 2;
       FrameDef a = F(shaken, 4, stance, 0);
+      if (g != 2) TakesKnockBack(a);
       LoopTo(a, 0);
       // The second frame ends the stun; in the air the landing leads to it (a
       // standing frame), so the fighter never stays airborne on the ground.
