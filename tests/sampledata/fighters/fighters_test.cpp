@@ -194,31 +194,42 @@ TEST_F(SampleFighters, GroundedFramesStandOnTheGroundLine) {
 // each frame entry applies its status vector (mode 1 resets, any other mode adds),
 // every tick adds the acceleration to the speed and the speed to the position.
 struct Motion {
-  int64_t x = 0, y = 0;
+  int64_t x = 0, y = 0, vx = 0;
   int ticks = 0;
   bool landed = false;
   int64_t top = 0;
 };
 
-Motion Integrate(const Kvt6Data* data, int pattern, int maxTicks) {
+// `startVx`: the speed the pattern is entered with; `knockVx` and `knockAx` a
+// pending knock-back (taken by a frame with an x motion record), facing right.
+Motion Integrate(const Kvt6Data* data, int pattern, int maxTicks, int64_t startVx = 0, int64_t knockVx = 0,
+                 int64_t knockAx = 0) {
   Motion m;
-  int64_t vx = 0, vy = 0, ax = 0, ay = 0;
+  int64_t vx = startVx, vy = 0, ax = 0, ay = 0, target = 0;
   int frame = 0;
-  bool airborne = false;
+  bool airborne = false, entered = true;
   while (m.ticks < maxTicks) {
     const Kvt6Frame* fr = GetKvt6Frame(data, pattern, frame);
     if (!fr) break;
-    if (fr->status && fr->status->ASV0) {
+    if (fr->status && fr->status->ASV0 && (entered || !(fr->status->ASF0 & 0x80000000u))) {
       const FrameStatusVector* v = fr->status->ASV0;
       int xm = v->mode >> 4, ym = v->mode & 15;
-      if (xm == 1) vx = 0, ax = 0;
-      if (xm) vx += v->values[0], ax = v->values[2];
+      if (xm == 1) vx = 0, ax = 0, target = 0;
+      if (xm) {
+        vx += v->values[0] + knockVx, ax = knockAx ? knockAx : v->values[2], target = fr->status->ASMX;
+        knockVx = knockAx = 0;
+      }
       if (ym == 1) vy = 0, ay = 0;
       if (ym) vy += v->values[1], ay = v->values[3];
     }
+    entered = false;
     airborne |= fr->status && fr->status->ASSS == 1;
     for (int t = 0; t < std::max<int>(fr->AFDL, 1) && m.ticks < maxTicks; ++t) {
+      const int64_t old = vx;
       vx += ax, vy += ay;
+      if (target != 0 && ((old < target && vx >= target) || (old > target && vx <= target)))
+        vx = target == 1 ? 0 : target, ax = 0;
+      m.vx = vx;
       m.x += vx, m.y += vy;
       m.top = std::min(m.top, m.y);
       ++m.ticks;
@@ -246,6 +257,16 @@ TEST_F(SampleFighters, WalksMoveTheBodyAndJumpsComeDown) {
     ASSERT_EQ(LoadKvt6Project(&set, ProjectPath(s.stem, 0, false).c_str()), 1);
     EXPECT_GT(Integrate(set.data, kWalkForward, 60).x, 60 * 128) << "walk forward";
     EXPECT_LT(Integrate(set.data, kWalkBack, 60).x, -60 * 128) << "walk back";
+    // A hit or a guarded hit pushes the fighter back, away from the striker, until
+    // it comes to rest: the light push of the vector table, 1000 slowing by 100.
+    for (int pattern : {kHitLight, kHitHeavy, kHitCrouch, kGuardStunStanding, kGuardStunCrouching}) {
+      Motion m = Integrate(set.data, pattern, 60, 0, 1000, -100);
+      EXPECT_GT(m.x, 30 * 128) << "pattern " << pattern << " hardly pushed back";
+      EXPECT_EQ(m.vx, 0) << "pattern " << pattern << " does not come to rest";
+    }
+    // Letting go of a walk, crouching or striking from it stands still.
+    for (int pattern : {kStand, kCrouchDown, kStandA, kStandB, kStandC, kCrouchA, kCrouchB, kCrouchC})
+      EXPECT_EQ(Integrate(set.data, pattern, 60, 320).x, 0) << "pattern " << pattern << " entered walking";
     struct Jump {
       int pattern, direction, height;  // at least this many pixels up
     };
