@@ -280,10 +280,12 @@ std::vector<FrameDef> StrikeFrames(const Pose& base, const Strike& s, int stance
 
 void AddBasics(FighterBuilder& b, const Moves& m, const Poses& p) {
   int f = b.fighter();
-  {  // 0: stand, breathing
+  {  // 0: stand, breathing; each frame stops any motion left (a jump lands here)
     std::vector<FrameDef> fr;
-    for (int i = 0; i < 4; ++i) fr.push_back(F(rig::BasePose(f, FigurePose::Stand, i / 4.0f), 10, 0, 1));
-    Stops(fr.front());
+    for (int i = 0; i < 4; ++i) {
+      fr.push_back(F(rig::BasePose(f, FigurePose::Stand, i / 4.0f), 10, 0, 1));
+      fr.back().motion = Motion(0x11, 0, 0);
+    }
     LoopTo(fr.back(), 0);
     b.Add(kStand, "stand", fr);
   }

@@ -278,6 +278,17 @@ TEST_F(SampleFighters, WalksMoveTheBodyAndJumpsComeDown) {
       EXPECT_LT(m.top, -j.height * 128) << "pattern " << j.pattern << " hardly leaves the ground";
       EXPECT_EQ((m.x > 0) - (m.x < 0), j.direction) << "pattern " << j.pattern;
     }
+    // The jumps land in the stand, whose frames stop the fall: with the jump's
+    // gravity left on, a fighter on the ground would land again every frame and
+    // never get past the first frame of its next move.
+    for (int frame = 0;; ++frame) {
+      const Kvt6Frame* fr = GetKvt6Frame(set.data, kStand, frame);
+      if (!fr) break;
+      ASSERT_TRUE(fr->status && fr->status->ASV0) << "stand frame " << frame;
+      EXPECT_EQ(fr->status->ASV0->mode, 0x11) << "stand frame " << frame;
+      EXPECT_EQ(fr->status->ASV0->values[1], 0);
+      EXPECT_EQ(fr->status->ASV0->values[3], 0);
+    }
   }
 }
 
