@@ -21,6 +21,7 @@
 #include "battle/BattleCamera.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
+#include "battle/BattleWipe.h"
 #include "app/PlayerInput.h"
 #include "battle/BuiltinEffects.h"
 #include "battle/Particles.h"
@@ -133,6 +134,7 @@ bool TalkStep(const StoryInput& in) {
   PhaseCounter = 0;
   SetCreditModes(1);
   if (r == 255) {
+    CaptureWipeScreen();
     BattlePhase = kPhaseWipeIn;
   } else {
     BattlePhase = kPhaseWipeOut;
@@ -156,22 +158,6 @@ void DrawIntroTiles() {
     }
   }
 }
-
-namespace {
-
-// The black panel of a wipe after `step` steps of 64 pixels: it covers the screen
-// from the left (out of the intros) or uncovers it to the right (back into the round).
-void DrawWipe(int step, bool out) {
-  constexpr int kStep = 64;
-  const int edge = std::min(step * kStep, 640);
-  if (out) {
-    if (edge > 0) SubmitColourRect(nullptr, 0, 0, edge, 480, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 762);
-  } else if (edge < 640) {
-    SubmitColourRect(nullptr, edge, 0, 640 - edge, 480, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 762);
-  }
-}
-
-}  // namespace
 
 void RunBattlePhase() {
   if (IntroFade < 1.0f) DrawIntroTiles();
@@ -213,6 +199,7 @@ void RunBattlePhase() {
         }
       } else if (IsAnyButtonPressed() || IsStartPressed()) {
         PhaseCounter = 0;
+        CaptureWipeScreen();
         BattlePhase = kPhaseWipeIn;
       }
       break;
@@ -238,14 +225,14 @@ void RunBattlePhase() {
         for (int s = 0; s < kFighterSlots; ++s) SetStartPosition(s);
         SettleBattle();
       }
-      DrawWipe(PhaseCounter, false);
+      DrawBattleWipe(PhaseCounter, false);
       if (++PhaseCounter >= 16) {
         BattlePhase = kPhaseRoundCall;
         if (!AttractBattle) SetCreditModes(1);
       }
       break;
     case kPhaseWipeIn:  // the wipe out of the intros
-      DrawWipe(PhaseCounter, true);
+      DrawBattleWipe(PhaseCounter, true);
       if (++PhaseCounter >= 16) {
         BattlePhase = kPhaseWipeOut;
         PhaseCounter = 0;
@@ -511,12 +498,9 @@ void ReleaseBattle() {
   FreeDummyRecording();
 }
 
-// STAND-IN: replaced by the battle scene.
 int32_t SparkFreeze = 0;
 int32_t SparkFlag = 0;
 int32_t ThrowMade = 0;
-// STAND-IN: replaced by the battle scene.
-int32_t BattleCycleCounter = 0;
 uint8_t BattleFrameAdvanced = 0;
 int32_t BattleLogicFrames = 0;
 uint8_t CameraEdgeReached = 0;
@@ -970,7 +954,7 @@ void RunControlPass() {
       continue;
     }
     if (o.controller > 1) continue;
-    if (o.controller == 1) CpuInputStep(&o);
+    if (o.controller == 1) CpuControlStep(slot, static_cast<int>(slot - PlayerSlots));
     const int buttons = RunUniversalButtons(slot, &o);
     if (buttons != 0 && buttons != 2) continue;
     if (lock != 1 && o.attachedObject == nullptr && FindAndStartMove(slot) != -1) continue;
@@ -1041,6 +1025,5 @@ void RunFighterFrameEffects() {
   ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
 }
 
-// STAND-IN: replaced by the battle scene's air- and down-recovery modes.
 int32_t AirRecoveryMode = 0;
 int32_t DownRecoveryMode = 0;

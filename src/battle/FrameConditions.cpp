@@ -24,6 +24,11 @@
 
 int32_t NextStageNumber = 0;
 
+void TakeSelectedStage(int32_t stage) {
+  if (GameMode == GameMode::Arcade && SpecialArcade) return;
+  NextStageNumber = stage;
+}
+
 namespace {
 
 constexpr int kConditionParams = 10;
@@ -700,7 +705,7 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       if (P(c, 2) == 1 && o->controller != 0) return;
       if (P(c, 3) == 1) {
         if (SpecialArcade) return;
-        if (BattleCycleCounter != 0 || BattlePhase != 0 || GetCharaGiantFlag(o)) return;
+        if (SceneFrames != 0 || BattlePhase != 0 || GetCharaGiantFlag(o)) return;
       }
       JumpTo(o, P(c, 1));
       return;

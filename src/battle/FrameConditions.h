@@ -17,6 +17,9 @@ constexpr int kConditionPassEvery = 255;
 // The next-stage number the stage conditions compare with: set when the match
 // rules take the next stage, otherwise the stage the battle was selected with.
 extern int32_t NextStageNumber;
+// The loading scenes hand over the stage the coming battle was selected with; the
+// special arcade keeps the one its match rules took from the battle row.
+void TakeSelectedStage(int32_t stage);
 
 // The pass a condition type is evaluated in.
 int ConditionPass(int32_t type);

@@ -24,13 +24,11 @@ bool IsSpark(int16_t type) { return type == 257 || type == 1257; }
 // A quad whose four corners went through `m` (and the reset sprite matrices).
 void SubmitCorners(const float corners[4][3], const Matrix4& m, TextureHandle texture, const float us[4],
                    const float vs[4], const uint32_t colours[4], int layer) {
+  // With both sprite matrices reset to the identity, `m` is the whole transform.
   ResetSpriteViewMatrix();
   ResetSpriteProjMatrix();
-  Matrix4 full;
-  MatrixMultiply(&full, m, SpriteViewMatrix);
-  MatrixMultiply(&full, full, SpriteProjMatrix);
   Vec4 v[4];
-  for (int i = 0; i < 4; ++i) v[i] = TransformPoint(full, corners[i][0], corners[i][1], corners[i][2]);
+  for (int i = 0; i < 4; ++i) v[i] = TransformPoint(m, corners[i][0], corners[i][1], corners[i][2]);
   DrawCommand c{};
   ProjectQuadVertices(v, &c);
   TextureWrapper* w = texture ? *texture : nullptr;
@@ -47,26 +45,43 @@ void SubmitCorners(const float corners[4][3], const Matrix4& m, TextureHandle te
 // Rotation (yaw, pitch, roll in degrees) then translation to (x, y, z).
 Matrix4 Placement(float pitch, float yaw, float roll, float x, float y, float z) {
   Matrix4 m;
-  MatrixRotationXYZ(&m, pitch * kDegrees, yaw * kDegrees, roll * kDegrees);
-  MultiplyTranslation(&m, x, y, z);
+  // Without pitch and yaw their rotations are the identity: the roll alone is the same.
+  if (pitch == 0.0f && yaw == 0.0f) {
+    MatrixRotationZ(&m, roll * kDegrees);
+  } else {
+    MatrixRotationXYZ(&m, pitch * kDegrees, yaw * kDegrees, roll * kDegrees);
+  }
+  // A rotation's last row is (0, 0, 0, 1): the translation only fills it in.
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
   return m;
 }
 
 uint32_t WhiteAt(uint32_t alpha) { return (alpha << 24) | 0xFFFFFFu; }
 
+// While the frame loop runs only the particle at hand frees itself: once an
+// allocation found the table full it stays full until that happens.
+bool InParticleLoop = false;
+bool LoopFoundTableFull = false;
+
 }  // namespace
 
 EffectParticle* AllocParticle() {
+  if (InParticleLoop && LoopFoundTableFull) return nullptr;
   for (EffectParticle& p : EffectParticles) {
     if (p.inUse) continue;
     std::memset(&p, 0, sizeof p);
     return &p;
   }
+  if (InParticleLoop) LoopFoundTableFull = true;
   return nullptr;
 }
 
 int RunParticles() {
   const bool still = Paused == 1 || (SlowMotion != 0 && BattleFrame % 3 != 0);
+  InParticleLoop = true;
+  LoopFoundTableFull = false;
   for (EffectParticle& p : EffectParticles) {
     if (!p.inUse) continue;
     ParticleFrame& f = CurrentParticle;
@@ -85,10 +100,14 @@ int RunParticles() {
     DrawParticleType(f);
     CurrentBlendMode = 1;
     CurrentTextureFilter = 1;
-    if (!p.inUse) continue;  // the type freed itself
+    if (!p.inUse) {  // the type freed itself
+      LoopFoundTableFull = false;
+      continue;
+    }
     if (Paused == 1 || (!p.ignoresStops && (Freeze != 0 || still))) continue;
     if (--p.life <= 0) {
       p.inUse = 0;
+      LoopFoundTableFull = false;
       if (IsSpark(p.type)) --SparkCount;
       continue;
     }
@@ -99,6 +118,7 @@ int RunParticles() {
     p.vy = static_cast<int16_t>(static_cast<uint16_t>(p.vy) + static_cast<uint16_t>(p.ay));
     p.vz = static_cast<int16_t>(static_cast<uint16_t>(p.vz) + static_cast<uint16_t>(p.az));
   }
+  InParticleLoop = false;
   CurrentParticle = {};
   return 1;
 }

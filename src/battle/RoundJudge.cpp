@@ -269,33 +269,41 @@ void RequestPose(BattleObject& f, int pattern) {
   }
 }
 
+void ResetPoseWatch(int slot) {
+  PoseLooped[slot] = false;
+  PoseFrame[slot] = 0;
+}
+
+// Whether the fighter in `slot` (outside pattern 0) is still to be waited for. A
+// looping win or lose pose counts as done once it has played once (its frame or frame
+// timer went back): a round whose end takes no skip would otherwise wait for ever.
+bool StillPosing(int slot) {
+  const BattleObject& f = PlayerSlots[slot].object;
+  const bool inPose = f.pattern == kWinPose || f.pattern == kLosePose;
+  const int32_t at = f.frame * 65536 + f.frameTimer;
+  if (inPose && at < PoseFrame[slot]) PoseLooped[slot] = true;
+  PoseFrame[slot] = inPose ? at : 0;
+  return !PoseLooped[slot];
+}
+
 // Side -1: every fighter takes the lose pose; else the side's fighters take `pattern`.
 void RequestPoses(int side, int pattern) {
   for (int i = 0; i < kFighterSlots; ++i) {
     PlayerSlot& s = PlayerSlots[i];
     if (!PoseCandidate(s) || (side >= 0 && s.object.side != side)) continue;
     RequestPose(s.object, pattern);
-    PoseLooped[i] = false;
-    PoseFrame[i] = 0;
+    ResetPoseWatch(i);
   }
 }
 
-// Fighters of the side (-1 any) still outside pattern 0 and waited for. A looping
-// win or lose pose counts as done once it has played once (its frame or frame timer
-// went back): as in the knock-out path, a time-over round would otherwise wait for
-// it for ever.
+// Fighters of the side (-1 any) still outside pattern 0 and waited for.
 int CountPosing(int side) {
   int n = 0;
   for (int i = 0; i < kFighterSlots; ++i) {
     const PlayerSlot& s = PlayerSlots[i];
     const BattleObject& f = s.object;
     if (!s.active || (side >= 0 && f.side != side) || (f.roundEndFlags & kNoPose)) continue;
-    if (f.pattern == 0) continue;
-    const bool inPose = f.pattern == kWinPose || f.pattern == kLosePose;
-    const int32_t at = f.frame * 65536 + f.frameTimer;
-    if (inPose && at < PoseFrame[i]) PoseLooped[i] = true;
-    PoseFrame[i] = inPose ? at : 0;
-    if (!PoseLooped[i]) ++n;
+    if (f.pattern != 0 && StillPosing(i)) ++n;
   }
   return n;
 }
@@ -303,6 +311,17 @@ int CountPosing(int side) {
 bool WaitDone() { return JudgeWait <= 0; }
 
 constexpr int kKoBanner = 255;
+constexpr int16_t kKoBannerParticle = 1000;
+
+// The knock-out banner has played out: its last update set the done flag, or no
+// banner runs at all (its particle found no free slot), which would hold the round
+// for ever.
+bool KoBannerEnded() {
+  if (KoBannerDone != 0) return true;
+  for (const EffectParticle& p : EffectParticles)
+    if (p.inUse && p.type == kKoBannerParticle) return false;
+  return true;
+}
 
 // The finish kind of the fighter whose knock-out ended the round.
 int32_t FinishingKind() {
@@ -448,7 +467,7 @@ void JudgeRound() {
       break;
     }
     case 199:
-      if (!WaitDone() || CountBusyFighters() != 0) break;
+      if (!WaitDone() || CountBusyFighters() != 0 || !KoBannerEnded()) break;
       if (RoundFinishKind == 2) {
         AwardWinMarks();
         JudgeState = 250;
@@ -461,10 +480,7 @@ void JudgeRound() {
       if (!WaitDone()) break;
       for (PlayerSlot& s : PlayerSlots)
         if (PoseCandidate(s)) RequestPose(s.object, s.object.side == Winner ? kWinPose : kLosePose);
-      for (int i = 0; i < kFighterSlots; ++i) {
-        PoseLooped[i] = false;
-        PoseFrame[i] = 0;
-      }
+      for (int i = 0; i < kFighterSlots; ++i) ResetPoseWatch(i);
       JudgeState = 4;
       JudgeWait = 30;
       break;
@@ -474,13 +490,8 @@ void JudgeRound() {
       for (int i = 0; i < kFighterSlots; ++i) {
         const PlayerSlot& s = PlayerSlots[i];
         if (!PoseCandidate(s) || s.object.pattern == 0 || !PatternExists(&s.object, kWinPose)) continue;
-        // A looping pose has played once when its frame or frame timer goes back: a
-        // decided versus match takes no skip and would wait for it for ever.
-        const bool inPose = s.object.pattern == kWinPose || s.object.pattern == kLosePose;
-        const int32_t at = s.object.frame * 65536 + s.object.frameTimer;
-        if (inPose && at < PoseFrame[i]) PoseLooped[i] = true;
-        PoseFrame[i] = inPose ? at : 0;
-        if (!PoseLooped[i]) ++posing;
+        // A decided versus match takes no skip.
+        if (StillPosing(i)) ++posing;
       }
       if (posing == 0 || skip) {
         if (GameMode == GameMode::Practice) {

@@ -431,6 +431,10 @@ int UpdateBattleObject(BattleObject* o) {
     o->prevStance = stanceBefore;
     if (Free(CurrentStatus(o))) ClearMoveChain(o);
     int changed = 0;
+    // A pending system state holds a pattern request back for this round; the free
+    // status read now is the one that request leaves (a hit's reaction must
+    // survive it), so the reaction state is cleared in the next round, after it.
+    const bool requestHeld = o->pendingSysState != -1 && o->requestedPattern != -1;
     if (o->pendingSysState == -1) {
       if (o->requestedPattern != -1) {
         ApplyPatternRequest(o);
@@ -444,7 +448,7 @@ int UpdateBattleObject(BattleObject* o) {
         changed = 1;
       }
     }
-    ClearReactionState(o);
+    if (!requestHeld) ClearReactionState(o);
     o->landingHandled = 0;
     if (Grounded(CurrentStatus(o).ASSS)) {
       o->rootHitMark = 0;

@@ -15,7 +15,33 @@ uint32_t g_lookup[65536];
 int g_lookupUsed;
 int g_treeFirst[32];
 int g_treeWidth[32];
-uint8_t g_quadA[64];  // length << 4 | vwxy
+// Quadruples with their sign bits, by the next 10 (table A) or 8 (table B) bits.
+struct QuadEntry {
+  int8_t q[4];
+  uint8_t bits;     // code and sign bits taken
+  uint8_t nonZero;  // 4 when a later pair is non-zero, else 2 when the first is, else 0
+};
+QuadEntry g_quadA[1024];
+QuadEntry g_quadB[256];
+
+// The entries of one code of `length` bits for vwxy: every index that starts with it.
+void FillQuad(QuadEntry* table, int indexBits, uint32_t code, int length, int vwxy) {
+  int signs = 0;
+  for (int k = 0; k < 4; ++k) signs += (vwxy >> k) & 1;
+  const int free = indexBits - length;
+  for (uint32_t rest = 0; rest < (1u << free); ++rest) {
+    QuadEntry e{};
+    int bit = free - 1;  // next sign bit within `rest`
+    for (int k = 0; k < 4; ++k) {
+      int v = (vwxy >> (3 - k)) & 1;
+      if (v && ((rest >> bit--) & 1)) v = -v;
+      e.q[k] = int8_t(v);
+    }
+    e.bits = uint8_t(length + signs);
+    e.nonZero = (e.q[2] | e.q[3]) ? 4 : (e.q[0] | e.q[1]) ? 2 : 0;
+    table[(code << free) | rest] = e;
+  }
+}
 
 int BuildLevel(const MpegHuffCode* codes, int count, uint32_t prefix, int prefixLen, int width) {
   int offset = g_lookupUsed;
@@ -95,11 +121,9 @@ void MpegInitLayer3Tables() {
     g_treeWidth[t] = kFirstWidth[t];
     FinishLevels(from, g_lookupUsed, size);
   }
-  for (int i = 0; i < 64; ++i) g_quadA[i] = 0;
   for (int v = 0; v < 16; ++v) {
-    int len = kMpegQuadA[v].length;
-    int first = int(kMpegQuadA[v].code << (6 - len));
-    for (int i = 0; i < (1 << (6 - len)); ++i) g_quadA[first + i] = uint8_t(len << 4 | v);
+    FillQuad(g_quadA, 10, kMpegQuadA[v].code, kMpegQuadA[v].length, v);
+    FillQuad(g_quadB, 8, uint32_t(v ^ 15), 4, v);
   }
 }
 
@@ -299,6 +323,13 @@ void MpegReadScaleFactors2(int granule, int ch) {
   }
 }
 
+namespace {
+
+// Negates v when the sign bit s (0 or 1) is set.
+inline int Signed(int v, uint32_t s) { return (v ^ -int(s)) + int(s); }
+
+}  // namespace
+
 void MpegHuffmanPairs(int table, int32_t* lines, int begin, int end) {
   if (begin >= end) return;
   if (!kMpegHuffTables[table]) {
@@ -321,14 +352,27 @@ void MpegHuffmanPairs(int table, int32_t* lines, int begin, int end) {
     MpegBitsDrop(int((e >> 8) & 0x1F), b);
     int x = int((e >> 4) & 15);
     int y = int(e & 15);
+    // Each non-zero value is followed by its sign bit (after its linbits); the signs are
+    // taken without branching on them.
     if (linbits) {
+      // A sign bit loads when none is held, as a one-bit read would.
       if (x == 15) x += int(MpegBitsGet(linbits, b));
-      if (x && MpegBitsGet(1, b)) x = -x;
+      uint32_t nx = x != 0;
+      if (b.held < int(nx)) MpegBitsLoad(b);
+      x = Signed(x, nx & uint32_t(uint64_t(b.acc) >> (b.held - int(nx))));
+      MpegBitsDrop(int(nx), b);
       if (y == 15) y += int(MpegBitsGet(linbits, b));
-      if (y && MpegBitsGet(1, b)) y = -y;
+      uint32_t ny = y != 0;
+      if (b.held < int(ny)) MpegBitsLoad(b);
+      y = Signed(y, ny & uint32_t(uint64_t(b.acc) >> (b.held - int(ny))));
+      MpegBitsDrop(int(ny), b);
     } else {
-      if (x && MpegBitsTake1(b)) x = -x;
-      if (y && MpegBitsTake1(b)) y = -y;
+      // At most 19 code bits were taken of the 21 held: both sign bits are there.
+      uint32_t nx = x != 0, ny = y != 0;
+      uint32_t t = MpegBitsPeek(2, b);
+      x = Signed(x, nx & (t >> 1));
+      y = Signed(y, ny & (t >> (1 - nx)));
+      MpegBitsDrop(int(nx + ny), b);
     }
     lines[i] = x;
     lines[i + 1] = y;
@@ -338,35 +382,25 @@ void MpegHuffmanPairs(int table, int32_t* lines, int begin, int end) {
 
 int MpegHuffmanQuads(int tableB, int32_t* lines, int begin, int end, int partEndBits) {
   int nonZero = begin;
+  const QuadEntry* table = tableB ? g_quadB : g_quadA;
+  const int indexBits = tableB ? 8 : 10;
+  const int minLeft = tableB ? 4 : 1;
   MpegBitReader b = MpegBits;  // as in MpegHuffmanPairs
   for (int i = begin; i < end; i += 4) {
-    int left = partEndBits - MpegBitsUsed(b);
-    if (tableB ? left < 4 : left <= 0) break;
+    if (partEndBits - MpegBitsUsed(b) < minLeft) break;
     if (MpegBitsPastPartEnd(b)) break;
     MpegBitsEnsure(10, b);
-    int vwxy;
-    if (tableB) {
-      vwxy = int(MpegBitsTake(4, b)) ^ 15;
-    } else {
-      int e = g_quadA[MpegBitsPeek(6, b)];
-      MpegBitsDrop(e >> 4, b);
-      vwxy = e & 15;
-    }
-    int q[4];
-    for (int k = 0; k < 4; ++k) {
-      int v = (vwxy >> (3 - k)) & 1;
-      q[k] = (v && MpegBitsTake1(b)) ? -v : v;
-    }
+    const QuadEntry& e = table[MpegBitsPeek(indexBits, b)];
+    MpegBitsDrop(e.bits, b);
     if (partEndBits - MpegBitsUsed(b) < 0) {
       lines[i] = lines[i + 1] = lines[i + 2] = lines[i + 3] = 0;
       break;
     }
-    lines[i] = q[0];
-    lines[i + 1] = q[1];
-    lines[i + 2] = q[2];
-    lines[i + 3] = q[3];
-    if (q[2] | q[3]) nonZero = i + 4;
-    else if (q[0] | q[1]) nonZero = i + 2;
+    lines[i] = e.q[0];
+    lines[i + 1] = e.q[1];
+    lines[i + 2] = e.q[2];
+    lines[i + 3] = e.q[3];
+    if (e.nonZero) nonZero = i + e.nonZero;
   }
   MpegBits = b;
   return nonZero;

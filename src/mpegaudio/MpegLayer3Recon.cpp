@@ -280,9 +280,47 @@ void MpegAntialias(int ch, int slot) {
 
 namespace {
 
-// X[k] = sum over n of a[n] cos(pi (2n + 1) k / 18), k = 0..8, folding a[n] with a[8 - n].
-inline void Dct9(const float* a, float* X) {
-  float sum[4], dif[4];
+// The long-block IMDCT of four subbands at once, one vector lane per subband.
+using Float4 = float __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+inline void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof(v)); }
+
+// Four rows of 18 floats (stride apart) as 18 vectors of four, and back.
+inline void RowsToLanes(const float* rows, int stride, Float4* lanes) {
+  for (int t = 0; t < 16; t += 4) {
+    Float4 r0 = Load4(rows + t), r1 = Load4(rows + stride + t);
+    Float4 r2 = Load4(rows + 2 * stride + t), r3 = Load4(rows + 3 * stride + t);
+    Float4 lo01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), hi01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+    Float4 lo23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5), hi23 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    lanes[t] = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+    lanes[t + 1] = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+    lanes[t + 2] = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+    lanes[t + 3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+  }
+  for (int t = 16; t < 18; ++t) lanes[t] = Float4{rows[t], rows[stride + t], rows[2 * stride + t], rows[3 * stride + t]};
+}
+inline void LanesToRows(const Float4* lanes, float* rows, int stride) {
+  for (int t = 0; t < 16; t += 4) {
+    Float4 lo01 = __builtin_shufflevector(lanes[t], lanes[t + 1], 0, 4, 1, 5);
+    Float4 hi01 = __builtin_shufflevector(lanes[t], lanes[t + 1], 2, 6, 3, 7);
+    Float4 lo23 = __builtin_shufflevector(lanes[t + 2], lanes[t + 3], 0, 4, 1, 5);
+    Float4 hi23 = __builtin_shufflevector(lanes[t + 2], lanes[t + 3], 2, 6, 3, 7);
+    Store4(rows + t, __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5));
+    Store4(rows + stride + t, __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7));
+    Store4(rows + 2 * stride + t, __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5));
+    Store4(rows + 3 * stride + t, __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7));
+  }
+  for (int t = 16; t < 18; ++t)
+    for (int l = 0; l < 4; ++l) rows[l * stride + t] = lanes[t][l];
+}
+
+inline void Dct9x4(const Float4* a, Float4* X) {
+  Float4 sum[4], dif[4];
   for (int n = 0; n < 4; ++n) {
     sum[n] = a[n] + a[8 - n];
     dif[n] = a[n] - a[8 - n];
@@ -293,23 +331,20 @@ inline void Dct9(const float* a, float* X) {
     X[k] = dif[0] * g_c9[k][0] + dif[1] * g_c9[k][1] + dif[2] * g_c9[k][2] + dif[3] * g_c9[k][3];
 }
 
-}  // namespace
-
-// 36-point IMDCT of 18 lines: an 18-point DCT-IV (through an 18-point DCT-II, which one
-// halving step turns into two 9-point ones) unfolded into 36 values.
-void MpegImdctLong(const float* in, float* out36) {
-  float u[18], a[9], b[9], A[9], B[9], y[18];
+// The 36 outputs of the four subbands whose lines are `in` (one vector per line).
+inline void ImdctLong4(const Float4* in, Float4* out36) {
+  Float4 u[18], a[9], b[9], A[9], B[9], y[18];
   for (int n = 0; n < 18; ++n) u[n] = in[n] * g_pre18[n];
   for (int n = 0; n < 9; ++n) {
     a[n] = u[n] + u[17 - n];
     b[n] = (u[n] - u[17 - n]) * g_half18[n];
   }
-  Dct9(a, A);
-  Dct9(b, B);
+  Dct9x4(a, A);
+  Dct9x4(b, B);
   // U[2k] = A[k], U[2k + 1] = B[k] + B[k + 1]; y[0] = U[0] / 2, y[k] = U[k] - y[k - 1].
   y[0] = 0.5f * A[0];
   for (int k = 0; k < 9; ++k) {
-    float odd = B[k] + (k < 8 ? B[k + 1] : 0.0f);
+    Float4 odd = B[k] + (k < 8 ? B[k + 1] : Float4{0.0f, 0.0f, 0.0f, 0.0f});
     if (k > 0) y[2 * k] = A[k] - y[2 * k - 1];
     y[2 * k + 1] = odd - y[2 * k];
   }
@@ -318,55 +353,53 @@ void MpegImdctLong(const float* in, float* out36) {
   for (int i = 27; i < 36; ++i) out36[i] = -y[i - 27];
 }
 
-namespace {
-
-// MpegImdctLong for L subbands at once, lane by lane the same operations in the same
-// order (so the same values), laid out so that the lanes vectorize.
-template <int L>
-inline void Dct9Lanes(const float (*a)[L], float (*X)[L]) {
-  float sum[4][L], dif[4][L];
-  for (int n = 0; n < 4; ++n)
-    for (int l = 0; l < L; ++l) {
-      sum[n][l] = a[n][l] + a[8 - n][l];
-      dif[n][l] = a[n][l] - a[8 - n][l];
+// The long subbands from sb to nLong, four at a time; the last one to three go through
+// zero-padded copies. Returns nLong.
+inline int HybridLong4(float* spectrum, const float* overlap, const float* win, float (*out)[32], int add, int sb,
+                       int nLong) {
+  for (; sb + 4 <= nLong; sb += 4) {
+    Float4 in[18], x[36], ov[18], next[18];
+    RowsToLanes(spectrum + 18 * sb, 18, in);
+    RowsToLanes(overlap + 18 * sb, 18, ov);
+    ImdctLong4(in, x);
+    for (int t = 0; t < 18; ++t) {
+      Float4 v = x[t] * win[t] + ov[t];
+      Store4(&out[t][sb], add ? Load4(&out[t][sb]) + v : v);
     }
-  for (int k = 0; k < 9; k += 2)
-    for (int l = 0; l < L; ++l)
-      X[k][l] = sum[0][l] * g_c9[k][0] + sum[1][l] * g_c9[k][1] + sum[2][l] * g_c9[k][2] + sum[3][l] * g_c9[k][3] +
-                a[4][l] * g_c9[k][4];
-  for (int k = 1; k < 9; k += 2)
-    for (int l = 0; l < L; ++l)
-      X[k][l] = dif[0][l] * g_c9[k][0] + dif[1][l] * g_c9[k][1] + dif[2][l] * g_c9[k][2] + dif[3][l] * g_c9[k][3];
-}
-
-template <int L>
-inline void ImdctLongLanes(const float* const* in, float (*out36)[L]) {
-  float u[18][L], a[9][L], b[9][L], A[9][L], B[9][L], y[18][L];
-  for (int n = 0; n < 18; ++n)
-    for (int l = 0; l < L; ++l) u[n][l] = in[l][n] * g_pre18[n];
-  for (int n = 0; n < 9; ++n)
-    for (int l = 0; l < L; ++l) {
-      a[n][l] = u[n][l] + u[17 - n][l];
-      b[n][l] = (u[n][l] - u[17 - n][l]) * g_half18[n];
+    for (int t = 0; t < 18; ++t) next[t] = x[18 + t] * win[18 + t];
+    LanesToRows(next, spectrum + 18 * sb, 18);
+  }
+  const int n = nLong - sb;
+  if (n > 0) {
+    float lines[4][18] = {}, old[4][18] = {};
+    std::memcpy(lines, spectrum + 18 * sb, sizeof(float) * 18 * n);
+    std::memcpy(old, overlap + 18 * sb, sizeof(float) * 18 * n);
+    Float4 in[18], x[36], ov[18], next[18];
+    RowsToLanes(lines[0], 18, in);
+    RowsToLanes(old[0], 18, ov);
+    ImdctLong4(in, x);
+    for (int t = 0; t < 18; ++t) {
+      Float4 v = x[t] * win[t] + ov[t];
+      for (int l = 0; l < n; ++l) out[t][sb + l] = add ? out[t][sb + l] + v[l] : v[l];
     }
-  Dct9Lanes<L>(a, A);
-  Dct9Lanes<L>(b, B);
-  for (int l = 0; l < L; ++l) y[0][l] = 0.5f * A[0][l];
-  for (int k = 0; k < 9; ++k)
-    for (int l = 0; l < L; ++l) {
-      float odd = B[k][l] + (k < 8 ? B[k + 1][l] : 0.0f);
-      if (k > 0) y[2 * k][l] = A[k][l] - y[2 * k - 1][l];
-      y[2 * k + 1][l] = odd - y[2 * k][l];
-    }
-  for (int i = 0; i < 9; ++i)
-    for (int l = 0; l < L; ++l) out36[i][l] = y[9 + i][l];
-  for (int i = 9; i < 27; ++i)
-    for (int l = 0; l < L; ++l) out36[i][l] = -y[26 - i][l];
-  for (int i = 27; i < 36; ++i)
-    for (int l = 0; l < L; ++l) out36[i][l] = -y[i - 27][l];
+    for (int t = 0; t < 18; ++t) next[t] = x[18 + t] * win[18 + t];
+    LanesToRows(next, lines[0], 18);
+    std::memcpy(spectrum + 18 * sb, lines, sizeof(float) * 18 * n);
+  }
+  return nLong;
 }
 
 }  // namespace
+
+// 36-point IMDCT of 18 lines: an 18-point DCT-IV (through an 18-point DCT-II, which one
+// halving step turns into two 9-point ones) unfolded into 36 values; here one lane of
+// the four-subband form.
+void MpegImdctLong(const float* in, float* out36) {
+  Float4 lanes[18], x[36];
+  for (int n = 0; n < 18; ++n) lanes[n] = Float4{in[n], 0.0f, 0.0f, 0.0f};
+  ImdctLong4(lanes, x);
+  for (int i = 0; i < 36; ++i) out36[i] = x[i][0];
+}
 
 void MpegImdctShort(const float* in, float* out36) {
   for (int i = 0; i < 36; ++i) out36[i] = 0.0f;
@@ -399,42 +432,16 @@ int MpegHybrid(float* spectrum, float* overlap, int blockType, int longLines, in
   if (nOver > limit) nOver = limit;
   const float* win = MpegImdctWin[blockType == 2 ? 0 : (blockType & 3)];
   float x[36];
-  int sb = 0;
-  // Long subbands four at a time, then one by one.
-  constexpr int kLanes = 4;
-  for (; sb + kLanes <= nLong; sb += kLanes) {
-    const float* in[kLanes];
-    for (int l = 0; l < kLanes; ++l) in[l] = spectrum + 18 * (sb + l);
-    float x4[36][kLanes];
-    ImdctLongLanes<kLanes>(in, x4);
-    for (int l = 0; l < kLanes; ++l) {
-      float* line = spectrum + 18 * (sb + l);
-      const float* ov = overlap + 18 * (sb + l);
-      for (int t = 0; t < 18; ++t) {
-        float v = x4[t][l] * win[t] + ov[t];
-        out[t][sb + l] = add ? out[t][sb + l] + v : v;
-      }
-      for (int t = 0; t < 18; ++t) line[t] = x4[18 + t][l] * win[18 + t];
-    }
-  }
+  int sb = HybridLong4(spectrum, overlap, win, out, add, 0, nLong);
   for (; sb < nTotal; ++sb) {
     float* line = spectrum + 18 * sb;
     const float* ov = overlap + 18 * sb;
-    if (sb < nLong) {
-      MpegImdctLong(line, x);
-      for (int t = 0; t < 18; ++t) {
-        float v = x[t] * win[t] + ov[t];
-        out[t][sb] = add ? out[t][sb] + v : v;
-      }
-      for (int t = 0; t < 18; ++t) line[t] = x[18 + t] * win[18 + t];
-    } else {
-      MpegImdctShort(line, x);
-      for (int t = 0; t < 18; ++t) {
-        float v = x[t] + ov[t];
-        out[t][sb] = add ? out[t][sb] + v : v;
-      }
-      for (int t = 0; t < 18; ++t) line[t] = x[18 + t];
+    MpegImdctShort(line, x);
+    for (int t = 0; t < 18; ++t) {
+      float v = x[t] + ov[t];
+      out[t][sb] = add ? out[t][sb] + v : v;
     }
+    for (int t = 0; t < 18; ++t) line[t] = x[18 + t];
   }
   for (; sb < nOver; ++sb) {
     float* line = spectrum + 18 * sb;

@@ -134,41 +134,33 @@ MPEG_INLINE void SynthBlock(int ring, const float* in, int stride, uint8_t* out,
   MpegSynth.pos[ring] = (p - N) & (R - 1);
 }
 
-// The full-rate block: the same sums as SynthBlock<32>, in an order that vectorizes.
+// The full-rate window over the ring whose newest block (already transformed) lies at
+// the ring position: the same sums as SynthBlock<32>, in an order that vectorizes.
 template <bool Eight>
-MPEG_INLINE void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
+MPEG_INLINE void Window32(int ring, uint8_t* out, int first, int step) {
   float* ringBase = MpegSynth.ring[ring];
   const int p = MpegSynth.pos[ring] & 511;
-  Transform<32>(in, stride, ringBase + p);
   const float* xe[8];
   const float* xo[8];
   for (int i = 0; i < 8; ++i) {
     xe[i] = ringBase + ((p + 64 * i) & 511) + 16;
     xo[i] = ringBase + ((p + 64 * i + 32) & 511) + 1;
   }
-  float e1[16], e2[16], o1[16], o2[16];
-  // Two halves of eight sums each, so the running sums stay in registers.
-  for (int h = 0; h < 16; h += 8) {
-    float a1[8] = {0}, a2[8] = {0}, b1[8] = {0}, b2[8] = {0};
-    for (int i = 0; i < 8; ++i) {
-      const float* wa = g_full.evenA[2 * i] + h;
-      const float* wb = g_full.evenB[2 * i] + h;
-      const float* va = g_full.oddA[2 * i + 1] + h;
-      const float* vb = g_full.oddB[2 * i + 1] + h;
-      const float* x0 = xe[i] + h;
-      const float* x1 = xo[i] + h;
-      for (int k = 0; k < 8; ++k) {
-        a1[k] += wa[k] * x0[k];
-        a2[k] += wb[k] * x0[k];
-        b1[k] += va[k] * x1[k];
-        b2[k] += vb[k] * x1[k];
-      }
-    }
-    for (int k = 0; k < 8; ++k) {
-      e1[h + k] = a1[k];
-      e2[h + k] = a2[k];
-      o1[h + k] = b1[k];
-      o2[h + k] = b2[k];
+  float e1[16] = {0}, e2[16] = {0}, o1[16] = {0}, o2[16] = {0};
+  // All 64 running sums at once: under AVX they fill eight registers, so the additions
+  // of one age do not wait for those of the age before.
+  for (int i = 0; i < 8; ++i) {
+    const float* wa = g_full.evenA[2 * i];
+    const float* wb = g_full.evenB[2 * i];
+    const float* va = g_full.oddA[2 * i + 1];
+    const float* vb = g_full.oddB[2 * i + 1];
+    const float* x0 = xe[i];
+    const float* x1 = xo[i];
+    for (int k = 0; k < 16; ++k) {
+      e1[k] += wa[k] * x0[k];
+      e2[k] += wb[k] * x0[k];
+      o1[k] += va[k] * x1[k];
+      o2[k] += vb[k] * x1[k];
     }
   }
   float mid = 0.0f;
@@ -189,11 +181,110 @@ MPEG_INLINE void SynthBlock32(int ring, const float* in, int stride, uint8_t* ou
     for (int j = 0; j < 32; ++j) s16[j] = static_cast<int16_t>(v[j]);
     if (step == 1) {
       std::memcpy(out + 2 * first, s16, sizeof(s16));
+    } else if (step == 2) {
+      // Every other sample: each (little-endian) pair of samples is one 32-bit word whose
+      // other half, the other channel's sample, is written back as it was.
+      const int c = first & 1;
+      uint8_t* pairs = out + 2 * (first - c);
+      const uint32_t keep = c ? 0x0000FFFFu : 0xFFFF0000u;
+      const int shift = 16 * c;
+      for (int j = 0; j < 32; ++j) {
+        uint32_t w;
+        std::memcpy(&w, pairs + 4 * j, 4);
+        w = (w & keep) | (uint32_t(uint16_t(s16[j])) << shift);
+        std::memcpy(pairs + 4 * j, &w, 4);
+      }
     } else {
       for (int j = 0; j < 32; ++j) std::memcpy(out + 2 * (first + step * j), &s16[j], 2);
     }
   }
   MpegSynth.pos[ring] = (p - 32) & 511;
+}
+
+template <bool Eight>
+MPEG_INLINE void SynthBlock32(int ring, const float* in, int stride, uint8_t* out, int first, int step) {
+  Transform<32>(in, stride, MpegSynth.ring[ring] + (MpegSynth.pos[ring] & 511));
+  Window32<Eight>(ring, out, first, step);
+}
+
+// Transform<N> of L blocks at once: lane l of in[k] is input k of block l. Each lane
+// takes the same operations in the same order as Transform<N> (so the same values),
+// laid out so that the lanes vectorize.
+template <int N, int L>
+MPEG_INLINE void TransformLanes(const float (*in)[L], float (*out)[L]) {
+  constexpr int H = N / 2;
+  const float* c = MpegSynthCoef + CoefOffset<N>();
+  float a[H][L], b[H][L];
+  for (int k = 0; k < H; ++k)
+    for (int l = 0; l < L; ++l) {
+      float x0 = in[k][l];
+      float x1 = in[N - 1 - k][l];
+      a[k][l] = x0 + x1;
+      b[k][l] = (x0 - x1) * c[k];
+    }
+  if constexpr (H == 1) {
+    for (int l = 0; l < L; ++l) {
+      out[0][l] = a[0][l];
+      out[1][l] = b[0][l];
+    }
+  } else {
+    float ta[H][L], tb[H][L];
+    TransformLanes<H, L>(a, ta);
+    TransformLanes<H, L>(b, tb);
+    for (int i = 0; i < H - 1; ++i)
+      for (int l = 0; l < L; ++l) {
+        out[2 * i][l] = ta[i][l];
+        out[2 * i + 1][l] = tb[i][l] + tb[i + 1][l];
+      }
+    for (int l = 0; l < L; ++l) {
+      out[N - 2][l] = ta[H - 1][l];
+      out[N - 1][l] = tb[H - 1][l];
+    }
+  }
+}
+
+// Eight rows of eight floats (src + r * srcStride) into eight columns (dst + c * dstStride).
+using Float8 = float __attribute__((vector_size(32)));
+MPEG_INLINE void Transpose8(const float* src, int srcStride, float* dst, int dstStride) {
+  Float8 r[8], t[8], u[8];
+  for (int i = 0; i < 8; ++i) std::memcpy(&r[i], src + i * srcStride, sizeof(Float8));
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  for (int i = 0; i < 8; i += 4)
+    for (int h = 0; h < 2; ++h) {
+      u[i + h] = __builtin_shufflevector(t[i + h], t[i + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[i + h + 2] = __builtin_shufflevector(t[i + h], t[i + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+  // u[0..3] hold rows 0-3 of columns 0, 2, 1, 3 (low halves) and 4, 6, 5, 7 (high).
+  static constexpr int kColumn[4] = {0, 2, 1, 3};
+  for (int i = 0; i < 4; ++i) {
+    Float8 lo = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    Float8 hi = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    std::memcpy(dst + kColumn[i] * dstStride, &lo, sizeof(Float8));
+    std::memcpy(dst + (kColumn[i] + 4) * dstStride, &hi, sizeof(Float8));
+  }
+}
+
+// A layer III granule of one channel at full rate: the 18 blocks are transformed
+// eight at a time (the last eight overlap the ones before), then each goes into the
+// ring and through the window.
+template <bool Eight>
+MPEG_INLINE void SynthL3Full(int ring, const float* blocks, uint8_t* out, int first, int step) {
+  constexpr int L = 8;
+  float done[18][32];
+  for (int g0 = 0; g0 < 18; g0 += L) {
+    const int g = g0 + L <= 18 ? g0 : 18 - L;
+    float in[32][L], x[32][L];
+    for (int k = 0; k < 32; k += 8) Transpose8(blocks + 32 * g + k, 32, in[k], L);
+    TransformLanes<32, L>(in, x);
+    for (int k = 0; k < 32; k += 8) Transpose8(x[k], L, done[g] + k, 32);
+  }
+  for (int t = 0; t < 18; ++t) {
+    std::memcpy(MpegSynth.ring[ring] + (MpegSynth.pos[ring] & 511), done[t], sizeof(done[t]));
+    Window32<Eight>(ring, out, first + 32 * step * t, step);
+  }
 }
 
 template <int N, bool Eight>
@@ -211,13 +302,21 @@ MPEG_INLINE void SynthL12Stereo(const float* blocks, uint8_t* out, int count) {
 
 template <int N, bool Eight>
 MPEG_INLINE void SynthL3Mono(const float* blocks, uint8_t* out, int channel) {
-  for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(0, blocks + 32 * t, 1, out, t * N, 1);
+  if constexpr (N == 32) {
+    SynthL3Full<Eight>(0, blocks, out, 0, 1);
+  } else {
+    for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(0, blocks + 32 * t, 1, out, t * N, 1);
+  }
 }
 
 template <int N, bool Eight>
 MPEG_INLINE void SynthL3Stereo(const float* blocks, uint8_t* out, int channel) {
   int c = channel & 1;
-  for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(c, blocks + 32 * t, 1, out, 2 * N * t + c, 2);
+  if constexpr (N == 32) {
+    SynthL3Full<Eight>(c, blocks, out, c, 2);
+  } else {
+    for (int t = 0; t < 18; ++t) SynthBlock<N, Eight>(c, blocks + 32 * t, 1, out, 2 * N * t + c, 2);
+  }
 }
 
 // The standard's window coefficient D[n], n = 0..511, in units of 1/65536.

@@ -14,6 +14,7 @@
 #include "battle/BattleState.h"
 #include "battle/CharaList.h"
 #include "battle/CommandInput.h"
+#include "battle/FrameConditions.h"
 #include "battle/Stage.h"
 #include "host/clock.h"
 #include "host/sync.h"
@@ -96,6 +97,7 @@ void StartLoadedBattle() {
   BuildStage();
   BindFighterData();
   ResetMatchState();
+  TakeSelectedStage(SelectedStage);
 }
 
 const StoryBattleRow* CurrentRow(int side) {

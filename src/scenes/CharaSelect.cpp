@@ -526,8 +526,17 @@ void CommitCharaSelect() {
   }
   ChangeScene(SceneId::VsLoading);
   if (arcade) {
-    if (SideArcadeProgress[HumanSide & 1].stageIndex == 0) StartStoryOpening();
-    else ChangeScene(SceneId::NextStage);
+    // The battle-table menu's choice: the opening, the ending (a missing text leaves
+    // the scene as it is), or the route map at the chosen battle.
+    switch (TableMenuResult) {
+      case 1: StartStoryOpening(); break;
+      case 2: StartStoryEnding(); break;
+      case 3: ChangeScene(SceneId::NextStage); break;
+      default:
+        if (SideArcadeProgress[HumanSide & 1].stageIndex == 0) StartStoryOpening();
+        else ChangeScene(SceneId::NextStage);
+        break;
+    }
   }
   SceneEnterFlag = 1;
   for (int s = 0; s < 2; ++s) {

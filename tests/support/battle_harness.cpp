@@ -155,6 +155,8 @@ void BattleHarness::WriteData(const BattleHarnessPlan& plan) {
     TestFighterPlan f;
     f.stem = kStems[side];
     f.data = HarnessFighterData(plan.fighters[side]);
+    f.cpu = plan.fighters[side].cpu;
+    if (f.cpu) f.commands = CommandFilePlan{};
     WriteTestFighter(root, f);
   }
   WriteTestEffectData(root);

@@ -6,10 +6,12 @@
 // battle scene and keeps its trace line; the battle is released once left.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/GameMode.h"
+#include "formats/cpf_writer.h"
 #include "formats/kvt6_writer.h"
 
 namespace testsupport {
@@ -33,6 +35,9 @@ struct HarnessFighterPlan {
   bool losePose = false;  // pattern 248
   int poseFrames = 30;
   bool loopPoses = false;  // the poses loop instead of returning to pattern 0
+  // The computer-player file; with it the fighter gets an empty command file too
+  // (the computer player acts only with command data).
+  std::optional<CpfFilePlan> cpu;
 };
 kvt6::File HarnessFighterData(const HarnessFighterPlan& plan);
 

@@ -12,6 +12,7 @@
 #include "battle/CommandInput.h"
 #include "battle/Stance.h"
 #include "battle/StateMachine.h"
+#include "battle/VectorTable.h"
 #include "command_fixtures.h"
 #include "support/battle_objects.h"
 
@@ -332,19 +333,46 @@ TEST_F(Stance, LandingRecoveryNeedsAPressInTheLastThreeFrames) {
 }
 
 TEST_F(Stance, LandingRecoveryKindByDirectionAndFacing) {
+  // Rows 90 + kind: pattern 200 + kind, an invulnerability count of 10 + kind.
+  LoadedVectorTables.reactions.assign(100, ReactionRow{});
+  for (int kind = 0; kind <= 5; ++kind) {
+    ReactionRow& r = LoadedVectorTables.reactions[90 + kind];
+    r.stepCount = 1;
+    r.steps[0] = {0, 200 + kind, 0, 20, 10 + kind, 0};
+  }
   struct Case {
     int direction;
-    int wantedFacing;
-    int row;
+    int wantedFacing;  // the fighter faces right (0)
+    int kind;
   };
-  const std::vector<Case> cases = {{0, 0, 90}, {0, 1, 94}, {6, 0, 94}, {6, 1, 93}, {4, 0, 95}, {7, 1, 95}};
+  // Back goes back either way; forward and no direction depend on whether the
+  // fighter already faces the way it wants to.
+  const std::vector<Case> cases = {
+      {0, 0, 0}, {0, 1, 4}, {2, 0, 0}, {2, 1, 4}, {5, 0, 0}, {8, 1, 4},
+      {3, 0, 4}, {3, 1, 3}, {6, 0, 4}, {6, 1, 3}, {9, 0, 4}, {9, 1, 3},
+      {1, 0, 5}, {1, 1, 5}, {4, 0, 5}, {4, 1, 5}, {7, 0, 5}, {7, 1, 5},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", wanted facing " << c.wantedFacing);
     LandingReaction(0, 0);
+    o_->reactionTimer = 0;
+    o_->flashKind = 0;
     o_->facing = 0;
     o_->wantedFacing = static_cast<uint8_t>(c.wantedFacing);
     EXPECT_EQ(TryRecovery(o_, 1, c.direction), 1);
-    EXPECT_EQ(o_->reactionRow, c.row) << c.direction << " " << c.wantedFacing;
+    EXPECT_EQ(o_->reactionRow, 90 + c.kind);
+    EXPECT_EQ(o_->requestedPattern, 200 + c.kind);
+    EXPECT_EQ(o_->requestPriority, kRecoveryPriority);
+    EXPECT_EQ(o_->facing, c.wantedFacing);
+    if (c.kind > 2) {
+      EXPECT_EQ(o_->invulnTimer, 10 + c.kind);
+      EXPECT_EQ(o_->flashKind, 1);
+    } else {
+      EXPECT_EQ(o_->invulnTimer, 1);
+      EXPECT_EQ(o_->throwInvulnTimer, 2);
+    }
   }
+  LoadedVectorTables = {};
 }
 
 TEST_F(Stance, AirRecoveryTaps) {

@@ -100,3 +100,44 @@ TEST(BoxConditions, OneRowPerBoxQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+// Type 50: an attack box of the object on the first special box of a teammate.
+TEST(BoxConditions, AnAttackBoxOnATeammatesSpecialBox) {
+  struct Case {
+    const char* name;
+    int partnerSide;
+    int16_t hitStop;  // the object's
+    bool partnerBox;  // the partner shows special box 0
+    int frame;
+  };
+  const Case cases[] = {
+      {"the teammate's special box", 0, 0, true, 3},
+      {"an opponent's special box", 1, 0, true, 0},
+      {"in hit-stop", 0, 2, true, 0},
+      {"a teammate without the box", 0, 0, false, 0},
+  };
+  hits::FramePlan striker;
+  striker.hrnm = hits::Body();
+  striker.hrat = {{0, {0, -60, 40, -20}}};
+  std::vector<kvt6::Frame> frames(5, hits::MakeFrame(striker));
+  kvt6::File strikerFile = testsupport::FileOf({testsupport::MakePattern(0, frames)});
+  hits::FramePlan plain;
+  plain.hrnm = hits::Body();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hits::World world;
+    BattleObject* o = world.AddFighter(0, strikerFile, 0, 0);
+    BattleObject* t = c.partnerBox ? world.AddFighter(2, Seeker(), c.partnerSide, 30 * 128)
+                                   : world.Fighter(2, plain, c.partnerSide, 30 * 128);
+    ASSERT_TRUE(o && t);
+    PlayerSlots[0].active = PlayerSlots[2].active = 1;
+    o->hitStop = c.hitStop;
+    FrameCondition cond = Make(50, {3});
+    EvalFrameCondition(o, &cond);
+    EXPECT_EQ(o->frame, c.frame);
+  }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "battle/BattleTables.h"
 #include "battle/CharaList.h"
 #include "battle/CommandInput.h"
+#include "battle/FrameConditions.h"
 #include "battle/StateMachine.h"
 #include "battle/UniversalButtons.h"
 #include "formats/battle_tables_writer.h"
@@ -183,6 +184,82 @@ TEST_F(Buttons, ThrowTargetRange) {
   EXPECT_EQ(FindThrowTarget(60, o_, 0, -60, 90), target_);
   target_->y = -61 * 256;
   EXPECT_EQ(FindThrowTarget(60, o_, 0, -60, 90), nullptr);
+}
+
+// The throw pattern's type-52 condition catches the target and picks the frame the
+// throw goes on with: P1 for a target that was free, P3 inside a combo, P4 from the
+// second chained move on.
+TEST_F(Buttons, TheThrowConditionCatchesAndPicksItsFrame) {
+  struct Case {
+    const char* name;
+    bool air;
+    int32_t p1, p3, p4;
+    int32_t reactionTimer;  // the target's
+    int32_t chain;          // the thrower's chain count
+    int16_t frame;          // the frame requested; -1 none
+  };
+  const std::vector<Case> cases = {
+      {"ground, 48 units when the range is 0", false, 2, 3, 4, 0, 0, 2},
+      {"air, a free target", true, 2, 3, 4, 0, 0, 2},
+      {"air, a target in a combo", true, 2, 3, 4, -5, 0, 3},
+      {"in a combo without P3", true, 2, 0, 4, -5, 1, 2},
+      {"from the second chained move", true, 2, 3, 4, -5, 2, 4},
+      {"chained without P4", true, 2, 3, 0, -5, 3, 3},
+      {"chained without P4 and P3", true, 2, 0, 0, -5, 2, 2},
+      {"the frame shown already", true, 0, 3, 4, 0, 0, -1},
+  };
+  data_->throwGround = {1, 150, 0};
+  data_->throwAir = {1, 160, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(c.air ? 1 : 0);
+    BattleTestWorld::Show(target_, c.air ? 4 : 0);
+    target_->x = 48 * 256;
+    target_->y = c.air ? -20000 : 0;
+    target_->reactionTimer = c.reactionTimer;
+    target_->recoveryTried = 1;
+    target_->airRecoveryOk = c.air ? 1 : 0;
+    target_->heldByThrow = 0;
+    o_->attachedObject = nullptr;
+    o_->y = c.air ? -10000 : 0;
+    o_->requestedFrame = o_->frameRequestPriority = -1;
+    slot_->chainLength = c.chain;
+    SideRecords[0].comboLog[0] = {};
+    ThrowMade = 0;
+    FrameCondition cond = {};
+    cond.IFTP = 52;
+    cond.IFPR[0] = c.p1;
+    cond.IFPR[1] = c.air ? 1 : 0;
+    cond.IFPR[2] = c.p3;
+    cond.IFPR[3] = c.p4;
+    EvalFrameCondition(o_, &cond);
+    EXPECT_EQ(target_->heldByThrow, 1);
+    EXPECT_EQ(o_->attachedObject, target_);
+    EXPECT_EQ(ThrowMade, 1);
+    EXPECT_EQ(o_->requestedFrame, c.frame);
+    if (c.frame >= 0) EXPECT_EQ(o_->frameRequestPriority, kButtonActionPriority);
+    EXPECT_EQ(SideRecords[0].comboLog[0].escaped, 1) << "the target had tried to recover";
+    // A ground throw of a free target leaves the air recovery (and the escape) open.
+    EXPECT_EQ(target_->airRecoveryOk, c.air ? 0 : 1);
+  }
+  // One unit beyond the ground range, or without the ground parameters, nothing.
+  for (bool present : {true, false}) {
+    Put(0);
+    BattleTestWorld::Show(target_, 0);
+    target_->heldByThrow = 0;
+    target_->reactionTimer = 0;
+    target_->y = 0;
+    target_->x = present ? 48 * 256 + 1 : 10 * 256;
+    o_->attachedObject = nullptr;
+    o_->requestedFrame = -1;
+    data_->throwGround.present = present ? 1 : 0;
+    FrameCondition cond = {};
+    cond.IFTP = 52;
+    cond.IFPR[0] = 2;
+    EvalFrameCondition(o_, &cond);
+    EXPECT_EQ(target_->heldByThrow, 0) << present;
+    EXPECT_EQ(o_->requestedFrame, -1) << present;
+  }
 }
 
 TEST_F(Buttons, SparksByType) {

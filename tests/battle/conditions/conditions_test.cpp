@@ -248,6 +248,12 @@ TEST_F(Conditions, OneRowPerType) {
          GameMode = GameMode::Arcade, o->controller = 0;
        }, 0, -1, -1, [](BattleObject*) { return (GameMode = 0) == 0; }},
       {"32 not arcade", 32, {4, 2, 0}, none, 0, -1, -1, nullptr},
+      {"32 the battle's first scene frame", 32, {4, 2, 1}, [](BattleObject*, BattleObject*) {
+         GameMode = GameMode::Arcade, SceneFrames = 0, BattlePhase = 0;
+       }, 4, -1, -1, [](BattleObject*) { return (GameMode = 0) == 0; }},
+      {"32 a later scene frame", 32, {4, 2, 1}, [](BattleObject*, BattleObject*) {
+         GameMode = GameMode::Arcade, SceneFrames = 3, BattlePhase = 0;
+       }, 0, -1, -1, [](BattleObject*) { return (GameMode = 0) == 0 && (SceneFrames = 0) == 0; }},
       {"33 no sound of the slot plays", 33, {5, 255}, none, 5, -1, -1, nullptr},
       {"33 that sound is not playing", 33, {5, 12}, none, 5, -1, -1, nullptr},
       {"36 circuit mode differs", 36, {3, 0, 1}, [](BattleObject* o, BattleObject*) { o->circuitMode = 1; }, 3, -1, -1,
@@ -259,6 +265,25 @@ TEST_F(Conditions, OneRowPerType) {
       {"40 pattern time", 40, {6, 0}, none, 6, -1, -1, nullptr},
       {"42 not at match point", 42, {3}, [](BattleObject*, BattleObject*) { RoundsToWin = 2, RoundWins[0] = 0; }, 3, -1,
        -1, nullptr},
+      {"39 the other member shows the pattern", 39, {3, 5},
+       [](BattleObject* o, BattleObject* t) { o->partner = t, BattleTestWorld::Show(t, 5); }, 3, -1, -1,
+       [](BattleObject* o) { return (o->partner = nullptr) == nullptr; }},
+      {"39 in another pattern", 39, {3, 100}, [](BattleObject* o, BattleObject* t) { o->partner = t; }, 0, -1, -1,
+       [](BattleObject* o) { return (o->partner = nullptr) == nullptr; }},
+      {"39 not in tag battles", 39, {3, 0},
+       [](BattleObject* o, BattleObject* t) { o->partner = t, GameMode = GameMode::TagBattle; }, 0, -1, -1,
+       [](BattleObject* o) {
+         GameMode = 0;
+         return (o->partner = nullptr) == nullptr;
+       }},
+      {"41 a standby member", 41, {3},
+       [](BattleObject* o, BattleObject* t) { o->partner = t, SideRecords[0].currentMember = 2; }, 3, -1, -1,
+       [](BattleObject* o) {
+         SideRecords[0].currentMember = 0;
+         return (o->partner = nullptr) == nullptr;
+       }},
+      {"41 the current member", 41, {3}, [](BattleObject* o, BattleObject* t) { o->partner = t; }, 0, -1, -1,
+       [](BattleObject* o) { return (o->partner = nullptr) == nullptr; }},
       {"42 at match point", 42, {3}, [](BattleObject*, BattleObject*) { RoundsToWin = 2, RoundWins[0] = 1; }, 0, -1,
        -1, [](BattleObject*) { return (RoundWins[0] = 0) == 0; }},
       {"100 without a partner", 100, {4}, none, 0, -1, -1, nullptr},
@@ -611,7 +636,7 @@ TEST_F(Conditions, ScreenEdges) {
 
 namespace {
 
-TEST(FrameConditions, TheSpecialArcadeTakesTheNextStageFromTheBattleRow) {
+TEST(FrameConditions, TheNextStageNumberComesFromTheBattleRowOrTheSelectedStage) {
   const uint32_t mode = GameMode;
   const uint8_t special = SpecialArcade;
   const ArcadeProgress run = SideArcadeProgress[0];
@@ -621,14 +646,28 @@ TEST(FrameConditions, TheSpecialArcadeTakesTheNextStageFromTheBattleRow) {
   struct Case {
     uint32_t mode;
     uint8_t special;
-    int32_t next;
+    int32_t byRules, selected;  // after the match rules, after the stage selected is 9
   };
-  for (Case c : {Case{GameMode::Arcade, 1, 17}, Case{GameMode::Arcade, 0, 5}, Case{GameMode::VsPlayer, 1, 5}}) {
+  for (Case c : {Case{GameMode::Arcade, 1, 17, 17}, Case{GameMode::Arcade, 0, 5, 9}, Case{GameMode::VsPlayer, 1, 5, 9}}) {
     GameMode = c.mode;
     SpecialArcade = c.special;
     NextStageNumber = 5;
     SetMatchRules();
-    EXPECT_EQ(NextStageNumber, c.next) << int(c.special);
+    EXPECT_EQ(NextStageNumber, c.byRules) << int(c.special);
+    TakeSelectedStage(9);
+    EXPECT_EQ(NextStageNumber, c.selected) << int(c.special);
+    // The stage condition compares with it.
+    testsupport::BattleTestWorld world;
+    BattleObject* o = world.AddFighter(0, testsupport::FileOf({testsupport::MakePattern(
+                                              0, std::vector<testsupport::kvt6::Frame>(4, testsupport::StatusFrame(200)))}),
+                                       0);
+    ASSERT_NE(o, nullptr);
+    FrameCondition cond = {};
+    cond.IFTP = 22;
+    cond.IFPR[0] = 3;
+    cond.IFPR[1] = 9;
+    EvalFrameCondition(o, &cond);
+    EXPECT_EQ(o->frame, c.selected == 9 ? 3 : 0);
   }
   NextStageNumber = 0;
   GameMode = mode;

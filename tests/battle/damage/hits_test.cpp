@@ -15,8 +15,10 @@
 #include "battle/HitDetection.h"
 #include "battle/VectorTable.h"
 #include "battle/CharaList.h"
+#include "battle/CommandInput.h"
 #include "battle/hits/hits_world.h"
 #include "formats/battle_tables_writer.h"
+#include "scenes/ComboDisplay.h"
 
 namespace {
 
@@ -571,6 +573,201 @@ TEST(HitApplication, AHitClearsTheComputersGuardDecision) {
   w.Exchange();
   EXPECT_EQ(w.d->reactionRow, kHitRow);
   EXPECT_EQ(w.d->cpuGuardState, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A real hit on a free standing fighter, then the defender's own updates: the
+// reaction's steps, a wall bounce and the push at the edge handed back to the
+// attacker. The hit's reaction outlives the free status the stun state leaves.
+TEST(HitApplication, AfterTheHitTheStateMachineCarriesTheReaction) {
+  constexpr int16_t kSecondStep = 32;
+  constexpr int32_t kNearWall = 65536 - 100;
+  struct Case {
+    const char* what;
+    int32_t defenderX;
+    std::function<void(ReactionRow& row)> row;
+    std::function<bool(const BattleObject* d, const BattleObject* m, int32_t attackerStart)> done;
+  };
+  const std::vector<Case> cases = {
+      {"an airborne step lands into the next step", 40 * 128,
+       [](ReactionRow& r) {
+         r.stepCount = 2;
+         r.steps[0].time = -1;
+         r.steps[1] = {0, kSecondStep, kSecondStep, 10, 0, 0};
+       },
+       [](const BattleObject* d, const BattleObject*, int32_t) {
+         return d->pattern == kSecondStep && d->reactionStep == 1 && d->y == 0 && d->landedFlag == 1;
+       }},
+      {"a bouncing step meets the wall", kNearWall, [](ReactionRow& r) { r.steps[0].flags = 1; },
+       [](const BattleObject* d, const BattleObject*, int32_t) {
+         return d->pattern == 26 && d->reactionRow == 7 && d->facing == 1 && d->wallSide == 1;
+       }},
+      {"the push at the edge goes to the attacker", kNearWall, [](ReactionRow& r) { r.steps[0].param = 30; },
+       [](const BattleObject* d, const BattleObject* m, int32_t start) {
+         return d->x == 65536 && m->x < start;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HitWorld w(BaseAttack());
+    c.row(LoadedVectorTables.reactions[kHitRow]);
+    LoadedVectorTables.reactions[7] = Row(26, 26, 10);
+    // The defender's patterns: standing, the stun of the hit (taking the
+    // knock-back at its entry, airborne for an airborne step), the second step and
+    // the wall bounce.
+    FramePlan standing;
+    standing.hrnm = hits::Body();
+    kvt6::Frame stun = testsupport::StatusFrame(200, 1, LoadedVectorTables.reactions[kHitRow].steps[0].time < 0 ? 1 : 0, 0);
+    kvt6::Vector motion;
+    motion.mode = 0x11;
+    stun.status->vector = motion;
+    kvt6::File file = testsupport::FileOf({testsupport::MakePattern(0, {hits::MakeFrame(standing)}),
+                                           testsupport::MakePattern(26, {testsupport::StatusFrame(200, 1, 0, 0)}),
+                                           testsupport::MakePattern(kHitPattern, {stun}),
+                                           testsupport::MakePattern(kSecondStep, {testsupport::StatusFrame(200, 1, 0, 0)})});
+    w.d = w.AddFighter(1, file, 1, c.defenderX, 1);
+    ASSERT_NE(w.d, nullptr);
+    PlayerSlots[1].active = 1;
+    PlayerSlots[1].damageScale = 1.0f;
+    w.d->life = w.d->redLife = kLifeMax;
+    w.m->x = c.defenderX - 40 * 128;
+    const int32_t attackerStart = w.m->x;
+    w.Exchange();
+    ASSERT_EQ(w.d->reactionRow, kHitRow);
+    bool reached = false;
+    for (int frame = 0; frame < 90 && !reached; ++frame) {
+      w.d->hitStop += w.d->pendingHitStop;
+      w.d->pendingHitStop = 0;
+      testsupport::BattleTestWorld::Step(w.d);
+      reached = c.done(w.d, w.m, attackerStart);
+    }
+    EXPECT_TRUE(reached) << "pattern " << w.d->pattern << " step " << int(w.d->reactionStep) << " x " << w.d->x
+                         << " y " << w.d->y << " attacker " << w.m->x - attackerStart;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the HUD reads after the hit pass: the attacker side's combo record and log,
+// its counter banner, both sides' hit messages and the defender side's life flash.
+TEST(HitApplication, TheHudIsFedByTheHitPass) {
+  struct Case {
+    const char* what;
+    std::function<void(HitWorld& w)> setUp;
+    int32_t damage, attackPower, redDamage;  // the attacker side's current combo record
+    int16_t logHits;
+    int32_t counterDisplay;
+    int attackerMessage, defenderMessage;  // -1 none
+    int32_t lifeFlash;
+  };
+  auto none = [](HitWorld&) {};
+  const std::vector<Case> cases = {
+      {"a hit", none, 1000, 1000, 200, 1, 0, -1, -1, 24},
+      {"a counter hit shows the banner", [](HitWorld& w) { w.d->statusCT = 1; }, 1000, 1000, 200, 1, 60, -1, -1,
+       24},
+      {"no banner while the attacker's counter mark holds",
+       [](HitWorld& w) {
+         w.d->statusCT = 1;
+         w.m->hitStopShareMark = 1;
+       },
+       1000, 1000, 200, 1, 0, -1, -1, 24},
+      {"a critical tells the attacker's side",
+       [](HitWorld&) {
+         GameMode = GameMode::Practice;
+         TrainingSettings.critical = 2;
+         TrainingSettings.knockOutSetting = 4;
+       },
+       1150, 1000, 200, 1, 0, 4, -1, 24},
+      {"a light guard tells the defender's side",
+       [](HitWorld& w) {
+         w.d->lastDirection = 4;
+         w.row.IsExGuard = 1;
+         w.d->instantGuardState = 10;
+       },
+       0, 0, 0, 0, 0, -1, 0, 0},
+      {"a guard crush tells the defender's side",
+       [](HitWorld& w) {
+         w.d->lastDirection = 4;
+         w.d->guardGauge = 100.0f;
+       },
+       0, 0, 0, 0, 0, -1, 12, 0},
+  };
+  auto message = [](int side) {
+    const HitMessageEntry& e = HitMessageQueue[side].entries[0];
+    return e.state == 0 ? -1 : e.id;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameMode = 0;
+    TrainingSettings = {};
+    HitWorld w(BaseAttack());
+    ASSERT_TRUE(w.m && w.d);
+    HudSideState[0] = HudSideState[1] = {};
+    c.setUp(w);
+    w.Exchange();
+    const SideBattleRecord& r = SideRecords[0];
+    const ComboRecord& record = r.comboRecords[r.comboRecordIndex & 1];
+    EXPECT_EQ(record.damage, c.damage);
+    EXPECT_EQ(record.attackPower, c.attackPower);
+    EXPECT_EQ(record.redDamage, c.redDamage);
+    EXPECT_EQ(r.comboLog[r.comboRingIndex].hits, c.logHits);
+    EXPECT_EQ(r.comboLog[r.comboRingIndex].damage, c.damage);
+    EXPECT_EQ(r.counterDisplay, c.counterDisplay);
+    EXPECT_EQ(message(0), c.attackerMessage);
+    EXPECT_EQ(message(1), c.defenderMessage);
+    EXPECT_EQ(HudSideState[1].lifeFlash, c.lifeFlash);
+    EXPECT_EQ(HudSideState[0].lifeFlash, 0);
+  }
+  GameMode = 0;
+  TrainingSettings = {};
+}
+
+}  // namespace
+
+namespace {
+
+// With SPCritical in the attacker's command data, a first draw that is a multiple
+// of 8 makes a guarded contact a hit.
+TEST(HitApplication, ASpecialCriticalTurnsAGuardIntoAHit) {
+  int special = -1, plain = -1;
+  for (int seed = 1; seed < 500 && (special < 0 || plain < 0); ++seed) {
+    SeedRandomStream(seed, kGlobalRandomStream);
+    (NextRandom() % 8 == 0 ? special : plain) = seed;
+  }
+  ASSERT_TRUE(special > 0 && plain > 0);
+  struct Case {
+    const char* what;
+    int seed;
+    uint8_t spCritical;
+    int32_t life;
+    uint8_t guarding;
+  };
+  const Case cases[] = {
+      {"a draw of a multiple of 8", special, 1, 10400, 0},
+      {"another draw", plain, 1, 11400, 1},
+      {"without SPCritical", special, 0, 11400, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HitWorld w(BaseAttack());
+    CommandData* data = new CommandData();
+    data->SPCritical = c.spCritical;
+    PlayerSlots[0].commandData = data;
+    w.m->ownSlot = &PlayerSlots[0];
+    w.d->lastDirection = 4;
+    SeedRandomStream(c.seed, kGlobalRandomStream);
+    w.Exchange();
+    EXPECT_EQ(w.d->life, c.life);
+    EXPECT_EQ(w.d->guarding, c.guarding);
+    EXPECT_EQ(w.d->reactionRow, c.guarding ? kGuardRow : kHitRow);
+    FreeCommandData(PlayerSlots[0].commandData);
+    PlayerSlots[0].commandData = nullptr;
+  }
 }
 
 }  // namespace

@@ -13,12 +13,21 @@
 #include "battle/HitApplication.h"
 #include "battle/StateMachine.h"
 #include "battle/BattleTables.h"
+#include "battle/GuardShield.h"
 #include "scenes/ComboDisplay.h"
 #include "effects_fixture.h"
+#include "battle/hits/hits_world.h"
+#include "support/parts_points.h"
 
 namespace {
 
 using namespace effects_test;
+
+const EffectParticle* FirstParticle() {
+  for (const EffectParticle& p : EffectParticles)
+    if (p.inUse) return &p;
+  return nullptr;
+}
 
 struct CommandCase {
   const char* name;
@@ -40,6 +49,36 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"attach params 1", Cmd(30, 1, {2, 44}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->attachExtra[1], 44); }},
       {"attach params 1 speed", Cmd(30, 1, {0, 45}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->attachSpeed, 45); }},
       {"attach params 1 out of range", Cmd(30, 1, {7, 45}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->attachSpeed, 0); }},
+      // Effects of the particle table at the object plus the offset (a parts frame:
+      // 128 units a data unit).
+      {"built-in effect", Cmd(2, 0, {10, -4}), nullptr,
+       [](BattleObject* o) {
+         const EffectParticle* e = FirstParticle();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->type, 5);
+         EXPECT_EQ(e->x, 1000 + 1280);
+         EXPECT_EQ(e->y, -512);
+         EXPECT_EQ(e->anchor, o);
+       }},
+      {"particle effect", Cmd(3, 0, {10, 0, 0, 12}), [](BattleObject* o) { o->facing = 1; },
+       [](BattleObject*) {
+         const EffectParticle* e = FirstParticle();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->type, 264);
+         EXPECT_EQ(e->x, 1000 - 1280);
+         EXPECT_EQ(e->lifeMax, 12);
+         EXPECT_EQ(e->facing, 1);
+       }},
+      {"burst effect", Cmd(7, 254), nullptr, [](BattleObject*) {
+         const EffectParticle* e = FirstParticle();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->type, 1002);
+       }},
+      {"relative scatter", Cmd(111, kShot - kCommands, {0, 0, 0, 0, 1, 2}), [](BattleObject* o) { o->pattern = kCommands; },
+       [](BattleObject*) {
+         EXPECT_EQ(LiveEffects(), 2);
+         EXPECT_EQ(FirstEffect()->pattern, kShot);
+       }},
       {"special 0 colour", Cmd(6, 0, {3}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->colourKind, 4); }},
       {"special 0 colour off", Cmd(6, 0, {255}), [](BattleObject* o) { o->colourKind = 4; },
        [](BattleObject* o) { EXPECT_EQ(o->colourKind, 0); }},
@@ -67,6 +106,16 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 4 circuit timer in a mode", Cmd(6, 4, {0, 0, -900}),
        [](BattleObject* o) { o->circuitMode = CircuitMode::Heat, o->circuitTimer = 500; },
        [](BattleObject* o) { EXPECT_EQ(o->circuitTimer, 0); }},
+      {"special 7 a fading copy", Cmd(6, 7, {2, 16, 16, 30, 1}), nullptr,
+       [](BattleObject* o) {
+         const BattleObject* e = FirstEffect();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->kind, kObjectSystem);
+         EXPECT_EQ(e->lifeMax, 30);
+         EXPECT_EQ(e->colourKind, 3);
+         EXPECT_EQ(e->drawPriority, o->drawPriority);
+       }},
+      {"special 7 of no life", Cmd(6, 7, {2, 16, 16, 0}), nullptr, [](BattleObject*) { EXPECT_EQ(LiveEffects(), 0); }},
       {"special 8 aims up at the opponent", Cmd(6, 8, {0, 1000}),
        [](BattleObject* o) { o->x = 0, o->y = 0, o->vx = 5, o->ax = 3; },
        [](BattleObject* o) {
@@ -117,6 +166,33 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 17 zoom", Cmd(6, 17, {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), nullptr,
        [](BattleObject*) { EXPECT_EQ(CameraHold, 1); EXPECT_FLOAT_EQ(CameraZoom, 0.839895f); EXPECT_EQ(CameraSnap, 1); }},
       {"special 18 track", Cmd(6, 18, {0}), nullptr, [](BattleObject*) { EXPECT_EQ(CameraTrackMask[0], 1); }},
+      {"special 19 prorates the root's combo", Cmd(6, 19, {80, 0}), nullptr,
+       [](BattleObject*) { EXPECT_EQ(SideRecords[0].comboLog[0].proration, 80); EXPECT_EQ(SideRecords[0].currentProration, 80); }},
+      {"special 19 of 0", Cmd(6, 19, {0, 0}), nullptr, [](BattleObject*) { EXPECT_EQ(SideRecords[0].comboLog[0].proration, 0); }},
+      {"special 20 fills the guard gauge", Cmd(6, 20, {100, 5, 1}),
+       [](BattleObject* o) {
+         TypeRows[0].GG_MaxVal = 1000.0f;
+         o->guardGaugeState = 1;
+         o->guardGauge = 300.0f;
+       },
+       [](BattleObject* o) {
+         EXPECT_FLOAT_EQ(o->guardGauge, 400.0f);
+         EXPECT_EQ(o->guardGaugeDelay, 5);
+         TypeRows[0] = {};
+       }},
+      {"special 20 only while the gauge state is 1", Cmd(6, 20, {100, 5, 1}),
+       [](BattleObject* o) {
+         TypeRows[0].GG_MaxVal = 1000.0f;
+         o->guardGaugeState = 2;
+         o->guardGauge = 300.0f;
+       },
+       [](BattleObject* o) {
+         EXPECT_FLOAT_EQ(o->guardGauge, 300.0f);
+         TypeRows[0] = {};
+       }},
+      {"special 21 zoom step", Cmd(6, 21, {1}), nullptr,
+       [](BattleObject*) { EXPECT_FLOAT_EQ(CameraZoom, 0.839895f); EXPECT_EQ(CameraSnap, 1); }},
+      {"special 21 other values", Cmd(6, 21, {7}), nullptr, [](BattleObject*) { EXPECT_EQ(CameraSnap, 2); }},
       {"special 22 scale", Cmd(6, 22, {5000, 0, 0, 0, 0, 2}), nullptr,
        [](BattleObject* o) { EXPECT_FLOAT_EQ(o->scaleX, 0.5f); EXPECT_FLOAT_EQ(o->scaleY, 0.5f); }},
       {"special 22 rotation", Cmd(6, 22, {2500, 0, 0, 0, 0, 10}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->rotation, 2500); }},
@@ -129,6 +205,15 @@ TEST(FrameEffects, CommandsChangeTheObject) {
        [](BattleObject* o) { EXPECT_EQ(o->rotation, 8750); }},
       {"special 23 level travel", Cmd(6, 23, {10}), [](BattleObject* o) { o->vx = 100; o->vy = 0; o->rotation = 77; },
        [](BattleObject* o) { EXPECT_EQ(o->rotation, 77); }},
+      {"special 24 guard quality", Cmd(6, 24, {-2000, 0, 1}),
+       [](BattleObject* o) {
+         TypeRows[0].GQ_MaxVal = 1.0f;
+         o->guardQuality = 0.5f;
+       },
+       [](BattleObject* o) {
+         EXPECT_FLOAT_EQ(o->guardQuality, 0.3f);
+         TypeRows[0] = {};
+       }},
       {"special 100 own counter", Cmd(6, 100, {34}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->useCounters[3], 4); }},
       {"special 100 global counter", Cmd(6, 100, {1005}), nullptr, [](BattleObject*) { EXPECT_EQ(GlobalUseCounters[10], 5); }},
       {"special 100 counter 11 ignored", Cmd(6, 100, {1105}), nullptr, [](BattleObject*) { EXPECT_EQ(GlobalUseCounters[10], 0); }},
@@ -137,6 +222,8 @@ TEST(FrameEffects, CommandsChangeTheObject) {
        [](BattleObject* o) { EXPECT_EQ(o->useCounters[3], 0); }},
       {"special 102 103 air actions", Cmd(6, 103, {5}), [](BattleObject* o) { o->airActionCount = 3; },
        [](BattleObject* o) { EXPECT_EQ(o->airActionCount, 0); }},
+      {"special 102 air actions", Cmd(6, 102, {2}), [](BattleObject* o) { o->airActionCount = 3; },
+       [](BattleObject* o) { EXPECT_EQ(o->airActionCount, 5); }},
       {"special 105 set", Cmd(6, 105, {13, 8}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->vars[13], 8); }},
       {"special 105 add", Cmd(6, 105, {2, 8, 1}), [](BattleObject* o) { o->vars[2] = 3; },
        [](BattleObject* o) { EXPECT_EQ(o->vars[2], 11); }},
@@ -144,11 +231,40 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 106", Cmd(6, 106), [](BattleObject* o) { o->effectFlags1 = 5; }, [](BattleObject* o) { EXPECT_EQ(o->effectFlags1, 4); }},
       {"special 107 add", Cmd(6, 107, {5, 1}), [](BattleObject* o) { o->patternTime = 2; },
        [](BattleObject* o) { EXPECT_EQ(o->patternTime, 7); }},
+      {"special 110 marks a normal as used", Cmd(6, 110, {2}), nullptr,
+       [](BattleObject*) { EXPECT_EQ(PlayerSlots[0].basicPatternBits, 1u << 3); }},
+      {"special 110 of 9 ignored", Cmd(6, 110, {9}), nullptr, [](BattleObject*) { EXPECT_EQ(PlayerSlots[0].basicPatternBits, 0u); }},
       {"special 111 save and restore", Cmd(6, 111, {0, 1}), [](BattleObject* o) { o->vx = 40, o->ay = 3; },
        [](BattleObject* o) {
          EXPECT_EQ(o->vx, 0); EXPECT_EQ(o->ay, 0);
          RunSpecialCommand(Cmd(6, 111, {1}), o);
          EXPECT_EQ(o->vx, 40); EXPECT_EQ(o->ay, 3);
+       }},
+      {"special 112 prorates the object's combo", Cmd(6, 112, {30, 2}), [](BattleObject*) { SideRecords[0].comboLog[0].proration = 90; },
+       [](BattleObject*) { EXPECT_EQ(SideRecords[0].comboLog[0].proration, 60); }},
+      {"special 113 strain", Cmd(6, 113, {0, 1}), nullptr,
+       [](BattleObject* o) {
+         EXPECT_EQ(o->strainGauge, 4100);
+         EXPECT_EQ(o->strainDelay, 60);
+         EXPECT_EQ(HitMessageQueue[0].entries[0].id, 10);
+       }},
+      {"special 114 breaks the object itself", Cmd(6, 114, {90, 1}), [](BattleObject* o) { o->circuitMeter = 15000; },
+       [](BattleObject* o) {
+         EXPECT_EQ(o->breakTimer, 90);
+         EXPECT_EQ(o->circuitMeter, 5000);
+       }},
+      {"special 150 calls the standby member", Cmd(6, 150, {37, 1}),
+       [](BattleObject* o) { o->partner = &PlayerSlots[1].object; },
+       [](BattleObject* o) {
+         EXPECT_EQ(PlayerSlots[1].object.requestedPattern, 37);
+         EXPECT_EQ(PlayerSlots[1].object.requestPriority, 300);
+         o->partner = nullptr;
+       }},
+      {"special 150 stance not met", Cmd(6, 150, {37, 2}),
+       [](BattleObject* o) { o->partner = &PlayerSlots[1].object; },
+       [](BattleObject* o) {
+         EXPECT_EQ(PlayerSlots[1].object.requestedPattern, -1);
+         o->partner = nullptr;
        }},
       {"special 152 stage switch", Cmd(6, 152, {3}), nullptr,
        [](BattleObject*) { EXPECT_EQ(StageSwitch, 3); EXPECT_EQ(StageSwitchCompanion, 1); }},
@@ -160,6 +276,7 @@ TEST(FrameEffects, CommandsChangeTheObject) {
       {"special 255", Cmd(6, 255), nullptr, [](BattleObject* o) { EXPECT_EQ(o->roundEndFlags, 0x10); }},
       {"special 1100 y", Cmd(6, 1100, {1}), [](BattleObject* o) { o->vy = 5, o->ay = -2; },
        [](BattleObject* o) { EXPECT_EQ(o->vy, -5); EXPECT_EQ(o->ay, 2); }},
+      {"special 254 does nothing", Cmd(6, 254, {1}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->colourKind, 0); }},
       {"special unknown", Cmd(6, 999, {1}), nullptr, [](BattleObject* o) { EXPECT_EQ(o->colourKind, 0); }},
   };
   for (const CommandCase& c : cases) {
@@ -382,6 +499,52 @@ TEST(FrameEffects, GrabMoveExMovesTheGrabberOrPlacesByPartsPoint) {
   EXPECT_EQ(w.t->heldByThrow, 0);
 }
 
+// The thrown fighter's new frame names special box 9 (slot 18) by flag A 1: its first
+// corner is the rotation pivot and an extra offset. A parts point of the grabber
+// places the thrown fighter and makes the grabber carry it there.
+TEST(FrameEffects, GrabMoveExPivotsOnABoxAndPlacesOnAPartsPoint) {
+  BattleTestWorld world;
+  kvt6::Frame boxed = Parts(StatusFrame(30, 1, 0, 0));
+  boxed.hrnm[18] = {6, -30, 10, -20};
+  kvt6::File file = FighterFile({});
+  file.patterns.push_back(MakePattern(50, {Parts(StatusFrame(30, 1, 0, 0)), boxed}));
+  BattleObject* g = world.AddFighter(0, file, 0, 1000);
+  BattleObject* t = world.AddFighter(1, file, 1, 3000, 1);
+  ASSERT_TRUE(g && t);
+  g->attachedObject = t;
+  t->heldByThrow = 1;
+  // Frame 1 (p5), flag A 1 (p4), rotation 2500 (p2), offset (4, 0).
+  GrabMoveEx(Cmd(14, 50, {4, 0, 2500, 0, 1, 1}), g);
+  EXPECT_EQ(t->frame, 1);
+  EXPECT_EQ(t->facing, 1);  // away from the grabber
+  EXPECT_EQ(t->rotationPivotX, -6 * 128);  // mirrored: the thrown fighter faces left
+  EXPECT_EQ(t->rotationPivotY, -30 * 128);
+  EXPECT_EQ(t->x, 1000 + 4 * 128 - 6 * 128);
+  EXPECT_EQ(t->y, -30 * 128);
+  EXPECT_EQ(t->rotation, 2500);
+  // A frame without the box: no pivot.
+  GrabMoveEx(Cmd(14, 50, {4, 0, 0, 0, 1, 0}), g);
+  EXPECT_EQ(t->rotationPivotX, 0);
+  EXPECT_EQ(t->x, 1000 + 4 * 128);
+
+  // Parts point 2 of the grabber's idle frame (set 0) lies at (10, -20).
+  PAniData* parts = testsupport::PartsWithOnePlacement(0, 2, 10, -20);
+  ASSERT_NE(parts, nullptr);
+  FighterDataSets[0].parts = parts;
+  GrabMoveEx(Cmd(14, 50, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}), g);
+  EXPECT_EQ(t->x, 1000 + 10 * 128);
+  EXPECT_EQ(t->y, -20 * 128);
+  EXPECT_EQ(g->attachMode, 200);
+  // The grabber carries it on the point as it moves.
+  g->x += 640;
+  t->x = t->y = 0;
+  MoveObject(g);
+  EXPECT_EQ(t->x, 1640 + 10 * 128);
+  EXPECT_EQ(t->y, -20 * 128);
+  FighterDataSets[0].parts = nullptr;
+  FreePAniData(parts);
+}
+
 TEST(FrameEffects, GrabEffects) {
   ThrowWorld w;
   w.t->life = 1000;
@@ -466,6 +629,48 @@ TEST(FrameEffects, GrabDamageCountsIntoTheComboAndTheRedLife) {
     EXPECT_EQ(side.grabPowerTotal, 300);
   }
   TypeRows[0].VSDamageVal = 0.0f;
+}
+
+}  // namespace
+
+namespace {
+
+// Special command 14: the object's special box 0 finds a fighter's hurt box (side
+// filter p0) and gives it life p1 and meter p2.
+TEST(FrameEffects, Special14HealsWhatItsBoxTouches) {
+  struct Case {
+    const char* what;
+    int32_t sideFilter;
+    int32_t lifeBefore;
+    uint8_t judge;
+    int32_t lifeAfter, meterAfter;
+  };
+  const Case cases[] = {
+      {"a touching teammate", 1, 5000, 0, 5300, 500},
+      {"up to the life maximum", 1, kLifeMax - 100, 0, kLifeMax, 500},
+      {"opponents only", 0, 5000, 0, 5000, 0},
+      {"after the judge", 1, 5000, 1, 5000, 0},
+  };
+  hits::FramePlan healer;
+  healer.hrnm = hits::Body();
+  healer.hrnm[9] = {-20, -80, 20, 0};
+  hits::FramePlan body;
+  body.hrnm = hits::Body();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hits::World world;
+    TypeRows[0].MC_PlusVal = 1.0f;
+    TypeRows[0].MagicCircuitMax = 30000;
+    BattleObject* o = world.Fighter(0, healer, 0, 0);
+    BattleObject* mate = world.Fighter(2, body, 0, 10 * 128);
+    ASSERT_TRUE(o && mate);
+    mate->life = c.lifeBefore;
+    JudgeState = c.judge;
+    RunFrameEffect(Cmd(6, 14, {c.sideFilter, 300, 500}), o);
+    JudgeState = 0;
+    EXPECT_EQ(mate->life, c.lifeAfter);
+    EXPECT_EQ(mate->circuitMeter, c.meterAfter);
+  }
 }
 
 }  // namespace

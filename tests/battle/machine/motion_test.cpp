@@ -10,6 +10,7 @@
 #include "battle/VectorTable.h"
 #include "formats/battle_tables_writer.h"
 #include "support/battle_objects.h"
+#include "support/parts_points.h"
 
 namespace {
 
@@ -359,6 +360,56 @@ TEST(Motion, AnEdgePushInAReactionGoesToTheLastAttacker) {
     EXPECT_EQ(attacker->x - 40000, c.attackerMove) << c.what;
   }
   LoadedVectorTables = {};
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Motion, AHolderOnAPartsPointPlacesWhatItHolds) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    int16_t angleOffset;
+    int facing;
+    int32_t heldX, heldY;
+    int32_t rotation;
+  };
+  // The holder stands at (1000, 0) in the parts frame; the held fighter starts at
+  // (5000, -700) with rotation 77.
+  const Case cases[] = {
+      {"mode 200 takes the point and its angle", 200, 0, 0, 1000 + 10 * 128, -20 * 128, 1250},
+      {"a negative angle offset keeps the rotation", 200, -1, 0, 1000 + 10 * 128, -20 * 128, 77},
+      {"facing left mirrors the point", 200, -1, 1, 1000 - 10 * 128, -20 * 128, 77},
+      {"without the mode it only moves along", 0, 0, 0, 5000, -700, 77},
+  };
+  kvt6::Frame parts = StatusFrame(200);
+  parts.AFGP_kind = 1;
+  parts.AFGP_number = 3;
+  kvt6::File f = FileOf({MakePattern(0, {StatusFrame(200)}), MakePattern(23, {parts})});
+  // Set 3, placement 0 at (10, -20), an eighth of a turn.
+  PAniData* data = testsupport::PartsWithOnePlacement(3, 0, 10, -20, 1250);
+  ASSERT_NE(data, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleTestWorld world;
+    BattleObject* holder = world.AddFighter(0, f, 0, 1000, c.facing, 23);
+    BattleObject* held = world.AddFighter(1, f, 1, 5000, 1);
+    ASSERT_TRUE(holder && held);
+    FighterDataSets[0].parts = data;
+    held->y = -700;
+    held->rotation = 77;
+    holder->attachedObject = held;
+    holder->attachMode = c.mode;
+    holder->attachBase = 0;
+    holder->attachSpeed = c.angleOffset;
+    MoveObject(holder);
+    EXPECT_EQ(held->x, c.heldX);
+    EXPECT_EQ(held->y, c.heldY);
+    EXPECT_EQ(held->rotation, c.rotation);
+    FighterDataSets[0].parts = nullptr;
+  }
+  FreePAniData(data);
 }
 
 }  // namespace

@@ -482,3 +482,41 @@ TEST(Chain, CancelStrainOnLeavingAPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reaction set up on a free fighter, with its stun state and its pattern request
+// both pending (what a hit leaves), outlives the free status it is about to leave;
+// without the request held back the free status clears it.
+TEST(Reactions, AReactionWaitingForItsStunStateIsKept) {
+  struct Case {
+    const char* what;
+    bool postState;
+    int request;  // -1 none
+    uint8_t rowAfter;
+    int pattern;
+  };
+  const Case cases[] = {
+      {"state and request pending", true, 20, 5, 20},
+      {"a request alone", false, 20, 5, 20},
+      {"nothing pending", false, -1, 255, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleTestWorld world;
+    BattleObject* o = world.AddFighter(0, Cast(), 0);
+    ASSERT_NE(o, nullptr);
+    o->reactionRow = 5;
+    o->reactionTimer = 12;
+    if (c.postState) {
+      const SystemStateRecord stun = {10, 0, {0, 0, 0, 0, 0}};
+      PostSystemState(&stun, o);
+    }
+    if (c.request >= 0) RequestPattern(o, c.request, 30000, 0);
+    BattleTestWorld::Step(o);
+    EXPECT_EQ(o->reactionRow, c.rowAfter);
+    EXPECT_EQ(o->pattern, c.pattern);
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "battle/BattleState.h"
 #include "battle/RoundJudge.h"
 #include "scenes/ArcadeProgress.h"
+#include "scenes/Banners.h"
 #include "scenes/SceneManager.h"
 #include "support/battle_objects.h"
 
@@ -306,11 +307,14 @@ class JudgeRun : public Judge {
     RoundTimer = 500;
     TimeSpeed = 1;
     PreFightLock = 0;
+    // No particles run here: the knock-out banner counts as played out.
+    KoBannerDone = 1;
   }
   void TearDown() override {
     SetUp();
     GameMode = 0;
     FinalRound = 0;
+    KoBannerDone = 0;
   }
   void KnockOut(int slot) {
     BattleObject& o = PlayerSlots[slot].object;

@@ -11,6 +11,7 @@
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
 #include "battle/RoundJudge.h"
+#include "scenes/Banners.h"
 #include "scenes/SceneManager.h"
 #include "support/battle_harness.h"
 
@@ -99,19 +100,88 @@ TEST(BattleOutcome, StandingAPressesKnockOutOnTheTwelfthHit) {
 }
 
 // A few hits, then nobody moves: the clock runs out with player 1 ahead, and the
-// time-over poses (looping or not) end the match.
+// time-over poses (looping or not) end the match. Versus skips the poses of a time
+// over; in arcade nobody presses a button, so a looping pose must end the wait itself.
 TEST(BattleOutcome, ATimeOverEndsTheMatchWhetherThePosesLoopOrNot) {
-  for (bool loop : {false, true}) {
-    BattleHarnessPlan plan = KnownOutcomePlan(1, true, loop);
+  struct Case {
+    uint32_t mode;
+    bool loop, won, lost;  // whether the winner's and the loser's poses played
+  } cases[] = {{GameMode::VsPlayer, true, true, false},
+               {GameMode::Arcade, false, true, true},
+               {GameMode::Arcade, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.loop ? " looping poses" : " poses back to 0"));
+    BattleHarnessPlan plan = KnownOutcomePlan(1, true, c.loop);
+    plan.mode = c.mode;
     plan.inputs = testsupport::PressEvery(0, 0, 40, 0, 500);
     plan.timeSpeed = 4;
     BattleHarness h(plan);
     ASSERT_TRUE(h.loaded());
     while (h.nextScene() == 0 && h.frame() < 20000) h.Step();
-    EXPECT_EQ(h.nextScene(), static_cast<int>(SceneId::WinResult)) << loop << " judge " << JudgeState;
-    EXPECT_EQ(Winner, 0) << loop;
-    EXPECT_LT(PlayerSlots[1].object.life, kLifeMax) << loop;
-    EXPECT_GT(PlayerSlots[1].object.life, 0) << loop;
+    EXPECT_EQ(h.nextScene(), static_cast<int>(SceneId::WinResult)) << "judge " << static_cast<int>(JudgeState);
+    EXPECT_EQ(Winner, 0);
+    EXPECT_EQ(RoundFinishKind, 2);
+    EXPECT_LT(PlayerSlots[1].object.life, kLifeMax);
+    EXPECT_GT(PlayerSlots[1].object.life, 0);
+    bool won = false, lost = false;
+    for (const std::string& line : h.trace()) {
+      won = won || Field(line, "f0").rfind("52/", 0) == 0;
+      lost = lost || Field(line, "f1").rfind("248/", 0) == 0;
+    }
+    EXPECT_EQ(won, c.won);
+    EXPECT_EQ(lost, c.lost);
+  }
+}
+
+// Every free particle slot taken by a particle that draws nothing and lives long.
+void OccupyParticleSlots() {
+  for (EffectParticle& p : EffectParticles) {
+    if (p.inUse) continue;
+    p = {};
+    p.inUse = 1;
+    p.life = p.lifeMax = 30000;
+  }
+}
+
+// After a knock-out the judge holds its settling state until the KO banner's last
+// update (its done flag), though the wait, the fighters and the knocked-out side
+// settled long before; then the poses follow. A banner that found no particle slot
+// holds nothing.
+TEST(BattleOutcome, TheJudgeWaitsForTheKnockOutBannersEnd) {
+  for (bool poolFull : {false, true}) {
+    SCOPED_TRACE(poolFull ? "no room for the banner" : "the banner runs");
+    BattleHarness h(KnownOutcomePlan(1));
+    ASSERT_TRUE(h.loaded());
+    KoBannerDone = 0;  // no banner has ended before
+    while (h.frame() < 3000 && JudgeState == 0) {
+      if (poolFull && BattlePhase == kPhaseFighting && PreFightLock == 0) OccupyParticleSlots();
+      h.Step();
+    }
+    ASSERT_EQ(JudgeState, 199);
+    const int knockOut = h.frame();
+    int settled = -1, bannerDone = -1, movedOn = -1;
+    while (h.frame() < knockOut + 600 && movedOn < 0) {
+      const bool doneBefore = KoBannerDone != 0;
+      h.Step();
+      if (settled < 0 && JudgeWait == 0 && AreKnockedOutSettled()) settled = h.frame();
+      if (!doneBefore && KoBannerDone != 0) bannerDone = h.frame();
+      if (JudgeState != 199) movedOn = h.frame();
+    }
+    ASSERT_GT(movedOn, 0);
+    EXPECT_EQ(JudgeState, 2);
+    ASSERT_GT(settled, 0);
+    if (poolFull) {
+      EXPECT_EQ(bannerDone, -1);
+      EXPECT_LE(movedOn - settled, 3);  // a judge step runs every third frame in the slow motion
+      continue;
+    }
+    // The winner is untouched: the perfect word follows and the banner lasts about 3.77 s.
+    EXPECT_EQ(KoBannerExtra, 1);
+    EXPECT_NEAR(bannerDone - knockOut, 227, 2);
+    EXPECT_LT(settled, bannerDone - 60);
+    // The next judge step after it moves on (every third frame while the slow motion lasts).
+    EXPECT_GT(movedOn, bannerDone);
+    EXPECT_LE(movedOn - bannerDone, 3);
   }
 }
 

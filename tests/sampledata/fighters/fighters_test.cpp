@@ -328,6 +328,54 @@ TEST_F(SampleFighters, BoxesFollowTheDrawnBody) {
   }
 }
 
+// Walking in pushes the other fighter along push box to push box: at that distance
+// the standing light and medium strikes of every fighter land on every standing
+// fighter, the smallest too (where the fist passes behind a small body, the arm
+// still strikes it). Heavy strikes may be made for range.
+TEST_F(SampleFighters, StandingNormalsLandOnAFighterPushedAgainst) {
+  const int count = sampledata::FigureCast::FighterCount();
+  std::vector<Set> sets(static_cast<size_t>(count));
+  for (int f = 0; f < count; ++f)
+    ASSERT_EQ(LoadKvt6Project(&sets[static_cast<size_t>(f)],
+                              ProjectPath(sampledata::Stems()[static_cast<size_t>(f)].stem, 0, false).c_str()),
+              1);
+  auto lo = [](int a, int b) { return std::min(a, b); };
+  auto hi = [](int a, int b) { return std::max(a, b); };
+  for (int a = 0; a < count; ++a) {
+    const Set& attacker = sets[static_cast<size_t>(a)];
+    for (int d = 0; d < count; ++d) {
+      const Set& defender = sets[static_cast<size_t>(d)];
+      for (int move : {kStandA, kStandB}) {
+        SCOPED_TRACE(sampledata::Stems()[static_cast<size_t>(a)].stem + " pattern " + std::to_string(move) + " on " +
+                     sampledata::Stems()[static_cast<size_t>(d)].stem);
+        // The attacker at 0 facing right; the defender facing left, mirrored.
+        bool landed = false, struck = false;
+        for (int fr = 0; const Kvt6Frame* af = GetKvt6Frame(attacker.data, move, fr); ++fr) {
+          if (!af->attack || af->HRAT_slotCount == 0 || !IsBoxSet(af->HRAT_slots[0])) continue;
+          struck = true;
+          const FrameBox* hit = af->HRAT_slots[0];
+          const FrameBox* myPush = af->HRNM_slots[0];
+          const Kvt6Frame* df = GetKvt6Frame(defender.data, kStand, 0);
+          ASSERT_NE(df, nullptr);
+          const FrameBox* theirPush = df->HRNM_slots[0];
+          // Push boxes touching: the defender's mirrored box starts where the attacker's ends.
+          const int x = hi(myPush->x1, myPush->x2) + hi(theirPush->x1, theirPush->x2);
+          for (int slot = 1; slot < std::min<int>(df->HRNM_slotCount, 9); ++slot) {
+            const FrameBox* h = df->HRNM_slots[slot];
+            if (!IsBoxSet(h)) continue;
+            const int hx0 = x - hi(h->x1, h->x2), hx1 = x - lo(h->x1, h->x2);
+            const bool across = lo(hit->x1, hit->x2) < hx1 && hx0 < hi(hit->x1, hit->x2);
+            const bool down = lo(hit->y1, hit->y2) < hi(h->y1, h->y2) && lo(h->y1, h->y2) < hi(hit->y1, hit->y2);
+            landed |= across && down;
+          }
+        }
+        EXPECT_TRUE(struck);
+        EXPECT_TRUE(landed);
+      }
+    }
+  }
+}
+
 // Two fighters in seven poses on the OpenGL device, as reviewed once.
 TEST(SampleFighterPictures, TheContactSheetLooksAsReviewed) {
   testsupport::GfxTestGraphics g{640, 480};

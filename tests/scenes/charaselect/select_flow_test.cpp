@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -474,6 +475,53 @@ TEST_F(SelectFlow, ANewArcadeRunOpensWithItsStartTextOrTheRouteMap) {
   }
 }
 
+TEST_F(SelectFlow, ATableMenuResultChoosesTheOpeningTheEndingOrTheRouteMap) {
+  // Side 0 starts a new character at stage index 2 of its run: without a table-menu
+  // result the run is reset (and opens with its start text); with one it is kept.
+  const struct {
+    const char* name;
+    int result;
+    bool startText, endingText;
+    SceneId next;
+    int32_t storyKind;
+    int stageIndex;
+  } cases[] = {
+      {"no result, a new run", 0, true, true, SceneId::Story, kStoryOpening, 0},
+      {"opening", 1, true, true, SceneId::Story, kStoryOpening, 2},
+      {"opening without its text", 1, false, true, SceneId::NextStage, kStoryNone, 2},
+      {"ending", 2, true, true, SceneId::Story, kStoryEnding, 2},
+      {"ending without its text", 2, true, false, SceneId::VsLoading, kStoryNone, 2},
+      {"a battle of the table", 3, true, true, SceneId::NextStage, kStoryNone, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    LoadCharacters();
+    std::filesystem::remove_all(dir_ / "story");
+    if (c.startText) {
+      ASSERT_TRUE(testsupport::WriteFile(dir_ / "story/battle/chara2_start.txt", "#start\r\n"));
+    }
+    if (c.endingText) {
+      ASSERT_TRUE(testsupport::WriteFile(dir_ / "story/battle/chara2_ending.txt", "#end\r\n"));
+    }
+    GameMode = GameMode::Arcade;
+    StoryKind = kStoryNone;
+    SideArcadeProgress[0].storedCharacter = 4;
+    SideArcadeProgress[0].stageIndex = 2;
+    SelectCursors[0] = SelectCursor{0, kCursorReady, 0, -1, Cell(1, 2), 2, 0, 0, 0};
+    SelectCursors[1] = SelectCursor{0, kCursorReady, kArcadeComputerPad, -1, Cell(1, 6), 9, 0, 0, 0};
+    TableMenuResult = c.result;
+    CommitCharaSelect();
+    EXPECT_EQ(CurrentScene, c.next);
+    EXPECT_EQ(SceneEnterFlag, 1);
+    EXPECT_EQ(StoryKind, c.storyKind);
+    EXPECT_EQ(SideArcadeProgress[0].stageIndex, c.stageIndex);
+    EXPECT_EQ(SideArcadeProgress[0].storedCharacter, 2);
+    ResetStoryPlayer();
+  }
+  TableMenuResult = 0;
+}
+
 // ---- the whole screen, frame by frame ----
 
 class SelectScreen : public SelectFlow {
@@ -569,6 +617,36 @@ TEST_F(SelectScreen, ATestRequestGoesToTheTitleWithoutCommitting) {
   EXPECT_EQ(PlayerSetups[0].character, 0);  // only the style disk's copy, no commit
   EXPECT_EQ(PlayerSetups[0].sizePercent, 0);
   EXPECT_EQ(CharaSelectLoaderRunning(), 0);
+}
+
+TEST_F(SelectScreen, TheBattleTableMenuCommitsWithItsResult) {
+  // Nothing opens the menu; put there, its first confirm on a message item commits.
+  // The items are the table, the start and the ending message (no battles), and the
+  // selection is the menu's own: confirm, and step down while on the table item.
+  LoadCharacters();
+  ASSERT_TRUE(testsupport::WriteFile(dir_ / "story/battle/chara0_start.txt", "#start\r\n"));
+  GameMode = GameMode::Arcade;
+  Enter();
+  SideArcadeProgress[0].stageIndex = 5;
+  CharaSelectState = kSelectTableMenu;
+  Frame();
+  EXPECT_EQ(CurrentScene, SceneId::CharaSelect);
+  for (int i = 0; i < 3 && CurrentScene == SceneId::CharaSelect; ++i) {
+    InputRecords[0].buttons[0] = kInputPressed;
+    Frame();
+    Clear();
+    if (CurrentScene != SceneId::CharaSelect) break;
+    InputRecords[0].menuDirection = static_cast<uint8_t>(2 | kInputChanged);
+    Frame();
+    Clear();
+  }
+  ASSERT_TRUE(TableMenuResult == 1 || TableMenuResult == 2) << TableMenuResult;
+  // The opening's text is there; the ending's is not, so the loading scene stands.
+  EXPECT_EQ(CurrentScene, TableMenuResult == 1 ? SceneId::Story : SceneId::VsLoading);
+  EXPECT_EQ(SideArcadeProgress[0].stageIndex, TableMenuResult == 1 ? 0 : SideArcadeProgress[0].battleCount);
+  EXPECT_EQ(PlayerSetups[0].sizePercent, 100);
+  EXPECT_EQ(CharaSelectLoaderRunning(), 0);
+  TableMenuResult = 0;
 }
 
 TEST_F(SelectScreen, AnArcadePlayerConfirmingThreeTimesFadesAndCommits) {
