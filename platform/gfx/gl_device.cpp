@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "gfx/device.h"
 #include "gfx/format.h"
@@ -492,19 +493,15 @@ bool LinkFixed(GLuint vertexShader, const char* head, FixedProgram* out) {
   }
   FixedProgram f;
   f.name = p;
-  f.uTarget = glGetUniformLocation(p, "uTarget");
-  f.uHasTex = glGetUniformLocation(p, "uHasTex");
-  f.uColorOp = glGetUniformLocation(p, "uColorOp");
-  f.uColorArg1 = glGetUniformLocation(p, "uColorArg1");
-  f.uColorArg2 = glGetUniformLocation(p, "uColorArg2");
-  f.uAlphaOp = glGetUniformLocation(p, "uAlphaOp");
-  f.uAlphaArg1 = glGetUniformLocation(p, "uAlphaArg1");
-  f.uAlphaArg2 = glGetUniformLocation(p, "uAlphaArg2");
-  f.uSpecular = glGetUniformLocation(p, "uSpecular");
-  f.uAlphaTest = glGetUniformLocation(p, "uAlphaTest");
-  f.uAlphaFunc = glGetUniformLocation(p, "uAlphaFunc");
-  f.uAlphaRef = glGetUniformLocation(p, "uAlphaRef");
-  f.uTex = glGetUniformLocation(p, "uTex");
+  static const std::pair<GLint FixedProgram::*, const char*> kUniforms[] = {
+      {&FixedProgram::uTarget, "uTarget"},       {&FixedProgram::uHasTex, "uHasTex"},
+      {&FixedProgram::uColorOp, "uColorOp"},     {&FixedProgram::uColorArg1, "uColorArg1"},
+      {&FixedProgram::uColorArg2, "uColorArg2"}, {&FixedProgram::uAlphaOp, "uAlphaOp"},
+      {&FixedProgram::uAlphaArg1, "uAlphaArg1"}, {&FixedProgram::uAlphaArg2, "uAlphaArg2"},
+      {&FixedProgram::uSpecular, "uSpecular"},   {&FixedProgram::uAlphaTest, "uAlphaTest"},
+      {&FixedProgram::uAlphaFunc, "uAlphaFunc"}, {&FixedProgram::uAlphaRef, "uAlphaRef"},
+      {&FixedProgram::uTex, "uTex"}};
+  for (const auto& [member, uniform] : kUniforms) f.*member = glGetUniformLocation(p, uniform);
   *out = f;
   return true;
 }
