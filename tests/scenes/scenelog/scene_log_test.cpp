@@ -27,10 +27,15 @@ int TestScene() {
 
 void NoRelease() {}
 
-std::vector<std::string> TraceLines() {
+// The trace lines that begin with one of `words`.
+std::vector<std::string> TraceLines(std::vector<std::string> words = {"scene ", "release-battle "}) {
   std::istringstream in(testsupport::ReadFile(g_tracePath));
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    for (const std::string& w : words) {
+      if (line.rfind(w, 0) == 0) lines.push_back(line);
+    }
+  }
   return lines;
 }
 
@@ -58,6 +63,10 @@ TEST(SceneLog, EnteredOrChangedScenesAndTheBattleReleaseAreLogged) {
   const std::vector<std::string> expected = {"scene 0 3", "scene 2 1",        "scene 4 1",
                                              "release-battle 6", "scene 6 2", "scene 8 3"};
   EXPECT_EQ(TraceLines(), expected);
+  // The title's entry frame, and only that one, counts what is alive.
+  const std::vector<std::string> counters = TraceLines({"title-counters "});
+  ASSERT_EQ(counters.size(), 1u);
+  EXPECT_EQ(counters[0].rfind("title-counters 6 blocks=", 0), 0u) << counters[0];
   ResetSceneTable();
   ResetSceneState();
 }
