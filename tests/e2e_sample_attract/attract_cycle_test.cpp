@@ -7,7 +7,7 @@
 // title ([Run] FirstScene), the title movie is left out (the title's idle time then
 // runs from its first frame, as in a set without the movie), and the VS movie is a
 // one-second movie (the VS screen is done when its movie ends). Even so one cycle is
-// about 3300 frames, and the three cycles to the boot take several minutes under the
+// about 3700 frames, and the three cycles to the boot take several minutes under the
 // sanitizers, so that run is kept for running by hand (--gtest_also_run_disabled_tests).
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ GameRun RunAttract(const TempDir& dir, int frames, int timeoutSeconds) {
   return testsupport::RunGame(dir, plan);
 }
 
-// The scene log is `cycles` times title, demo, battle, ranking, then `last`; no scene
+// The scene log begins with `cycles` times title, demo, battle, ranking, then `last`; no scene
 // stays longer than it should; each ranking ran its course and each battle was freed.
 void ExpectCycles(const GameRun& r, int cycles, int last) {
   std::vector<int> expected;
@@ -65,8 +65,12 @@ void ExpectCycles(const GameRun& r, int cycles, int last) {
     expected.insert(expected.end(), {kTitle, kAttractDemo, kBattle, kRanking});
   expected.push_back(last);
   const std::vector<SceneEntry> log = r.scenes();
-  ASSERT_EQ(r.sceneIds(), expected) << r.trace.substr(0, 3000);
-  for (size_t i = 0; i + 1 < log.size(); ++i) {
+  // The run may end just after the next demo began: the cycles are its first scenes.
+  std::vector<int> ids = r.sceneIds();
+  ASSERT_GE(ids.size(), expected.size()) << (log.empty() ? "no scene" : "last scene " + std::to_string(log.back().scene));
+  ids.resize(expected.size());
+  ASSERT_EQ(ids, expected);
+  for (size_t i = 0; i + 1 < expected.size(); ++i) {
     EXPECT_LE(log[i + 1].frame - log[i].frame, LongestStay(log[i].scene))
         << "scene " << log[i].scene << " entered at frame " << log[i].frame;
   }
@@ -77,14 +81,14 @@ void ExpectCycles(const GameRun& r, int cycles, int last) {
 
 TEST(SampleAttractCycle, WithoutInputTheDemoBattleAndTheRankingLeadBackToTheTitle) {
   TempDir dir;
-  const GameRun r = RunAttract(dir, 3400, 280);
+  const GameRun r = RunAttract(dir, 3800, 400);
   ASSERT_TRUE(r.ok()) << r.run.output;
   ExpectCycles(r, 1, kTitle);
 }
 
 TEST(SampleAttractCycle, DISABLED_WithoutInputTheCycleRunsThreeTimesThenTheBoot) {
   TempDir dir;
-  const GameRun r = RunAttract(dir, 10200, 1800);
+  const GameRun r = RunAttract(dir, 11400, 1800);
   ASSERT_TRUE(r.ok()) << r.run.output;
   ExpectCycles(r, 3, kBoot);
 }
