@@ -7,6 +7,7 @@
 #include "battle/CharaList.h"
 #include "battle/StoryBattleTable.h"
 #include "battle/VectorTable.h"
+#include "scenes/ArcadeProgress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -25,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 1: {
-      static StoryBattleTable table;
+      static ArcadeProgress table;
       int used = ParseStoryBattleTable(text.c_str(), choice, &table);
-      if (table.battleCount < 0 || table.battleCount > kStoryBattlesPerTable) __builtin_trap();
+      if (table.battleCount < 0 || table.battleCount > kMaxStoryBattles) __builtin_trap();
       if (used >= 0 && choice >= 0 && used > choice) __builtin_trap();
       break;
     }

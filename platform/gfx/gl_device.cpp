@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "gfx/device.h"
 #include "gfx/format.h"
@@ -54,11 +55,10 @@ void main() {
 }
 )";
 
-const char kFragmentShader[] = R"(#version 330 core
-in vec4 vDiffuse;
-in vec4 vSpecular;
-in vec2 vUv;
-uniform sampler2D uTex;
+// The fixed-function fragment stage. The stage settings it branches on are names that
+// the generic program binds to uniforms and a program made for one setting to
+// constants, which the shader compiler folds away.
+const char kFragmentGenericHead[] = R"(#version 330 core
 uniform bool uHasTex;
 uniform int uColorOp;
 uniform int uColorArg1;
@@ -69,6 +69,24 @@ uniform int uAlphaArg2;
 uniform bool uSpecular;
 uniform bool uAlphaTest;
 uniform int uAlphaFunc;
+#define HAS_TEX uHasTex
+#define COLOR_OP uColorOp
+#define COLOR_ARG1 uColorArg1
+#define COLOR_ARG2 uColorArg2
+#define ALPHA_OP uAlphaOp
+#define ALPHA_ARG1 uAlphaArg1
+#define ALPHA_ARG2 uAlphaArg2
+#define SPECULAR uSpecular
+#define ALPHA_TEST uAlphaTest
+#define ALPHA_FUNC uAlphaFunc
+#define CLAMP true
+)";
+
+const char kFragmentBody[] = R"(
+in vec4 vDiffuse;
+in vec4 vSpecular;
+in vec2 vUv;
+uniform sampler2D uTex;
 uniform float uAlphaRef;
 layout(location = 0) out vec4 oColor;
 
@@ -100,16 +118,59 @@ bool Pass(int f, float a, float ref) {
 }
 
 void main() {
-  vec4 t = uHasTex ? texture(uTex, vUv) : vec4(1.0);
+  vec4 t = HAS_TEX ? texture(uTex, vUv) : vec4(1.0);
   vec4 c = vDiffuse;
-  if (uColorOp != 1) c.rgb = Op(uColorOp, Arg(uColorArg1, t), Arg(uColorArg2, t)).rgb;
-  if (uAlphaOp != 1 && uColorOp != 1) c.a = Op(uAlphaOp, Arg(uAlphaArg1, t), Arg(uAlphaArg2, t)).a;
-  c = clamp(c, 0.0, 1.0);
-  if (uSpecular) c.rgb = min(c.rgb + vSpecular.rgb, vec3(1.0));
-  if (uAlphaTest && !Pass(uAlphaFunc, floor(c.a * 255.0 + 0.5), uAlphaRef)) discard;
+  if (COLOR_OP != 1) c.rgb = Op(COLOR_OP, Arg(COLOR_ARG1, t), Arg(COLOR_ARG2, t)).rgb;
+  if (ALPHA_OP != 1 && COLOR_OP != 1) c.a = Op(ALPHA_OP, Arg(ALPHA_ARG1, t), Arg(ALPHA_ARG2, t)).a;
+  if (CLAMP) c = clamp(c, 0.0, 1.0);
+  if (SPECULAR) c.rgb = min(c.rgb + vSpecular.rgb, vec3(1.0));
+  if (ALPHA_TEST && !Pass(ALPHA_FUNC, floor(c.a * 255.0 + 0.5), uAlphaRef)) discard;
   oColor = c;
 }
 )";
+
+// The stage settings the fixed-function fragment stage branches on, each reduced to
+// the cases the shader tells apart (so that settings drawing alike share a program).
+// Every input lies in [0, 1] and targets are fixed-point, which clamp what they blend
+// and store: only the ops that can leave [0, 1] need the clamp, for the alpha test.
+struct FixedStage {
+  bool hasTex = false;
+  int colorOp = 0, colorArg1 = 0, colorArg2 = 0, alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+  bool specular = false, alphaTest = false;
+  int alphaFunc = 0;
+
+  static int CanonicalOp(uint32_t op) { return (op >= 1 && op <= 7 && op != 4) ? static_cast<int>(op) : 4; }
+  static int CanonicalArg(uint32_t a) { return (a & 7) == 2 ? 2 : (a & 7) == 4 ? 4 : 0; }
+  uint32_t key() const {
+    return uint32_t(hasTex) | uint32_t(colorOp) << 1 | uint32_t(colorArg1) << 4 | uint32_t(colorArg2) << 7 |
+           uint32_t(alphaOp) << 10 | uint32_t(alphaArg1) << 13 | uint32_t(alphaArg2) << 16 | uint32_t(specular) << 19 |
+           uint32_t(alphaTest) << 20 | uint32_t(alphaFunc) << 21;
+  }
+  static bool Exceeds(int op) { return op >= 5; }
+  // The head of a program made for these settings.
+  std::string head() const {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "#version 330 core\n#define HAS_TEX %s\n#define COLOR_OP %d\n#define COLOR_ARG1 %d\n"
+                  "#define COLOR_ARG2 %d\n#define ALPHA_OP %d\n#define ALPHA_ARG1 %d\n#define ALPHA_ARG2 %d\n"
+                  "#define SPECULAR %s\n#define ALPHA_TEST %s\n#define ALPHA_FUNC %d\n#define CLAMP %s\n",
+                  hasTex ? "true" : "false", colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2,
+                  specular ? "true" : "false", alphaTest ? "true" : "false", alphaFunc,
+                  Exceeds(colorOp) || Exceeds(alphaOp) ? "true" : "false");
+    return text;
+  }
+};
+
+// Programs made for single settings, at most this many; other settings draw with the
+// generic program.
+constexpr size_t kMaxFixedPrograms = 32;
+
+// A program of the fixed-function stage and its uniforms (-1: folded into the program).
+struct FixedProgram {
+  GLuint name = 0;
+  GLint uTarget = -1, uHasTex = -1, uColorOp = -1, uColorArg1 = -1, uColorArg2 = -1, uAlphaOp = -1, uAlphaArg1 = -1,
+        uAlphaArg2 = -1, uSpecular = -1, uAlphaTest = -1, uAlphaFunc = -1, uAlphaRef = -1, uTex = -1;
+};
 
 GLenum GlBlendFactor(uint32_t b) {
   switch (static_cast<Blend>(b)) {
@@ -335,7 +396,8 @@ class GlDevice final : public Device {
   GpuTexture* gpuFor(Texture* t);
   bool upload(GpuTexture* g);
   bool prepareTargets();
-  void applyStates();
+  void applyStates(bool hasTex, bool specular);
+  const FixedProgram* fixedProgram(const FixedStage& stage);
   GLuint samplerFor(int stage);
   GLuint feedbackCopy(GpuTexture* g, const SurfaceDesc& d, int stage);
   GLuint stageTexture(int stage);
@@ -368,14 +430,12 @@ class GlDevice final : public Device {
   Texture* textures_[kSamplers] = {};
   uint32_t fvf_ = 0;
 
-  GLuint program_ = 0;
   GLuint vertexShader_ = 0;
+  FixedProgram generic_;
+  std::map<uint32_t, FixedProgram> fixedPrograms_;
   // The caller's program draws run (reference held), and every live one.
   GlProgram* userProgram_ = nullptr;
   std::set<GlProgram*> programs_;
-  GLint uTarget_ = -1, uHasTex_ = -1, uColorOp_ = -1, uColorArg1_ = -1, uColorArg2_ = -1, uAlphaOp_ = -1,
-        uAlphaArg1_ = -1, uAlphaArg2_ = -1, uSpecular_ = -1, uAlphaTest_ = -1, uAlphaFunc_ = -1, uAlphaRef_ = -1,
-        uTex_ = -1;
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
   bool depthAttached_ = false;
@@ -398,9 +458,10 @@ class GlDevice final : public Device {
 
 void GpuTexture::textureGone() { device_->retire(this); }
 
-GLuint Compile(GLenum kind, const char* src) {
+GLuint Compile(GLenum kind, const char* src, const char* more = nullptr) {
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* parts[2] = {src, more};
+  glShaderSource(s, more ? 2 : 1, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -412,6 +473,37 @@ GLuint Compile(GLenum kind, const char* src) {
     return 0;
   }
   return s;
+}
+
+// Links the fixed-function program of a fragment head with the vertex shader.
+bool LinkFixed(GLuint vertexShader, const char* head, FixedProgram* out) {
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, head, kFragmentBody);
+  if (!fs) return false;
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vertexShader);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDetachShader(p, vertexShader);
+  glDeleteShader(fs);
+  GLint linked = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    glDeleteProgram(p);
+    return false;
+  }
+  FixedProgram f;
+  f.name = p;
+  static const std::pair<GLint FixedProgram::*, const char*> kUniforms[] = {
+      {&FixedProgram::uTarget, "uTarget"},       {&FixedProgram::uHasTex, "uHasTex"},
+      {&FixedProgram::uColorOp, "uColorOp"},     {&FixedProgram::uColorArg1, "uColorArg1"},
+      {&FixedProgram::uColorArg2, "uColorArg2"}, {&FixedProgram::uAlphaOp, "uAlphaOp"},
+      {&FixedProgram::uAlphaArg1, "uAlphaArg1"}, {&FixedProgram::uAlphaArg2, "uAlphaArg2"},
+      {&FixedProgram::uSpecular, "uSpecular"},   {&FixedProgram::uAlphaTest, "uAlphaTest"},
+      {&FixedProgram::uAlphaFunc, "uAlphaFunc"}, {&FixedProgram::uAlphaRef, "uAlphaRef"},
+      {&FixedProgram::uTex, "uTex"}};
+  for (const auto& [member, uniform] : kUniforms) f.*member = glGetUniformLocation(p, uniform);
+  *out = f;
+  return true;
 }
 
 Result GlDevice::init(SDL_Window* window, const PresentParams& pp, const CaptureOptions* capture) {
@@ -434,31 +526,8 @@ Result GlDevice::init(SDL_Window* window, const PresentParams& pp, const Capture
   host::PinLoadedLibraries();
   SDL_GL_SetSwapInterval(pp.presentInterval == PresentInterval::Immediate ? 0 : 1);
 
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return kErrNotAvailable;
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  vertexShader_ = vs;  // kept for the callers' programs
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (!linked) return kErrNotAvailable;
-  uTarget_ = glGetUniformLocation(program_, "uTarget");
-  uHasTex_ = glGetUniformLocation(program_, "uHasTex");
-  uColorOp_ = glGetUniformLocation(program_, "uColorOp");
-  uColorArg1_ = glGetUniformLocation(program_, "uColorArg1");
-  uColorArg2_ = glGetUniformLocation(program_, "uColorArg2");
-  uAlphaOp_ = glGetUniformLocation(program_, "uAlphaOp");
-  uAlphaArg1_ = glGetUniformLocation(program_, "uAlphaArg1");
-  uAlphaArg2_ = glGetUniformLocation(program_, "uAlphaArg2");
-  uSpecular_ = glGetUniformLocation(program_, "uSpecular");
-  uAlphaTest_ = glGetUniformLocation(program_, "uAlphaTest");
-  uAlphaFunc_ = glGetUniformLocation(program_, "uAlphaFunc");
-  uAlphaRef_ = glGetUniformLocation(program_, "uAlphaRef");
-  uTex_ = glGetUniformLocation(program_, "uTex");
+  vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexShader);  // shared by every program
+  if (!vertexShader_ || !LinkFixed(vertexShader_, kFragmentGenericHead, &generic_)) return kErrNotAvailable;
 
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -592,7 +661,10 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ebo_);
     glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
+    if (generic_.name) glDeleteProgram(generic_.name);
+    for (auto& [key, p] : fixedPrograms_) {
+      if (p.name) glDeleteProgram(p.name);
+    }
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
   } else {
@@ -834,7 +906,23 @@ GLuint GlDevice::feedbackCopy(GpuTexture* g, const SurfaceDesc& d, int stage) {
   return scratch.name;
 }
 
-void GlDevice::applyStates() {
+// The program made for a stage setting, made on first use; the generic program once
+// the set is full or when making one failed.
+const FixedProgram* GlDevice::fixedProgram(const FixedStage& stage) {
+  const uint32_t key = stage.key();
+  auto it = fixedPrograms_.find(key);
+  if (it == fixedPrograms_.end()) {
+    if (fixedPrograms_.size() >= kMaxFixedPrograms) return &generic_;
+    FixedProgram p;
+    LinkFixed(vertexShader_, stage.head().c_str(), &p);  // on failure p.name stays 0
+    it = fixedPrograms_.emplace(key, p).first;
+  }
+  return it->second.name ? &it->second : &generic_;
+}
+
+// `specular`: some vertex of the draw has a specular colour (without one, adding it
+// changes nothing).
+void GlDevice::applyStates(bool hasTex, bool specular) {
   auto rs = [this](RenderState s) { return rs_[static_cast<int>(s)]; };
   if (rs(RenderState::AlphaBlendEnable)) {
     glEnablei(GL_BLEND, 0);
@@ -900,20 +988,37 @@ void GlDevice::applyStates() {
     userProgram_->apply();
     return;
   }
-  glUseProgram(program_);
-  glUniform2f(uTarget_, static_cast<float>(rt.width), static_cast<float>(rt.height));
   const uint32_t* st = stage_[0];
-  glUniform1i(uColorOp_, static_cast<GLint>(st[static_cast<int>(StageState::ColorOp)]));
-  glUniform1i(uColorArg1_, static_cast<GLint>(st[static_cast<int>(StageState::ColorArg1)]));
-  glUniform1i(uColorArg2_, static_cast<GLint>(st[static_cast<int>(StageState::ColorArg2)]));
-  glUniform1i(uAlphaOp_, static_cast<GLint>(st[static_cast<int>(StageState::AlphaOp)]));
-  glUniform1i(uAlphaArg1_, static_cast<GLint>(st[static_cast<int>(StageState::AlphaArg1)]));
-  glUniform1i(uAlphaArg2_, static_cast<GLint>(st[static_cast<int>(StageState::AlphaArg2)]));
-  glUniform1i(uSpecular_, rs(RenderState::SpecularEnable) ? 1 : 0);
-  glUniform1i(uAlphaTest_, rs(RenderState::AlphaTestEnable) ? 1 : 0);
-  glUniform1i(uAlphaFunc_, static_cast<GLint>(rs(RenderState::AlphaFunc)));
-  glUniform1f(uAlphaRef_, static_cast<float>(rs(RenderState::AlphaRef) & 0xFF));
-  glUniform1i(uTex_, 0);
+  auto ss = [st](StageState s) { return st[static_cast<int>(s)]; };
+  FixedStage fs;
+  fs.hasTex = hasTex;
+  fs.colorOp = FixedStage::CanonicalOp(ss(StageState::ColorOp));
+  fs.colorArg1 = FixedStage::CanonicalArg(ss(StageState::ColorArg1));
+  fs.colorArg2 = FixedStage::CanonicalArg(ss(StageState::ColorArg2));
+  fs.alphaOp = FixedStage::CanonicalOp(ss(StageState::AlphaOp));
+  fs.alphaArg1 = FixedStage::CanonicalArg(ss(StageState::AlphaArg1));
+  fs.alphaArg2 = FixedStage::CanonicalArg(ss(StageState::AlphaArg2));
+  fs.specular = specular && rs(RenderState::SpecularEnable) != 0;
+  fs.alphaTest = rs(RenderState::AlphaTestEnable) != 0;
+  const uint32_t func = rs(RenderState::AlphaFunc);
+  fs.alphaFunc = !fs.alphaTest ? 0 : (func >= 1 && func <= 7) ? static_cast<int>(func) : 8;
+  const FixedProgram* p = fixedProgram(fs);
+  glUseProgram(p->name);
+  glUniform2f(p->uTarget, static_cast<float>(rt.width), static_cast<float>(rt.height));
+  if (p == &generic_) {
+    glUniform1i(p->uHasTex, hasTex ? 1 : 0);
+    glUniform1i(p->uColorOp, static_cast<GLint>(ss(StageState::ColorOp)));
+    glUniform1i(p->uColorArg1, static_cast<GLint>(ss(StageState::ColorArg1)));
+    glUniform1i(p->uColorArg2, static_cast<GLint>(ss(StageState::ColorArg2)));
+    glUniform1i(p->uAlphaOp, static_cast<GLint>(ss(StageState::AlphaOp)));
+    glUniform1i(p->uAlphaArg1, static_cast<GLint>(ss(StageState::AlphaArg1)));
+    glUniform1i(p->uAlphaArg2, static_cast<GLint>(ss(StageState::AlphaArg2)));
+    glUniform1i(p->uSpecular, fs.specular ? 1 : 0);
+    glUniform1i(p->uAlphaTest, fs.alphaTest ? 1 : 0);
+    glUniform1i(p->uAlphaFunc, static_cast<GLint>(func));
+  }
+  glUniform1f(p->uAlphaRef, static_cast<float>(rs(RenderState::AlphaRef) & 0xFF));
+  glUniform1i(p->uTex, 0);
 }
 
 Result GlDevice::createTexture(int width, int height, int levels, uint32_t usage, Format format, Pool pool,
@@ -1139,7 +1244,14 @@ Result GlDevice::drawIndexedUP(PrimitiveType type, uint32_t minIndex, uint32_t v
   GLuint names[kSamplers] = {};
   for (int s = 0; s < stages; ++s) names[s] = stageTexture(s);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
-  applyStates();
+  bool specular = false;
+  if (!userProgram_ && rs_[static_cast<int>(RenderState::SpecularEnable)]) {
+    const TransformedVertex* v = static_cast<const TransformedVertex*>(vertices);
+    uint32_t any = 0;
+    for (uint64_t i = minIndex; i < end; ++i) any |= v[i].specular;
+    specular = (any & 0x00FFFFFFu) != 0;
+  }
+  applyStates(names[0] != 0, specular);
   for (int s = stages - 1; s >= 0; --s) {
     glActiveTexture(GL_TEXTURE0 + s);
     glBindTexture(GL_TEXTURE_2D, names[s]);
@@ -1155,8 +1267,6 @@ Result GlDevice::drawIndexedUP(PrimitiveType type, uint32_t minIndex, uint32_t v
       }
     }
     glDrawBuffers(kMaxTargets, buffers);
-  } else {
-    glUniform1i(uHasTex_, names[0] ? 1 : 0);
   }
 
   glBindVertexArray(vao_);

@@ -12,6 +12,7 @@
 #include "Dxtools/Kvt6Files.h"
 #include "app/InputDevices.h"
 #include "app/PlayerInput.h"
+#include "app/RunCounters.h"
 #include "arcade/Backup.h"
 #include "arcade/Credits.h"
 #include "board/ami_timer.h"
@@ -213,6 +214,7 @@ void CopySceneToFreezeTarget() {
 
 int RunFrame() {
   int result = 1;
+  int frameScene = -1;  // the scene this frame runs; -1 the test mode
   float period = GameSpeedPeriods[0];
   UpdatePlayerInput();
   ArcadePoll(Arcade);
@@ -229,6 +231,7 @@ int RunFrame() {
       result = 0;
     }
   } else {
+    frameScene = static_cast<int>(CurrentScene);
     if (DispatchScene() != 1) result = 0;
     if (CurrentScene == SceneId::Battle) period = GetFramePeriod();
     BindAndClearTargets();
@@ -266,6 +269,7 @@ int RunFrame() {
     EnterDeviceLock();
     if (D3DDevice) PresentFrame(0.0f);
     LeaveDeviceLock();
+    NoteFramePresented(frameScene);
   }
 
   FreeRegisteredDrawLists();
@@ -296,6 +300,7 @@ int PaceFrame(float period) {
 
 int ReleaseFrameResources() {
   host::Trace("ReleaseFrameResources");
+  TraceFrameTimes();
   for (auto& target : SceneRenderTargets) {
     FreeTexture(target);
     target = nullptr;

@@ -17,7 +17,8 @@ struct SideRunFigures {
   int32_t challengerEntries;
 };
 
-// STAND-IN: the figures are zero until the battle's side records feed them.
+// The side's battle score, continues and challenger entries from its battle record
+// (SideRecords); all zero for a side other than 0 or 1.
 SideRunFigures GetSideRunFigures(int side);
 // Clears the side's run results (score, continues, best combo and the other run
 // counters of its battle record); defined with the battle's side records.

@@ -343,9 +343,9 @@ void ResetMatchState() {
   EventZoomActive = 0;
   EventZoom = 1.0f;
   if (GameMode == GameMode::Arcade) {
-    const SideArcadeRun* run = GetSideArcadeRun(HumanSide);
-    if (run && run->runFinished != 1 && run->stageIndex >= 0 && run->stageIndex < kBattleTableRows &&
-        run->table.rows[run->stageIndex][kRowOpponent] == kStoryEventOpponent) {
+    const ArcadeProgress* run = HumanSide == 0 || HumanSide == 1 ? &SideArcadeProgress[HumanSide] : nullptr;
+    if (run && !ArcadeRunFinished(*run) && run->stageIndex >= 0 && run->stageIndex < kStoryBattleRows &&
+        run->battleTable[run->stageIndex].opponent == kStoryEventOpponent) {
       StoryEvent = 1;
       EventDrawOffsetX = -50;
       EventDrawOffsetY = 130;
@@ -362,8 +362,7 @@ void ClearEffectPools() {
 void ClearGameProgress() {
   ClearEffectPools();
   for (SideBattleRecord& record : SideRecords) ClearSideStatistics(record);
-  ClearSideArcadeRun(0);
-  ClearSideArcadeRun(1);
+  for (ArcadeProgress& run : SideArcadeProgress) ResetArcadeProgress(&run);
   Challenger = 0;
 }
 

@@ -498,12 +498,9 @@ void ReleaseBattle() {
   FreeDummyRecording();
 }
 
-// STAND-IN: replaced by the battle scene.
 int32_t SparkFreeze = 0;
 int32_t SparkFlag = 0;
 int32_t ThrowMade = 0;
-// STAND-IN: replaced by the battle scene.
-int32_t BattleCycleCounter = 0;
 uint8_t BattleFrameAdvanced = 0;
 int32_t BattleLogicFrames = 0;
 uint8_t CameraEdgeReached = 0;
@@ -576,6 +573,7 @@ int ExitBattleScene() {
     EndReason = 0;
     return 0;
   }
+  FreezeRequest = 1;  // the next scene draws the last battle picture
   if (EndReason == 254) {
     GameMode = GameMode::VsPlayer;
     Challenger = 2;
@@ -1030,6 +1028,5 @@ void RunFighterFrameEffects() {
   ForActiveFighters([](PlayerSlot& s) { RunFrameEffects(&s.object); });
 }
 
-// STAND-IN: replaced by the battle scene's air- and down-recovery modes.
 int32_t AirRecoveryMode = 0;
 int32_t DownRecoveryMode = 0;

@@ -44,13 +44,11 @@ void EnterVersusSelect();
 extern int (*NewChallengerCheck)();
 
 #include <cstdint>
-// STAND-IN: replaced by the battle scene (the spark freeze and spark flag of the
-// circuit spark, the throw-made flag of a caught throw).
+// The circuit spark's freeze (16) and flag (0), and the throw-made flag a caught
+// throw sets; the button actions write them.
 extern int32_t SparkFreeze;
 extern int32_t SparkFlag;
 extern int32_t ThrowMade;
-// STAND-IN: replaced by the battle scene (the battle-cycle counter).
-extern int32_t BattleCycleCounter;
 
 // Set by the battle timer step when the objects advance in this frame.
 extern uint8_t BattleFrameAdvanced;
@@ -111,6 +109,9 @@ void RunFighterFrameEffects();
 // Every active fighter that is shown, and its afterimages.
 void RunDrawPass();
 
-// STAND-IN: replaced by the battle scene's air- and down-recovery modes.
+// The recovery choices the computer player takes in an airborne reaction (0-2 one
+// kind, 3 random, 4 random half of the time, others none): 4 for every battle the
+// loading scene and the attract demo set up, 0 in practice until the practice
+// mode's dummy settings copy its AIR and DOWN RECOVERY rows in.
 extern int32_t AirRecoveryMode;
 extern int32_t DownRecoveryMode;

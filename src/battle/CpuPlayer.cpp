@@ -12,6 +12,7 @@
 #include "app/FileAccess.h"
 #include "battle/BattleObject.h"
 #include "battle/BattlePools.h"
+#include "battle/BattleScene.h"
 #include "battle/BattleState.h"
 #include "battle/BattleTables.h"
 #include "battle/CharaList.h"
@@ -214,8 +215,7 @@ int LoadCpuPatterns(int slot) {
 int GetCpuLevel() {
   int level = Difficulty;
   if (GameMode == GameMode::Arcade) {
-    const SideArcadeRun* run = GetSideArcadeRun(HumanSide & 1);
-    int stage = run ? run->stageIndex : 0;
+    int stage = SideArcadeProgress[HumanSide & 1].stageIndex;
     if (stage == 0) {
       level -= 2;
     } else if (stage <= 2) {
@@ -594,10 +594,10 @@ void CpuRecovery(PlayerSlot* slot) {
   if (o->airRecoveryOk && CanAirRecover(o)) {
     o->recoveryTried = 1;
     int kind = -1;
-    switch (TrainingSettings.airRecovery) {
+    switch (AirRecoveryMode) {
       case 0:
       case 1:
-      case 2: kind = TrainingSettings.airRecovery; break;
+      case 2: kind = AirRecoveryMode; break;
       case 3: kind = Random() % 3; break;
       case 4: kind = Random() % 2 ? Random() % 3 : -1; break;
       default: break;
@@ -616,7 +616,7 @@ void CpuRecovery(PlayerSlot* slot) {
       return;
     }
     int kind = -1;
-    switch (TrainingSettings.groundRecovery) {
+    switch (DownRecoveryMode) {
       case 0: kind = 4; break;
       case 1: kind = 5; break;
       case 2: kind = 3; break;

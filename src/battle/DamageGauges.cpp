@@ -88,8 +88,7 @@ float StanceDamage(const BattleObject* d) {
 }
 
 int32_t HumanArcadeStage() {
-  const SideArcadeRun* run = GetSideArcadeRun(HumanSide);
-  return run ? std::max(run->stageIndex, 0) : 0;
+  return HumanSide == 0 || HumanSide == 1 ? std::max(SideArcadeProgress[HumanSide].stageIndex, 0) : 0;
 }
 
 bool PracticeCircuit() { return GameMode == GameMode::Practice && TrainingSettings.circuitSetting == 3; }

@@ -705,7 +705,7 @@ void EvalFrameCondition(BattleObject* o, const FrameCondition* c) {
       if (P(c, 2) == 1 && o->controller != 0) return;
       if (P(c, 3) == 1) {
         if (SpecialArcade) return;
-        if (BattleCycleCounter != 0 || BattlePhase != 0 || GetCharaGiantFlag(o)) return;
+        if (SceneFrames != 0 || BattlePhase != 0 || GetCharaGiantFlag(o)) return;
       }
       JumpTo(o, P(c, 1));
       return;

@@ -8,7 +8,7 @@
 #include "battle/BattleState.h"
 #include "battle/BattleText.h"
 #include "battle/CharaList.h"
-#include "scenes/BattleServices.h"
+#include "scenes/ArcadeProgress.h"
 
 namespace {
 
@@ -16,15 +16,16 @@ namespace {
 constexpr int32_t kSpecialOpponent = 27;
 constexpr int32_t kSpecialStage = 33;
 
-void SetRow(StoryBattleTable* table, int row, int32_t opponent, int32_t stage, int32_t value5, int32_t flags,
+// A row as the file gives it; the partner slots keep the 255 of the cleared table.
+void SetRow(ArcadeProgress* record, int row, int32_t opponent, int32_t stage, int32_t value5, int32_t flags,
             int32_t talk, int32_t value8) {
-  int32_t* r = table->rows[row];
-  r[kRowOpponent] = opponent;
-  r[kRowStage] = stage;
-  r[kRowValue5] = value5;
-  r[kRowFlags] = flags;
-  r[kRowTalk] = talk;
-  r[kRowValue8] = value8;
+  StoryBattleRow& r = record->battleTable[row];
+  r.opponent = opponent;
+  r.stage = stage;
+  r.extra1 = value5;
+  r.flags = flags;
+  r.talk = talk;
+  r.extra2 = value8;
 }
 
 bool ReadRow(LineCursor& line, int32_t values[6]) {
@@ -37,13 +38,7 @@ bool ReadRow(LineCursor& line, int32_t values[6]) {
 
 }  // namespace
 
-void ClearStoryBattleTable(StoryBattleTable* table) {
-  if (!table) return;
-  std::memset(table, 0, sizeof *table);
-  for (auto& row : table->rows) row[0] = row[1] = row[2] = row[3] = 255;
-}
-
-int ParseStoryBattleTable(const char* text, int choice, StoryBattleTable* table) {
+int ParseStoryBattleTable(const char* text, int choice, ArcadeProgress* table) {
   if (!table) return -1;
   ClearStoryBattleTable(table);
   if (!text) return -1;
@@ -66,7 +61,7 @@ int ParseStoryBattleTable(const char* text, int choice, StoryBattleTable* table)
       }
       continue;
     }
-    int32_t stored = count < 0 ? 0 : count > kStoryBattlesPerTable ? kStoryBattlesPerTable : count;
+    int32_t stored = count < 0 ? 0 : count > kMaxStoryBattles ? kMaxStoryBattles : count;
     for (int r = 0; r < stored; ++r) {
       int32_t v[6];
       if (!ReadRow(line, v)) {
@@ -89,9 +84,8 @@ int FormatStoryBattleTablePath(char* path, unsigned capacity, const char* name, 
 }
 
 int LoadStoryBattleTable(int entry, int side, int choice) {
-  SideArcadeRun* run = GetSideArcadeRun(side);
-  if (!run) return 0;
-  StoryBattleTable* table = &run->table;
+  if (side < 0 || side > 1) return 0;
+  ArcadeProgress* table = &SideArcadeProgress[side];
   ClearStoryBattleTable(table);
   if (entry < 0) return 0;
   if (SpecialArcade) {
@@ -102,7 +96,7 @@ int LoadStoryBattleTable(int entry, int side, int choice) {
   const CharaListEntry* chara = GetCharaListEntry(entry);
   char path[300];
   char* text = nullptr;
-  if (chara && FormatStoryBattleTablePath(path, sizeof path, chara->Name, run->exTables == 1)) {
+  if (chara && FormatStoryBattleTablePath(path, sizeof path, chara->Name, table->exVariant == 1)) {
     text = LoadTextFile(path);
   }
   int used = text ? ParseStoryBattleTable(text, choice, table) : -1;
@@ -110,7 +104,7 @@ int LoadStoryBattleTable(int entry, int side, int choice) {
   if (used < 0) {
     ClearStoryBattleTable(table);
     table->battleCount = 1;
-    table->rows[0][kRowOpponent] = 0;
+    table->battleTable[0].opponent = 0;
     return 0;
   }
   return used;

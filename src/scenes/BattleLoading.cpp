@@ -139,6 +139,11 @@ enum class LoadDecision { Wait, Battle, Title };
 LoadDecision DecideLoad(SceneId own, bool leaveForTitle, bool startBattle) {
   if (CurrentScene != own || SceneEnterFlag != 0) return LoadDecision::Title;
   if (!LoaderThread) return LoadDecision::Title;
+  // On the fixed clock the loader is waited for, so a reproducible run sees the
+  // same loading frames however fast the machine is.
+  if (host::IsFixedClock()) {
+    while (!LoaderThread->Ended()) host::SleepMs(1);
+  }
   if (!LoaderThread->Ended()) return LoadDecision::Wait;
   if (leaveForTitle) return LoadDecision::Title;
   return startBattle ? LoadDecision::Battle : LoadDecision::Wait;

@@ -1,10 +1,17 @@
 #include "scenes/BattleResets.h"
 
-uint8_t TwoPlayerEntry = 0;
-float BattleCamera[3] = {};
+#include "battle/BattleCamera.h"
 
-void ResetBattleStandIns() {
+uint8_t TwoPlayerEntry = 0;
+
+void ZeroBattleCamera() {
+  CameraX = CameraY = 0;
+  CameraBaseX = CameraBaseY = 0;
+  CameraTargetX = CameraTargetY = 0;
+}
+
+void ResetSharedBattleWords() {
   TwoPlayerEntry = 0;
   for (uint8_t& e : SelectInputEnabled) e = 0;
-  for (float& c : BattleCamera) c = 0;
+  ZeroBattleCamera();
 }

@@ -23,8 +23,6 @@ DummyRecordingRecord DummyRecording = {};
 int32_t LastDummyStance = -1;
 int32_t DummyActionTimer = 0;
 int32_t DummyRecordingDone = 0;
-int32_t PracticeAirRecovery = 0;
-int32_t PracticeDownRecovery = 0;
 
 static_assert(sizeof(TrainingSettingsRecord) == kTrainingSettingCount * sizeof(int32_t));
 
@@ -128,8 +126,8 @@ void SetDummyControl(int controlledSide, int humanSide) {
 }
 
 void ApplyDummyStance(int humanSide, int force) {
-  PracticeAirRecovery = TrainingSettings.airRecovery;
-  PracticeDownRecovery = TrainingSettings.groundRecovery;
+  AirRecoveryMode = TrainingSettings.airRecovery;
+  DownRecoveryMode = TrainingSettings.groundRecovery;
   if (PracticeFlags == kPracticeDummyRecord) {
     LastDummyStance = -1;
     SetDummyControl(humanSide ^ 1, humanSide);

@@ -65,8 +65,6 @@ extern DummyRecordingRecord DummyRecording;
 extern int32_t LastDummyStance;   // -1: none applied
 extern int32_t DummyActionTimer;  // the ENEMY ACTION frame counter
 extern int32_t DummyRecordingDone;
-extern int32_t PracticeAirRecovery;   // the battle's copies of the recovery choices
-extern int32_t PracticeDownRecovery;
 
 // Frees any recording and makes an empty one of 901 frames (none when memory runs out).
 void CreateDummyRecording();

@@ -13,6 +13,7 @@
 #include "app/AppFrame.h"
 #include "app/FileAccess.h"
 #include "app/InputDevices.h"
+#include "app/RunCounters.h"
 #include "app/SysFont.h"
 #include "app/TextureFiles.h"
 #include "arcade/Bookkeeping.h"
@@ -268,7 +269,9 @@ int DispatchScene() {
   }
 
   int result = 1;
+  const bool titleEntry = scene == SceneId::Title && SceneEnterFlag != 0;
   int sceneResult = RunScene(scene);
+  if (titleEntry) TraceTitleCounters(SceneFrameCounter);
   switch (scene) {
     case SceneId::Title: HandleTitleResult(sceneResult); break;
     case SceneId::Ranking: HandleRankingResult(sceneResult); break;

@@ -138,7 +138,7 @@ void EnterTitle() {
   FreeStage();
   for (int p = 0; p < 4; ++p) ReleasePlayerSounds(p);
   FlushCellTextureCache();
-  for (float& c : BattleCamera) c = 0;
+  ZeroBattleCamera();
   // The intro's task animation would be fast-forwarded for flag 100; no such task
   // list exists.
   if (SceneEnterFlag != 100) PracticeFlags = 0;

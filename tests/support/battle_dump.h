@@ -7,6 +7,7 @@
 #include "battle/BattleTables.h"
 #include "battle/CharaList.h"
 #include "battle/StoryBattleTable.h"
+#include "scenes/ArcadeProgress.h"
 #include "battle/VectorTable.h"
 
 namespace testsupport {
@@ -112,11 +113,14 @@ inline std::string DumpVectorTables(const VectorTables& t) {
 }
 
 // "count N" and the battle rows as their nine values.
-inline std::string DumpStoryTable(const StoryBattleTable& t) {
+inline std::string DumpStoryTable(const ArcadeProgress& t) {
   std::string out = "count " + std::to_string(t.battleCount) + "\n";
   int rows = t.battleCount < 1 ? 1 : t.battleCount;
-  for (int r = 0; r < rows && r < kBattleTableRows; ++r) {
-    for (int v = 0; v < kBattleTableRowValues; ++v) out += (v ? " " : "") + std::to_string(t.rows[r][v]);
+  for (int r = 0; r < rows && r < kStoryBattleRows; ++r) {
+    const StoryBattleRow& row = t.battleTable[r];
+    const int32_t values[9] = {row.opponent, row.partners[0], row.partners[1], row.partners[2], row.stage,
+                               row.extra1,   row.flags,       row.talk,        row.extra2};
+    for (int v = 0; v < 9; ++v) out += (v ? " " : "") + std::to_string(values[v]);
     out += "\n";
   }
   return out;

@@ -132,8 +132,11 @@ k6::Frame FighterBuilder::Frame(const FrameDef& d) {
     f.hrnm[1] = head.Box(dy);
     f.hrnm[2] = torso.Box(dy);
     f.hrnm[3] = legs.Box(dy);
-    rig::Vec tip{};
-    float tipR = 0;
+    // The attack box runs along the striking limb from the middle of the upper arm
+    // or the thigh out to the fist, blade tip or foot: at close range, where the fist
+    // passes behind a small body, the forearm or shin still strikes it.
+    rig::Vec tip{}, joint{};
+    float tipR = 0, jointR = 0;
     switch (d.limb) {
       case Limb::Arm:
       case Limb::Blade:
@@ -141,6 +144,7 @@ k6::Frame FighterBuilder::Frame(const FrameDef& d) {
         limb.Add(p.end[rig::ArmF], b.foreR);
         limb.Add(p.end[rig::ForeF], b.handR);
         tip = p.end[rig::ForeF], tipR = b.handR + 3;
+        joint = rig::BonePoint(p, rig::ArmF, 0.5f, 0), jointR = b.armR;
         if (d.limb == Limb::Blade) tip = rig::BonePoint(p, rig::ForeF, 2.6f, 0), tipR = 5, limb.Add(tip, 2);
         break;
       case Limb::Leg: {
@@ -150,11 +154,13 @@ k6::Frame FighterBuilder::Frame(const FrameDef& d) {
         float a = (p.angle[rig::ShinF] + 90.0f) * 3.14159265f / 180;
         tip = {ankle.x + std::sin(a) * b.footLen * 0.6f, ankle.y + std::cos(a) * b.footLen * 0.6f};
         tipR = b.shinR + 3;
+        joint = rig::BonePoint(p, rig::ThighF, 0.5f, 0), jointR = b.legR;
         limb.Add(tip, b.shinR);
         break;
       }
       case Limb::Head:
         tip = p.end[rig::Head], tipR = b.headR + 2;
+        joint = tip, jointR = tipR;
         break;
       case Limb::None:
         break;
@@ -178,6 +184,7 @@ k6::Frame FighterBuilder::Frame(const FrameDef& d) {
     f.hrnm[5] = back.Box(dy);
     if (d.attack && d.limb != Limb::None) {
       Rect hit;
+      hit.Add(joint, jointR);
       hit.Add(tip, tipR);
       f.hrat[0] = hit.Box(dy);
     }

@@ -98,7 +98,7 @@ std::vector<uint8_t> CpfFile(const StemInfo& s) {
   };
   CpfPatternPlan approach;  // walk in from far away
   approach.index = 1, approach.distanceMin = 60, approach.distanceMax = 300, approach.chance = 80, approach.weight = 10;
-  approach.steps = {step(1, 24, 1)};
+  approach.steps = {step(1, 24, 1, 1)};  // 6, held while the step runs
   CpfPatternPlan poke;  // a standing B at close range
   poke.index = 2, poke.distanceMin = 1, poke.distanceMax = 40, poke.chance = 70, poke.weight = 20, poke.cooldown = 20;
   poke.steps = {step(8, 3), step(0, 14, 1)};

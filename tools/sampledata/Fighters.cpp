@@ -172,6 +172,19 @@ FrameDef& LoopTo(FrameDef& d, int frame) {
   d.jump = frame;
   return d;
 }
+// Stops horizontal motion on entering the frame: a walk let go of stands still.
+FrameDef& Stops(FrameDef& d) {
+  d.motion = Motion(0x10, 0, 0);
+  return d;
+}
+// A grounded reaction frame: the knock-back the reaction gives is taken on entering
+// the pattern (not again as the frame loops), and its slowing stops at rest.
+FrameDef& TakesKnockBack(FrameDef& d) {
+  d.motion = Motion(0x10, 0, 0);
+  d.maxX = 1;
+  d.flags0 |= 0x80000000u;
+  return d;
+}
 // Airborne: on landing go to `pattern`.
 FrameDef& Lands(FrameDef& d, int pattern) {
   d.frameFlags |= 1;
@@ -267,9 +280,12 @@ std::vector<FrameDef> StrikeFrames(const Pose& base, const Strike& s, int stance
 
 void AddBasics(FighterBuilder& b, const Moves& m, const Poses& p) {
   int f = b.fighter();
-  {  // 0: stand, breathing
+  {  // 0: stand, breathing; each frame stops any motion left (a jump lands here)
     std::vector<FrameDef> fr;
-    for (int i = 0; i < 4; ++i) fr.push_back(F(rig::BasePose(f, FigurePose::Stand, i / 4.0f), 10, 0, 1));
+    for (int i = 0; i < 4; ++i) {
+      fr.push_back(F(rig::BasePose(f, FigurePose::Stand, i / 4.0f), 10, 0, 1));
+      fr.back().motion = Motion(0x11, 0, 0);
+    }
     LoopTo(fr.back(), 0);
     b.Add(kStand, "stand", fr);
   }
@@ -286,6 +302,7 @@ void AddBasics(FighterBuilder& b, const Moves& m, const Poses& p) {
   }
   {
     FrameDef d = F(rig::Lerp(p.stand, p.crouch, 0.5f), 3, 2, 1);
+    Stops(d);
     EndTo(d, kCrouching);
     b.Add(kCrouchDown, "crouch down", {d});
     // Crouching stands up once the stick is let go (neutral).
@@ -354,6 +371,7 @@ void AddNormals(FighterBuilder& b, const Moves& m, const Poses& p) {
     int stance = i < 3 ? 0 : i < 6 ? 2 : 1;
     const Pose& base = stance == 0 ? p.stand : stance == 2 ? p.crouch : p.jump;
     std::vector<FrameDef> fr = StrikeFrames(base, s, stance, true, i % 3 == 2 ? 1 : 0);
+    if (stance != 1) Stops(fr.front());
     if (stance == 1) {
       for (FrameDef& d : fr) Lands(d, kStand);
       LoopTo(fr.back(), 2);
@@ -382,6 +400,7 @@ void AddReactions(FighterBuilder& b, const Poses& p) {
   sit.torso = -20, sit.armB = -40, sit.foreB = 10;
   auto loop = [&](int number, const char* title, const Pose& pose, int stance) {
     FrameDef a = F(pose, 6, stance, 0);
+    TakesKnockBack(a);
     LoopTo(a, 0);
     b.Add(number, title, {a});
   };
@@ -427,6 +446,7 @@ void AddReactions(FighterBuilder& b, const Poses& p) {
       Pose shaken = pose;
       shaken.torso -= 8, shaken.reach -= 2;
       FrameDef a = F(shaken, 4, stance, 0);
+      if (g != 2) TakesKnockBack(a);
       LoopTo(a, 0);
       // The second frame ends the stun; in the air the landing leads to it (a
       // standing frame), so the fighter never stays airborne on the ground.

@@ -42,10 +42,15 @@ kvt6::Frame Frame(uint8_t stance, uint8_t free, uint8_t ascs = 0, bool hurt = fa
 
 // 0 free standing with a hurt box; 1 free air; 2 busy standing (dash cancel by
 // ASCS 2); 3 busy standing; 4 busy air; 5 free standing with a shield marker.
+// 150 the ground throw: its first frame catches by condition 52 and goes on to
+// frame 1.
 kvt6::File Cast() {
+  kvt6::Frame catching = Frame(0, 0);
+  catching.conditions[0].type = 52;
+  catching.conditions[0].params[0] = 1;
   return FileOf({MakePattern(0, {Frame(0, 1, 0, true)}), MakePattern(1, {Frame(1, 1)}),
                  MakePattern(2, {Frame(0, 0, 2)}), MakePattern(3, {Frame(0, 0)}), MakePattern(4, {Frame(1, 0)}),
-                 MakePattern(5, {Frame(0, 1, 0, true, true)})});
+                 MakePattern(5, {Frame(0, 1, 0, true, true)}), MakePattern(150, {catching, Frame(0, 0)})});
 }
 
 class Buttons : public ::testing::Test {
@@ -259,6 +264,30 @@ TEST_F(Buttons, TheThrowConditionCatchesAndPicksItsFrame) {
     EvalFrameCondition(o_, &cond);
     EXPECT_EQ(target_->heldByThrow, 0) << present;
     EXPECT_EQ(o_->requestedFrame, -1) << present;
+  }
+}
+
+// From the input to the catch: "-+A+D" starts the throw pattern, whose condition
+// then catches the target 48 units in front and goes on to frame 1.
+TEST_F(Buttons, TheThrowInputLeadsToTheCatch) {
+  for (int32_t x : {48 * 256, 48 * 256 + 1}) {
+    SCOPED_TRACE(x);
+    Put(0);
+    BattleTestWorld::Show(target_, 0);
+    target_->x = x;
+    target_->heldByThrow = 0;
+    o_->attachedObject = nullptr;
+    Input({{6, A | D}});
+    RunUniversalButtons(slot_, o_);
+    ASSERT_EQ(o_->requestedPattern, 150);
+    BattleTestWorld::Step(o_);
+    ASSERT_EQ(o_->pattern, 150);
+    RunFrameConditions(kConditionPassUpdate, o_);
+    const bool caught = x == 48 * 256;
+    EXPECT_EQ(target_->heldByThrow, caught ? 1 : 0);
+    EXPECT_EQ(o_->requestedFrame, caught ? 1 : -1);
+    BattleTestWorld::Step(o_);
+    EXPECT_EQ(o_->frame, caught ? 1 : 0);
   }
 }
 

@@ -248,6 +248,12 @@ TEST_F(Conditions, OneRowPerType) {
          GameMode = GameMode::Arcade, o->controller = 0;
        }, 0, -1, -1, [](BattleObject*) { return (GameMode = 0) == 0; }},
       {"32 not arcade", 32, {4, 2, 0}, none, 0, -1, -1, nullptr},
+      {"32 the battle's first scene frame", 32, {4, 2, 1}, [](BattleObject*, BattleObject*) {
+         GameMode = GameMode::Arcade, SceneFrames = 0, BattlePhase = 0;
+       }, 4, -1, -1, [](BattleObject*) { return (GameMode = 0) == 0; }},
+      {"32 a later scene frame", 32, {4, 2, 1}, [](BattleObject*, BattleObject*) {
+         GameMode = GameMode::Arcade, SceneFrames = 3, BattlePhase = 0;
+       }, 0, -1, -1, [](BattleObject*) { return (GameMode = 0) == 0 && (SceneFrames = 0) == 0; }},
       {"33 no sound of the slot plays", 33, {5, 255}, none, 5, -1, -1, nullptr},
       {"33 that sound is not playing", 33, {5, 12}, none, 5, -1, -1, nullptr},
       {"36 circuit mode differs", 36, {3, 0, 1}, [](BattleObject* o, BattleObject*) { o->circuitMode = 1; }, 3, -1, -1,

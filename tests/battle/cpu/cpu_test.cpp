@@ -11,6 +11,7 @@
 
 #include "Dxtools/AppUtil.h"
 #include "battle/BattlePools.h"
+#include "battle/BattleScene.h"
 #include "battle/BattleState.h"
 #include "battle/CharaList.h"
 #include "battle/CommandInput.h"
@@ -92,10 +93,10 @@ int Level(int difficulty, int mode, int stage) {
   Difficulty = difficulty;
   GameMode = mode;
   HumanSide = 0;
-  GetSideArcadeRun(0)->stageIndex = stage;
+  SideArcadeProgress[0].stageIndex = stage;
   int level = GetCpuLevel();
   GameMode = 0;
-  GetSideArcadeRun(0)->stageIndex = 0;
+  SideArcadeProgress[0].stageIndex = 0;
   return level;
 }
 
@@ -849,7 +850,9 @@ TEST(CpuControl, SparkChanceAtMaxModeBelowAThirdOfLife) {
 
 namespace {
 
-TEST(CpuPractice, AirRecoveryBySettings) {
+// The battle's air-recovery word decides; the practice row reaches it only through
+// the dummy settings (a practice value of 2 under a word of 5 does nothing).
+TEST(CpuPractice, AirRecoveryByTheBattlesRecoveryWord) {
   struct Case {
     int setting;
     int kind;  // -1 none
@@ -863,7 +866,8 @@ TEST(CpuPractice, AirRecoveryBySettings) {
       LoadedVectorTables.reactions[90 + k].steps[0] = {0, 190 + k, 0, -1, 0, 0};
     }
     GameMode = GameMode::Practice;
-    TrainingSettings.airRecovery = c.setting;
+    AirRecoveryMode = c.setting;
+    TrainingSettings.airRecovery = 2;
     w.cpu->reactionTimer = -1;
     w.cpu->reactionStep = 1;
     w.cpu->reactionRow = 7;
@@ -884,6 +888,8 @@ TEST(CpuPractice, AirRecoveryBySettings) {
     EXPECT_EQ(w.cpu->recoveryTried, 0);
     EXPECT_EQ(w.cpu->requestedPattern, -1);
     GameMode = 0;
+    AirRecoveryMode = 0;
+    TrainingSettings.airRecovery = 0;
     LoadedVectorTables = {};
   }
 }

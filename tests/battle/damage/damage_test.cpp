@@ -49,8 +49,7 @@ struct DamageWorld : testsupport::BattleTestWorld {
     FinalRound = 0;
     BattlePhase = 0;
     TrainingSettings = {};
-    ClearSideArcadeRun(0);
-    ClearSideArcadeRun(1);
+    InitArcadeProgress();
     SeedRandomStream(77, kGlobalRandomStream);
   }
 };
@@ -123,21 +122,21 @@ TEST(Damage, ComputedByHand) {
        [](DamageWorld&) {
          GameMode = GameMode::Arcade;
          HumanSide = 1;
-         GetSideArcadeRun(1)->stageIndex = 4;
+         SideArcadeProgress[1].stageIndex = 4;
        },
        1155},
       {"arcade stage 12", 1000,
        [](DamageWorld&) {
          GameMode = GameMode::Arcade;
          HumanSide = 1;
-         GetSideArcadeRun(1)->stageIndex = 12;
+         SideArcadeProgress[1].stageIndex = 12;
        },
        1445},
       {"arcade: the human's own hits", 1000,
        [](DamageWorld&) {
          GameMode = GameMode::Arcade;
          HumanSide = 0;
-         GetSideArcadeRun(0)->stageIndex = 4;
+         SideArcadeProgress[0].stageIndex = 4;
        },
        1000},
       {"special arcade", 1000,
@@ -145,14 +144,14 @@ TEST(Damage, ComputedByHand) {
          GameMode = GameMode::Arcade;
          SpecialArcade = 1;
          HumanSide = 1;
-         GetSideArcadeRun(1)->stageIndex = 4;
+         SideArcadeProgress[1].stageIndex = 4;
        },
        1000},
       {"one-round arcade, both terms", 1000,
        [](DamageWorld&) {
          GameMode = GameMode::OneRoundArcade;
          HumanSide = 1;
-         GetSideArcadeRun(1)->stageIndex = 40;
+         SideArcadeProgress[1].stageIndex = 40;
        },
        1120},  // 1000 + 120; divisor 32 (D is the human)
       {"base 0 gives 0", 0, [](DamageWorld&) {}, 0},

@@ -664,38 +664,43 @@ TEST(HitApplication, TheHudIsFedByTheHitPass) {
     int32_t counterDisplay;
     int attackerMessage, defenderMessage;  // -1 none
     int32_t lifeFlash;
+    uint32_t score;  // the attacker side's, by the base damage
   };
   auto none = [](HitWorld&) {};
   const std::vector<Case> cases = {
-      {"a hit", none, 1000, 1000, 200, 1, 0, -1, -1, 24},
+      {"a hit", none, 1000, 1000, 200, 1, 0, -1, -1, 24, 30},
+      {"a defender low on life: the score takes the base damage", [](HitWorld& w) { w.d->life = 2000; }, 906, 1000,
+       181, 1, 0, -1, -1, 24, 30},
+      {"no score in versus play", [](HitWorld&) { GameMode = GameMode::VsPlayer; }, 1000, 1000, 200, 1, 0, -1, -1,
+       24, 0},
       {"a counter hit shows the banner", [](HitWorld& w) { w.d->statusCT = 1; }, 1000, 1000, 200, 1, 60, -1, -1,
-       24},
+       24, 30},
       {"no banner while the attacker's counter mark holds",
        [](HitWorld& w) {
          w.d->statusCT = 1;
          w.m->hitStopShareMark = 1;
        },
-       1000, 1000, 200, 1, 0, -1, -1, 24},
+       1000, 1000, 200, 1, 0, -1, -1, 24, 30},
       {"a critical tells the attacker's side",
        [](HitWorld&) {
          GameMode = GameMode::Practice;
          TrainingSettings.critical = 2;
          TrainingSettings.knockOutSetting = 4;
        },
-       1150, 1000, 200, 1, 0, 4, -1, 24},
+       1150, 1000, 200, 1, 0, 4, -1, 24, 0},  // practice: no score
       {"a light guard tells the defender's side",
        [](HitWorld& w) {
          w.d->lastDirection = 4;
          w.row.IsExGuard = 1;
          w.d->instantGuardState = 10;
        },
-       0, 0, 0, 0, 0, -1, 0, 0},
+       0, 0, 0, 0, 0, -1, 0, 0, 0},
       {"a guard crush tells the defender's side",
        [](HitWorld& w) {
          w.d->lastDirection = 4;
          w.d->guardGauge = 100.0f;
        },
-       0, 0, 0, 0, 0, -1, 12, 0},
+       0, 0, 0, 0, 0, -1, 12, 0, 0},
   };
   auto message = [](int side) {
     const HitMessageEntry& e = HitMessageQueue[side].entries[0];
@@ -722,6 +727,7 @@ TEST(HitApplication, TheHudIsFedByTheHitPass) {
     EXPECT_EQ(message(1), c.defenderMessage);
     EXPECT_EQ(HudSideState[1].lifeFlash, c.lifeFlash);
     EXPECT_EQ(HudSideState[0].lifeFlash, 0);
+    EXPECT_EQ(r.score, c.score);
   }
   GameMode = 0;
   TrainingSettings = {};

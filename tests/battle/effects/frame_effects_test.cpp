@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Dxtools/AppUtil.h"
+#include "Dxtools/DirectSoundApp.h"
 #include "_SrcOld/soundproc.h"
 #include "battle/BattleCamera.h"
 #include "battle/BattleState.h"
@@ -16,7 +17,13 @@
 #include "battle/GuardShield.h"
 #include "scenes/ComboDisplay.h"
 #include "effects_fixture.h"
+#include "battle/hits/hits_world.h"
+#include "formats/ogg_writer.h"
+#include "formats/wav_writer.h"
+#include "audio/audio.h"
+#include "formats/file_io.h"
 #include "support/parts_points.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -628,6 +635,126 @@ TEST(FrameEffects, GrabDamageCountsIntoTheComboAndTheRedLife) {
     EXPECT_EQ(side.grabPowerTotal, 300);
   }
   TypeRows[0].VSDamageVal = 0.0f;
+}
+
+}  // namespace
+
+namespace {
+
+// Special command 14: the object's special box 0 finds a fighter's hurt box (side
+// filter p0) and gives it life p1 and meter p2.
+TEST(FrameEffects, Special14HealsWhatItsBoxTouches) {
+  struct Case {
+    const char* what;
+    int32_t sideFilter;
+    int32_t lifeBefore;
+    uint8_t judge;
+    int32_t lifeAfter, meterAfter;
+  };
+  const Case cases[] = {
+      {"a touching teammate", 1, 5000, 0, 5300, 500},
+      {"up to the life maximum", 1, kLifeMax - 100, 0, kLifeMax, 500},
+      {"opponents only", 0, 5000, 0, 5000, 0},
+      {"after the judge", 1, 5000, 1, 5000, 0},
+  };
+  hits::FramePlan healer;
+  healer.hrnm = hits::Body();
+  healer.hrnm[9] = {-20, -80, 20, 0};
+  hits::FramePlan body;
+  body.hrnm = hits::Body();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hits::World world;
+    TypeRows[0].MC_PlusVal = 1.0f;
+    TypeRows[0].MagicCircuitMax = 30000;
+    BattleObject* o = world.Fighter(0, healer, 0, 0);
+    BattleObject* mate = world.Fighter(2, body, 0, 10 * 128);
+    ASSERT_TRUE(o && mate);
+    mate->life = c.lifeBefore;
+    JudgeState = c.judge;
+    RunFrameEffect(Cmd(6, 14, {c.sideFilter, 300, 500}), o);
+    JudgeState = 0;
+    EXPECT_EQ(mate->life, c.lifeAfter);
+    EXPECT_EQ(mate->circuitMeter, c.meterAfter);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Sound number 4 stops every sound of the object's fighter bank (slot 1: 650 to
+// 899) and no other; number 0 with p3 1 does the same before its own sound.
+TEST(FrameEffects, SoundNumberFourStopsTheFightersBank) {
+  testsupport::TempDir dir;
+  std::vector<uint8_t> pcm(4 * 44100, 1);  // a second of stereo 16-bit sound
+  ASSERT_TRUE(testsupport::WriteFile(dir / "se.wav", testsupport::MakeWav({}, pcm)));
+  testsupport::WorkingDir here(dir.path());
+  audio::SetDeviceOptions({audio::Output::kNone, 0});
+  ASSERT_EQ(InitSound(), 1);
+  const std::string path = ".\\se";  // the loader adds the extension
+  const int slots[] = {650, 899, 400, 900};  // the bank's ends, slot 0's bank, past the bank
+  struct Case {
+    const char* what;
+    FrameEffectCommand command;
+  };
+  const Case cases[] = {{"number 4", Cmd(9, 4)}, {"number 0 with p3 1", Cmd(9, 0, {5, 0, 0, 1})}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleTestWorld world;
+    BattleObject* o = world.AddFighter(1, FighterFile({}), 1);
+    ASSERT_NE(o, nullptr);
+    ClearSoundRequests();
+    for (int s : slots) {
+      ASSERT_GT(LoadSe(path.c_str(), s), 0);
+      RequestSound(s);
+    }
+    FlushSoundRequests();
+    for (int s : slots) ASSERT_EQ(IsSePlaying(s), 1) << s;
+    VoiceLatch = 0;
+    RunFrameEffect(c.command, o);
+    EXPECT_EQ(IsSePlaying(650), 0);
+    EXPECT_EQ(IsSePlaying(899), 0);
+    EXPECT_EQ(IsSePlaying(400), 1);
+    EXPECT_EQ(IsSePlaying(900), 1);
+  }
+  FreeAllSounds();
+  DestroySoundDevice(ActiveSoundDevice);
+  audio::SetDeviceOptions({});
+}
+
+}  // namespace
+
+namespace {
+
+// Special command 15 mutes the music (p0 0) and restores the volume setting.
+TEST(FrameEffects, Special15MutesAndRestoresTheMusic) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::WriteFile(dir / "bgm/bgm.txt", std::string("[BGM_000]\r\nFile=title\r\n")));
+  ASSERT_TRUE(testsupport::WriteFile(
+      dir / "bgm/title.ogg", testsupport::EncodeOgg(testsupport::SineSamples(2, 44100, 44100, 440, 0.5), 2, 44100)));
+  testsupport::WorkingDir here(dir.path());
+  audio::SetDeviceOptions({audio::Output::kNone, 0});
+  ASSERT_EQ(InitSound(), 1);
+  SetBgmVolume(-600);
+  ASSERT_EQ(LoadBgm(0), 1);
+  PlayBgm();
+  ASSERT_TRUE(BgmStream);
+  BattleTestWorld world;
+  BattleObject* o = world.AddFighter(0, FighterFile({}), 0);
+  ASSERT_NE(o, nullptr);
+  RunFrameEffect(Cmd(6, 15, {0}), o);
+  EXPECT_EQ(BgmStream->volume, -10000);
+  EXPECT_EQ(BgmVolume, -600) << "the setting is kept";
+  RunFrameEffect(Cmd(6, 15, {1}), o);
+  EXPECT_EQ(BgmStream->volume, -600);
+  StopBgm();
+  FreeAllSounds();
+  DestroySoundDevice(ActiveSoundDevice);
+  audio::SetDeviceOptions({});
+  BgmVolume = 0;
+  PreparedBgm = -1;
+  BgmPrepared = BgmPlaying = 0;
 }
 
 }  // namespace

@@ -39,8 +39,7 @@ class Pools : public ::testing::Test {
     SlowMotion = 0;
     BattleFrame = 0;
     InUpdatePasses = 0;
-    ClearSideArcadeRun(0);
-    ClearSideArcadeRun(1);
+    InitArcadeProgress();
   }
   static void Activate(int slot, int side) {
     PlayerSlots[slot].active = 1;
@@ -212,10 +211,10 @@ TEST_F(Pools, MatchResetAndTheStoryEventBattle) {
   for (const Case& c : cases) {
     GameMode = c.mode;
     HumanSide = 1;
-    SideArcadeRun* run = GetSideArcadeRun(1);
-    run->runFinished = c.finished;
+    ArcadeProgress* run = &SideArcadeProgress[1];
+    run->battleCount = c.finished ? 2 : 3;  // finished: the stage index reached the count
     run->stageIndex = 2;
-    run->table.rows[2][kRowOpponent] = c.opponent;
+    run->battleTable[2].opponent = c.opponent;
     EndReason = 3;
     RoundWins[0] = 2;
     WinMarks[1][4] = 101;
@@ -457,8 +456,10 @@ TEST_F(Pools, GameProgressAndRunResults) {
     r.currentMember = 1;
     r.hasSecondMember = 1;
   }
-  GetSideArcadeRun(0)->stageIndex = 4;
-  GetSideArcadeRun(1)->table.battleCount = 8;
+  SideArcadeProgress[0].stageIndex = 4;
+  SideArcadeProgress[1].battleCount = 8;
+  SideArcadeProgress[1].battleTable[0].opponent = 6;
+  SideArcadeProgress[1].storedCharacter = 6;
   ClearSideRunResults(1);
   EXPECT_EQ(SideRecords[1].score, 0u);
   EXPECT_EQ(SideRecords[1].continues, 0);
@@ -472,9 +473,12 @@ TEST_F(Pools, GameProgressAndRunResults) {
   EXPECT_EQ(Challenger, 0);
   EXPECT_EQ(SideRecords[0].score, 0u);
   EXPECT_EQ(SideRecords[0].roundMaxCombo, 0);
-  EXPECT_EQ(GetSideArcadeRun(0)->stageIndex, 0);
-  EXPECT_EQ(GetSideArcadeRun(1)->table.battleCount, 0);
-  EXPECT_EQ(GetSideArcadeRun(1)->table.rows[0][1], 255);
+  // Both runs are reset as a new game's: no stage, no battles, no stored pick; the
+  // table's rows are left for the next load.
+  EXPECT_EQ(SideArcadeProgress[0].stageIndex, 0);
+  EXPECT_EQ(SideArcadeProgress[1].battleCount, 0);
+  EXPECT_EQ(SideArcadeProgress[1].storedCharacter, -1);
+  EXPECT_EQ(SideArcadeProgress[1].battleTable[0].opponent, 6);
 }
 
 TEST_F(Pools, BindingPatternsAndSizeClass) {

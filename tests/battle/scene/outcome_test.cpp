@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
 #include "battle/RoundJudge.h"
@@ -61,12 +62,14 @@ struct Outcome {
   std::vector<std::string> trace;
   std::vector<int> damage;  // each drop of side 1's life
   int winner, finishKind, mark, endReason, nextScene;
+  int freezeRequest;  // a copy of the last battle picture asked for on leaving
 };
 
 Outcome RunBattle(int seed, bool poses = false, bool loopPoses = false) {
   BattleHarness h(KnownOutcomePlan(seed, poses, loopPoses));
   EXPECT_TRUE(h.loaded());
   Outcome o{};
+  FreezeRequest = 0;
   // Capture what the judge leaves before the release clears the fighters.
   while (h.nextScene() == 0 && h.frame() < 3000) h.Step();
   o.winner = Winner;
@@ -74,6 +77,7 @@ Outcome RunBattle(int seed, bool poses = false, bool loopPoses = false) {
   o.mark = WinMarks[0][0];
   o.endReason = EndReason;
   o.nextScene = h.nextScene();
+  o.freezeRequest = FreezeRequest;
   h.RunUntilLeft(10);
   o.trace = h.trace();
   std::vector<int> life = LifeOfSide1(o.trace);
@@ -97,6 +101,7 @@ TEST(BattleOutcome, StandingAPressesKnockOutOnTheTwelfthHit) {
   EXPECT_EQ(o.mark, 0);  // won pending (100); the win-mark particle has shown it since
   EXPECT_EQ(o.endReason, 1);
   EXPECT_EQ(o.nextScene, static_cast<int>(SceneId::WinResult));
+  EXPECT_EQ(o.freezeRequest, 1) << "the win screen fades the last battle picture out";
 }
 
 // A few hits, then nobody moves: the clock runs out with player 1 ahead, and the

@@ -11,7 +11,7 @@
 #include "battle/StoryBattleTable.h"
 #include "formats/battle_tables_writer.h"
 #include "formats/ex3_writer.h"
-#include "scenes/BattleServices.h"
+#include "scenes/ArcadeProgress.h"
 #include "support/battle_dump.h"
 #include "support/test_env.h"
 #include "support/test_fighter.h"
@@ -50,17 +50,22 @@ TEST(StoryTable, ChoosingATable) {
       {1000, 2, "count 2\n32 255 255 255 13 5 4 -1 8\n4 255 255 255 14 50 16 2 80\n"},
   };
   for (const Case& c : cases) {
-    StoryBattleTable table;
+    ArcadeProgress table{};
+    table.stageIndex = 3;
+    table.storedCharacter = 7;
     EXPECT_EQ(ParseStoryBattleTable(text.c_str(), c.choice, &table), c.used) << c.choice;
     EXPECT_EQ(DumpStoryTable(table), c.dump) << c.choice;
-    EXPECT_EQ(table.rows[2][0], 255);
-    EXPECT_EQ(table.rows[127][4], 0);
+    EXPECT_EQ(table.battleTable[2].opponent, 255);
+    EXPECT_EQ(table.battleTable[127].stage, 0);
+    // Only the table is the loader's; the run's place and pick stay.
+    EXPECT_EQ(table.stageIndex, 3);
+    EXPECT_EQ(table.storedCharacter, 7);
   }
   // A negative choice takes one of the tables at random.
   bool seen[3] = {};
   SeedRandomStream(1234, kGlobalRandomStream);
   for (int i = 0; i < 60; ++i) {
-    StoryBattleTable table;
+    ArcadeProgress table{};
     int used = ParseStoryBattleTable(text.c_str(), -1, &table);
     ASSERT_GE(used, 0);
     ASSERT_LT(used, 3);
@@ -76,13 +81,13 @@ TEST(StoryTable, CountsAndMalformedFiles) {
   StoryBattleTablePlan negative{-3, {}};
   many.tables = {negative, big};
   const std::string text = WriteStoryBattleTableText(many);
-  StoryBattleTable table;
+  ArcadeProgress table{};
   EXPECT_EQ(ParseStoryBattleTable(text.c_str(), 0, &table), 0);
   EXPECT_EQ(table.battleCount, 0);
   EXPECT_EQ(ParseStoryBattleTable(text.c_str(), 1, &table), 1);  // a negative count skips no lines
-  EXPECT_EQ(table.battleCount, kStoryBattlesPerTable);
-  EXPECT_EQ(table.rows[15][0], 15);
-  EXPECT_EQ(table.rows[16][0], 255);
+  EXPECT_EQ(table.battleCount, kMaxStoryBattles);
+  EXPECT_EQ(table.battleTable[15].opponent, 15);
+  EXPECT_EQ(table.battleTable[16].opponent, 255);
 
   StoryBattleFilePlan zero;
   zero.statedTables = 0;
@@ -96,7 +101,7 @@ TEST(StoryTable, CountsAndMalformedFiles) {
   for (const std::string& t : refused) {
     EXPECT_EQ(ParseStoryBattleTable(t.c_str(), 2, &table), -1) << t;
     EXPECT_EQ(table.battleCount, 0);
-    EXPECT_EQ(table.rows[0][0], 255);
+    EXPECT_EQ(table.battleTable[0].opponent, 255);
   }
 }
 
@@ -106,8 +111,7 @@ class StoryFiles : public ::testing::Test {
     CharaSelectPlan list;
     list.entries = {CharaSelectEntryPlan::Of(0, "Wren", "wren"), CharaSelectEntryPlan::Of(3, "Ibis", "ibis")};
     LoadCharaList(WriteCharaSelectText(list).c_str());
-    ClearSideArcadeRun(0);
-    ClearSideArcadeRun(1);
+    InitArcadeProgress();
   }
   void TearDown() override {
     FreeCharaList();
@@ -125,11 +129,12 @@ TEST_F(StoryFiles, LoadingIntoTheSide) {
   StoryBattleFilePlan ex;
   ex.tables = {{std::nullopt, {Row(9, 9)}}};
   Write(testsupport::StoryBattleTablePath("Wren", true), WriteStoryBattleTableText(ex));
-  const StoryBattleTable& side1 = GetSideArcadeRun(1)->table;
+  // The table lands in the record the route map, the loading scene and the battle read.
+  const ArcadeProgress& side1 = SideArcadeProgress[1];
 
   EXPECT_EQ(LoadStoryBattleTable(0, 1, 1), 1);
   EXPECT_EQ(DumpStoryTable(side1), "count 1\n3 255 255 255 12 5 4 -1 8\n");
-  GetSideArcadeRun(1)->exTables = 1;
+  SideArcadeProgress[1].exVariant = 1;
   EXPECT_EQ(LoadStoryBattleTable(0, 1, 5), 0);
   EXPECT_EQ(DumpStoryTable(side1), "count 1\n9 255 255 255 9 5 4 -1 8\n");
   // A missing file: one battle against character 0.
@@ -143,7 +148,7 @@ TEST_F(StoryFiles, LoadingIntoTheSide) {
   // A special arcade run has its one fixed battle.
   SpecialArcade = 1;
   EXPECT_EQ(LoadStoryBattleTable(0, 0, 2), 0);
-  EXPECT_EQ(DumpStoryTable(GetSideArcadeRun(0)->table), "count 1\n27 255 255 255 33 0 0 0 0\n");
+  EXPECT_EQ(DumpStoryTable(SideArcadeProgress[0]), "count 1\n27 255 255 255 33 0 0 0 0\n");
   SpecialArcade = 0;
   EXPECT_EQ(LoadStoryBattleTable(0, 2, 0), 0);  // no such side
   // The packed copy is preferred.
@@ -151,9 +156,9 @@ TEST_F(StoryFiles, LoadingIntoTheSide) {
   packed.tables = {{std::nullopt, {Row(7, 7)}}};
   std::vector<uint8_t> image = testsupport::PackEx3(WriteStoryBattleTableText(packed), "Wren_table.txt");
   ASSERT_TRUE(testsupport::WriteGameFile(dir_.path(), ".\\story\\battle\\Wren_table.EX3", image));
-  GetSideArcadeRun(0)->exTables = 0;
+  SideArcadeProgress[0].exVariant = 0;
   EXPECT_EQ(LoadStoryBattleTable(0, 0, 0), 0);
-  EXPECT_EQ(GetSideArcadeRun(0)->table.rows[0][0], 7);
+  EXPECT_EQ(SideArcadeProgress[0].battleTable[0].opponent, 7);
 }
 
 TEST(CharaList, EntriesAndReferences) {

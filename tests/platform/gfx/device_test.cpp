@@ -1,7 +1,9 @@
 // Pixel tests of the OpenGL device (Mesa llvmpipe when headless).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -214,6 +216,102 @@ TEST_F(GfxDevice, SurfacesCopyBetweenTheCpuAndTheGpu) {
   cpu->release();
   target->release();
   back->release();
+}
+
+// The fixed-function stage on the CPU: channel c (0 blue .. 3 alpha) of texture t,
+// diffuse d and specular s, as the device defines it.
+struct StageCase {
+  uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+  bool textured, specularOn;
+  uint32_t specular;
+  bool alphaTest = false;
+  uint32_t alphaFunc = 8, alphaRef = 0;
+};
+
+uint32_t ExpectedStage(const StageCase& k, uint32_t t, uint32_t d, uint32_t clearColour) {
+  auto ch = [](uint32_t c, int i) { return static_cast<float>((c >> (8 * i)) & 0xFF) / 255.0f; };
+  auto arg = [&](uint32_t a, int i) {
+    a &= 7;
+    return a == 2 ? (k.textured ? ch(t, i) : 1.0f) : a == 4 ? ch(k.specular, i) : ch(d, i);
+  };
+  auto op = [](uint32_t o, float a1, float a2) {
+    switch (o) {
+      case 2: return a1;
+      case 3: return a2;
+      case 5: return a1 * a2 * 2.0f;
+      case 6: return a1 * a2 * 4.0f;
+      case 7: return a1 + a2;
+      default: return a1 * a2;
+    }
+  };
+  float out[4];
+  for (int i = 0; i < 4; ++i) out[i] = ch(d, i);
+  if (k.colorOp != 1) {
+    for (int i = 0; i < 3; ++i) out[i] = op(k.colorOp, arg(k.colorArg1, i), arg(k.colorArg2, i));
+    if (k.alphaOp != 1) out[3] = op(k.alphaOp, arg(k.alphaArg1, 3), arg(k.alphaArg2, 3));
+  }
+  for (float& v : out) v = std::min(1.0f, std::max(0.0f, v));
+  if (k.specularOn)
+    for (int i = 0; i < 3; ++i) out[i] = std::min(1.0f, out[i] + ch(k.specular, i));
+  if (k.alphaTest) {
+    float a = std::floor(out[3] * 255.0f + 0.5f), ref = static_cast<float>(k.alphaRef);
+    const bool pass[9] = {true, false, a < ref, a == ref, a <= ref, a > ref, a != ref, a >= ref, true};
+    if (!pass[k.alphaFunc <= 8 ? k.alphaFunc : 8]) return clearColour;
+  }
+  uint32_t c = 0;
+  for (int i = 0; i < 4; ++i) c |= static_cast<uint32_t>(std::lround(out[i] * 255.0f)) << (8 * i);
+  return c;
+}
+
+// Every op with each argument kind, with and without a texture and a specular colour,
+// and the alpha test after ops that leave the range: more settings than the device
+// makes programs for, so both its own programs and the generic one draw.
+TEST_F(GfxDevice, TextureStageSettingsDrawAsTheStageDefinesThem) {
+  const uint32_t kTexel = 0xC0604020, kDiffuse = 0x80FF8040, kClear = 0x12345678;
+  std::vector<StageCase> cases;
+  for (uint32_t op = 1; op <= 8; ++op) {
+    cases.push_back({op, 2, 0, op, 2, 0, true, true, 0x00102030});
+    cases.push_back({op, 4, 2, op, 0, 4, false, true, 0x40000000});  // specular alpha only: nothing added
+    cases.push_back({op, 0, 4, op, 4, 2, true, false, 0xFF302010});
+  }
+  for (uint32_t func = 1; func <= 9; ++func) {
+    cases.push_back({6, 2, 0, 6, 2, 0, true, false, 0, true, func, 255});  // alpha 0xC0 x 0x80 x 4: clamped to 255
+    cases.push_back({4, 2, 0, 4, 2, 0, true, false, 0, true, func, 0x60});  // alpha 0x60
+  }
+  gfx::Device* d = dev.device();
+  gfx::Texture* target = dev.MakeTarget(4, 4);
+  gfx::Texture* tex = dev.MakeTexture(1, 1, {kTexel});
+  ASSERT_TRUE(target && tex);
+  d->setRenderTarget(0, target->surface());
+  PlainStates(d);
+  for (const StageCase& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "ops " << k.colorOp << "/" << k.alphaOp << " args " << k.colorArg1 << ","
+                                      << k.colorArg2 << " tex " << k.textured << " specular " << k.specularOn << " "
+                                      << GfxHex(k.specular) << " alpha test " << k.alphaTest << " func "
+                                      << k.alphaFunc);
+    d->setTextureStageState(0, StageState::ColorOp, k.colorOp);
+    d->setTextureStageState(0, StageState::ColorArg1, k.colorArg1);
+    d->setTextureStageState(0, StageState::ColorArg2, k.colorArg2);
+    d->setTextureStageState(0, StageState::AlphaOp, k.alphaOp);
+    d->setTextureStageState(0, StageState::AlphaArg1, k.alphaArg1);
+    d->setTextureStageState(0, StageState::AlphaArg2, k.alphaArg2);
+    d->setRenderState(RenderState::SpecularEnable, k.specularOn ? 1 : 0);
+    d->setRenderState(RenderState::AlphaTestEnable, k.alphaTest ? 1 : 0);
+    d->setRenderState(RenderState::AlphaFunc, k.alphaFunc);
+    d->setRenderState(RenderState::AlphaRef, k.alphaRef);
+    d->setTexture(0, k.textured ? tex : nullptr);
+    d->clear(gfx::kClearTarget, kClear, 1.0f, 0);
+    testsupport::GfxQuad q = MakeGfxQuad(0, 0, 4, 4, kDiffuse);
+    for (auto& v : q.v) v.specular = k.specular;
+    ASSERT_EQ(DrawGfxQuad(d, q), gfx::kResultOk);
+    const uint32_t want = ExpectedStage(k, kTexel, kDiffuse, kClear);
+    const uint32_t got = dev.Read(target->surface())[5];
+    EXPECT_TRUE(GfxNear(got, want)) << GfxHex(got) << " vs " << GfxHex(want);
+  }
+  d->setTexture(0, nullptr);
+  d->setRenderTarget(0, nullptr);
+  target->release();
+  tex->release();
 }
 
 TEST_F(GfxDevice, RefusesWhatItCannotDraw) {

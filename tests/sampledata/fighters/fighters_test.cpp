@@ -194,31 +194,42 @@ TEST_F(SampleFighters, GroundedFramesStandOnTheGroundLine) {
 // each frame entry applies its status vector (mode 1 resets, any other mode adds),
 // every tick adds the acceleration to the speed and the speed to the position.
 struct Motion {
-  int64_t x = 0, y = 0;
+  int64_t x = 0, y = 0, vx = 0;
   int ticks = 0;
   bool landed = false;
   int64_t top = 0;
 };
 
-Motion Integrate(const Kvt6Data* data, int pattern, int maxTicks) {
+// `startVx`: the speed the pattern is entered with; `knockVx` and `knockAx` a
+// pending knock-back (taken by a frame with an x motion record), facing right.
+Motion Integrate(const Kvt6Data* data, int pattern, int maxTicks, int64_t startVx = 0, int64_t knockVx = 0,
+                 int64_t knockAx = 0) {
   Motion m;
-  int64_t vx = 0, vy = 0, ax = 0, ay = 0;
+  int64_t vx = startVx, vy = 0, ax = 0, ay = 0, target = 0;
   int frame = 0;
-  bool airborne = false;
+  bool airborne = false, entered = true;
   while (m.ticks < maxTicks) {
     const Kvt6Frame* fr = GetKvt6Frame(data, pattern, frame);
     if (!fr) break;
-    if (fr->status && fr->status->ASV0) {
+    if (fr->status && fr->status->ASV0 && (entered || !(fr->status->ASF0 & 0x80000000u))) {
       const FrameStatusVector* v = fr->status->ASV0;
       int xm = v->mode >> 4, ym = v->mode & 15;
-      if (xm == 1) vx = 0, ax = 0;
-      if (xm) vx += v->values[0], ax = v->values[2];
+      if (xm == 1) vx = 0, ax = 0, target = 0;
+      if (xm) {
+        vx += v->values[0] + knockVx, ax = knockAx ? knockAx : v->values[2], target = fr->status->ASMX;
+        knockVx = knockAx = 0;
+      }
       if (ym == 1) vy = 0, ay = 0;
       if (ym) vy += v->values[1], ay = v->values[3];
     }
+    entered = false;
     airborne |= fr->status && fr->status->ASSS == 1;
     for (int t = 0; t < std::max<int>(fr->AFDL, 1) && m.ticks < maxTicks; ++t) {
+      const int64_t old = vx;
       vx += ax, vy += ay;
+      if (target != 0 && ((old < target && vx >= target) || (old > target && vx <= target)))
+        vx = target == 1 ? 0 : target, ax = 0;
+      m.vx = vx;
       m.x += vx, m.y += vy;
       m.top = std::min(m.top, m.y);
       ++m.ticks;
@@ -246,6 +257,16 @@ TEST_F(SampleFighters, WalksMoveTheBodyAndJumpsComeDown) {
     ASSERT_EQ(LoadKvt6Project(&set, ProjectPath(s.stem, 0, false).c_str()), 1);
     EXPECT_GT(Integrate(set.data, kWalkForward, 60).x, 60 * 128) << "walk forward";
     EXPECT_LT(Integrate(set.data, kWalkBack, 60).x, -60 * 128) << "walk back";
+    // A hit or a guarded hit pushes the fighter back, away from the striker, until
+    // it comes to rest: the light push of the vector table, 1000 slowing by 100.
+    for (int pattern : {kHitLight, kHitHeavy, kHitCrouch, kGuardStunStanding, kGuardStunCrouching}) {
+      Motion m = Integrate(set.data, pattern, 60, 0, 1000, -100);
+      EXPECT_GT(m.x, 30 * 128) << "pattern " << pattern << " hardly pushed back";
+      EXPECT_EQ(m.vx, 0) << "pattern " << pattern << " does not come to rest";
+    }
+    // Letting go of a walk, crouching or striking from it stands still.
+    for (int pattern : {kStand, kCrouchDown, kStandA, kStandB, kStandC, kCrouchA, kCrouchB, kCrouchC})
+      EXPECT_EQ(Integrate(set.data, pattern, 60, 320).x, 0) << "pattern " << pattern << " entered walking";
     struct Jump {
       int pattern, direction, height;  // at least this many pixels up
     };
@@ -256,6 +277,17 @@ TEST_F(SampleFighters, WalksMoveTheBodyAndJumpsComeDown) {
       EXPECT_TRUE(m.landed) << "pattern " << j.pattern << " never comes down";
       EXPECT_LT(m.top, -j.height * 128) << "pattern " << j.pattern << " hardly leaves the ground";
       EXPECT_EQ((m.x > 0) - (m.x < 0), j.direction) << "pattern " << j.pattern;
+    }
+    // The jumps land in the stand, whose frames stop the fall: with the jump's
+    // gravity left on, a fighter on the ground would land again every frame and
+    // never get past the first frame of its next move.
+    for (int frame = 0;; ++frame) {
+      const Kvt6Frame* fr = GetKvt6Frame(set.data, kStand, frame);
+      if (!fr) break;
+      ASSERT_TRUE(fr->status && fr->status->ASV0) << "stand frame " << frame;
+      EXPECT_EQ(fr->status->ASV0->mode, 0x11) << "stand frame " << frame;
+      EXPECT_EQ(fr->status->ASV0->values[1], 0);
+      EXPECT_EQ(fr->status->ASV0->values[3], 0);
     }
   }
 }
@@ -325,6 +357,54 @@ TEST_F(SampleFighters, BoxesFollowTheDrawnBody) {
       }
     }
     EXPECT_GE(attacks, 12);
+  }
+}
+
+// Walking in pushes the other fighter along push box to push box: at that distance
+// the standing light and medium strikes of every fighter land on every standing
+// fighter, the smallest too (where the fist passes behind a small body, the arm
+// still strikes it). Heavy strikes may be made for range.
+TEST_F(SampleFighters, StandingNormalsLandOnAFighterPushedAgainst) {
+  const int count = sampledata::FigureCast::FighterCount();
+  std::vector<Set> sets(static_cast<size_t>(count));
+  for (int f = 0; f < count; ++f)
+    ASSERT_EQ(LoadKvt6Project(&sets[static_cast<size_t>(f)],
+                              ProjectPath(sampledata::Stems()[static_cast<size_t>(f)].stem, 0, false).c_str()),
+              1);
+  auto lo = [](int a, int b) { return std::min(a, b); };
+  auto hi = [](int a, int b) { return std::max(a, b); };
+  for (int a = 0; a < count; ++a) {
+    const Set& attacker = sets[static_cast<size_t>(a)];
+    for (int d = 0; d < count; ++d) {
+      const Set& defender = sets[static_cast<size_t>(d)];
+      for (int move : {kStandA, kStandB}) {
+        SCOPED_TRACE(sampledata::Stems()[static_cast<size_t>(a)].stem + " pattern " + std::to_string(move) + " on " +
+                     sampledata::Stems()[static_cast<size_t>(d)].stem);
+        // The attacker at 0 facing right; the defender facing left, mirrored.
+        bool landed = false, struck = false;
+        for (int fr = 0; const Kvt6Frame* af = GetKvt6Frame(attacker.data, move, fr); ++fr) {
+          if (!af->attack || af->HRAT_slotCount == 0 || !IsBoxSet(af->HRAT_slots[0])) continue;
+          struck = true;
+          const FrameBox* hit = af->HRAT_slots[0];
+          const FrameBox* myPush = af->HRNM_slots[0];
+          const Kvt6Frame* df = GetKvt6Frame(defender.data, kStand, 0);
+          ASSERT_NE(df, nullptr);
+          const FrameBox* theirPush = df->HRNM_slots[0];
+          // Push boxes touching: the defender's mirrored box starts where the attacker's ends.
+          const int x = hi(myPush->x1, myPush->x2) + hi(theirPush->x1, theirPush->x2);
+          for (int slot = 1; slot < std::min<int>(df->HRNM_slotCount, 9); ++slot) {
+            const FrameBox* h = df->HRNM_slots[slot];
+            if (!IsBoxSet(h)) continue;
+            const int hx0 = x - hi(h->x1, h->x2), hx1 = x - lo(h->x1, h->x2);
+            const bool across = lo(hit->x1, hit->x2) < hx1 && hx0 < hi(hit->x1, hit->x2);
+            const bool down = lo(hit->y1, hit->y2) < hi(h->y1, h->y2) && lo(h->y1, h->y2) < hi(hit->y1, hit->y2);
+            landed |= across && down;
+          }
+        }
+        EXPECT_TRUE(struck);
+        EXPECT_TRUE(landed);
+      }
+    }
   }
 }
 

@@ -381,6 +381,11 @@ TEST_F(SampleTables, ComputerPlayerFilesHoldTheirPatterns) {
           EXPECT_TRUE(moves.count(move)) << "move " << move;
         }
         EXPECT_NE(code, 19) << "no branches in the set";
+        // A direction pressed for more than a few frames is held on: the press
+        // itself lasts one frame.
+        static const uint8_t kHeldOf[7] = {0, 1, 2, 4, 3, 7, 8};
+        const int16_t duration = static_cast<int16_t>(static_cast<uint8_t>(cpf[at + 2]) | static_cast<uint8_t>(cpf[at + 3]) << 8);
+        if (code >= 1 && code <= 6 && duration > 4) EXPECT_EQ(static_cast<uint8_t>(cpf[at + 32]), kHeldOf[code]) << "step " << st;
         ends |= (Le32(cpf, at + 24) & 3) != 0;
       }
       EXPECT_TRUE(ends) << "a pattern that never ends";

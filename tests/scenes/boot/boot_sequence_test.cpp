@@ -47,7 +47,7 @@ class BootTest : public ::testing::Test {
     ResetSceneState();
     ResetBootState();
     ResetCreditState();
-    ResetBattleStandIns();
+    ResetSharedBattleWords();
     ClearFlags();
     BootRestart = 1;
     ChangeScene(SceneId::Boot);

@@ -10,6 +10,8 @@
 #include "arcade/CreditServices.h"
 #include "arcade/Credits.h"
 #include "app/PlayerInput.h"
+#include "battle/BattleObject.h"
+#include "battle/BattlePools.h"
 #include "battle/GameMode.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/NameEntry.h"
@@ -134,6 +136,7 @@ class NameEntryTest : public ::testing::Test {
     GameMode = savedMode_;
     for (NameEntrySlot& s : NameEntrySlots) s = NameEntrySlot{};
     InitArcadeProgress();
+    for (SideBattleRecord& r : SideRecords) r = SideBattleRecord{};
   }
 
   static void Start(int player, int64_t score) { StartNameEntry({FindRankingPlace(0, score) + 1, score, 5, 1, 2}, player); }
@@ -277,10 +280,14 @@ TEST_F(NameEntryTest, ABusySlotIgnoresAStartAndIdleSlotsReportIdle) {
 }
 
 TEST_F(NameEntryTest, ARunStartsAnEntryOnlyWhenItPlacesWithACharacter) {
-  // The run records give no score yet: a table of negative scores places it.
-  std::vector<int64_t> low;
-  for (int i = 1; i <= 10; ++i) low.push_back(-i);
-  FillTable(&book_, low);
+  // An empty run scores 0, which no row of this table is below.
+  SideArcadeProgress[0].storedCharacter = 7;
+  EXPECT_EQ(StartRankingNameEntry(0), 0) << "scores 0";
+  // Its side's battle record gives the score: 8 x 100 + 3 continues + 1 challenger.
+  SideRecords[0].score = 8;
+  SideRecords[0].continues = 3;
+  SideRecords[0].challengeCount = 1;
+  SideRecords[1].score = 9;  // the other side's record is not this run's
   SideArcadeProgress[0].storedCharacter = -1;
   EXPECT_EQ(StartRankingNameEntry(0), 0) << "no character";
   SideArcadeProgress[0].storedCharacter = 7;
@@ -290,7 +297,8 @@ TEST_F(NameEntryTest, ARunStartsAnEntryOnlyWhenItPlacesWithACharacter) {
   EXPECT_EQ(StartRankingNameEntry(0), 0) << "one-round runs are not ranked";
   GameMode = GameMode::Arcade;
   EXPECT_EQ(StartRankingNameEntry(0), 1);
-  EXPECT_EQ(NameEntrySlots[0].place, 1);
+  EXPECT_EQ(NameEntrySlots[0].score, 804);
+  EXPECT_EQ(NameEntrySlots[0].place, 3);  // below 900, above 800
   EXPECT_EQ(NameEntrySlots[0].character, 7);
   EXPECT_EQ(NameEntrySlots[0].style, 2);
   EXPECT_EQ(NameEntrySlots[0].palette, 3);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "battle/BattleObject.h"
+#include "battle/BattleScene.h"
 #include "battle/BattlePools.h"
 #include "battle/BattleState.h"
 #include "battle/CpuPlayer.h"
@@ -61,8 +62,8 @@ TEST_F(DummyStance, WhoControlsEachSide) {
       EXPECT_EQ(Controller(human ^ 1), c.dummy);
       EXPECT_EQ(PracticeFlags, c.flagsAfter);
       EXPECT_EQ(DummyRecording.playPosition, c.flagsAfter == 0x81 ? 0u : 77u);
-      EXPECT_EQ(PracticeAirRecovery, 3);
-      EXPECT_EQ(PracticeDownRecovery, 4);
+      EXPECT_EQ(AirRecoveryMode, 3);
+      EXPECT_EQ(DownRecoveryMode, 4);
       EXPECT_EQ(LastDummyStance, c.flags == 0x82 ? -1 : c.stance);
     }
   }

@@ -7,12 +7,15 @@
 
 #include "Dxtools/AppUtil.h"
 #include "app/PlayerInput.h"
+#include "battle/CharaList.h"
 #include "battle/GameMode.h"
+#include "formats/battle_tables_writer.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/PlayerSetup.h"
 #include "scenes/SceneManager.h"
 #include "scenes/StoryPlayer.h"
 #include "support/test_env.h"
+#include "support/test_fighter.h"
 
 namespace {
 
@@ -118,6 +121,34 @@ TEST_F(SideProgress, CharacterTwentyPlaysTheExStoryAboutHalfTheTime) {
   }
 }
 
+// A new run's table is loaded into the side's own record, the one the route map, the
+// loading scene and the battle read; the one-round arcade course loads none.
+TEST_F(SideProgress, ANewRunLoadsTheCharactersTableIntoItsRecord) {
+  testsupport::CharaSelectPlan list;
+  list.entries = {testsupport::CharaSelectEntryPlan::Of(0, "Wren", "wren")};
+  LoadCharaList(WriteCharaSelectText(list).c_str());
+  testsupport::StoryBattleFilePlan file;
+  file.tables = {{std::nullopt, {{4, 12, 0, 1, -1, 0}, {5, 0, 0, 16, 2, 0}}}};
+  ASSERT_TRUE(testsupport::WriteGameFile(dir_.path(), testsupport::StoryBattleTablePath("Wren"),
+                                         testsupport::WriteStoryBattleTableText(file)));
+  const struct {
+    uint32_t mode;
+    int32_t count, firstOpponent, lastTalk;
+  } cases[] = {{GameMode::Arcade, 2, 4, 2}, {GameMode::OneRoundArcade, 0, 255, 0}};
+  for (const auto& c : cases) {
+    InitArcadeProgress();
+    GameMode = c.mode;
+    PlayerSetups[1].character = 0;
+    ResetSideProgress(1);
+    const ArcadeProgress& run = SideArcadeProgress[1];
+    EXPECT_EQ(run.battleCount, c.count) << c.mode;
+    EXPECT_EQ(run.battleTable[0].opponent, c.firstOpponent) << c.mode;
+    EXPECT_EQ(run.battleTable[1].talk, c.lastTalk) << c.mode;
+    EXPECT_EQ(SideArcadeProgress[0].battleCount, 0) << c.mode;
+  }
+  FreeCharaList();
+}
+
 TEST_F(SideProgress, StoryTextPathsTakeTheExFormAndAtMost32Characters) {
   const std::string long40(40, 'N');
   const struct {
@@ -203,22 +234,25 @@ TEST_F(SideProgress, TheBattleTableMenuSetsTheStageOfTheChosenItem) {
   };
   const struct {
     int moves;  // positive: down, negative: up
-    int result, stageIndex;
+    int result, stageIndex, count;
   } steps[] = {
-      {1, 1, 0},   // start message
-      {1, 2, 3},   // ending message: the stage index becomes the battle count
-      {1, 3, 0},   // first battle
-      {2, 3, 2},   // third battle
-      {1, 0, 7},   // wrapped to the table item: no result
-      {-1, 3, 2},  // up wraps to the last battle
+      {1, 1, 0, 3},   // start message
+      {1, 2, 3, 3},   // ending message: the stage index becomes the battle count
+      {1, 3, 0, 3},   // first battle
+      {2, 3, 2, 3},   // third battle
+      {1, 0, 7, 1},   // wrapped to the table item: no result; the side's table is
+                      // loaded again (no file here: one battle)
+      {-1, 3, 2, 3},  // up wraps to the last battle
   };
   EXPECT_EQ(frame(0, 0), 0);
   for (const auto& s : steps) {
     SideArcadeProgress[0].stageIndex = 7;
+    SideArcadeProgress[0].battleCount = 3;
     for (int i = 0; i < s.moves; ++i) EXPECT_EQ(frame(2, 0), 0);
     for (int i = 0; i < -s.moves; ++i) EXPECT_EQ(frame(8, 0), 0);
     EXPECT_EQ(frame(0, 1), s.result) << s.moves;
     EXPECT_EQ(SideArcadeProgress[0].stageIndex, s.stageIndex) << s.moves;
+    EXPECT_EQ(SideArcadeProgress[0].battleCount, s.count) << s.moves;
   }
 }
 

@@ -35,7 +35,7 @@ class TitleFixture : public BoardFixture {
     ClearDrawList(&DefaultDrawList);
     ResetTitleState();
     ResetSceneState();
-    ResetBattleStandIns();
+    ResetSharedBattleWords();
     ResetGameSettingsState();
     LoadedBookkeeping = nullptr;
     SetDemoMuteQuery(nullptr);
@@ -47,7 +47,7 @@ class TitleFixture : public BoardFixture {
     LoadGameRecords();
     ResetSceneState();
     ResetTitleState();
-    ResetBattleStandIns();
+    ResetSharedBattleWords();
     ClearSoundRequests();
     AttractSoundMode = 1;
     ChangeScene(SceneId::Title);

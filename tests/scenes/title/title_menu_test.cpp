@@ -6,6 +6,7 @@
 #include "app/PlayerInput.h"
 #include "arcade/CreditServices.h"
 #include "arcade/GameSettings.h"
+#include "battle/BattleCamera.h"
 #include "battle/BattleState.h"
 #include "arcade/PlayTimer.h"
 #include "battle/GameMode.h"
@@ -190,7 +191,8 @@ TEST_F(TitleMenu, EntryResetsWhatAPreviousGameLeft) {
     PracticeFlags = 2;
     AttractBattle = 1;
     Paused = 1;
-    BattleCamera[1] = 4;
+    CameraX = CameraBaseY = CameraTargetX = 4 * 128;
+    CameraZoom = 0.9f;
     CreditLineCentred = 0;
     DamageLevel = -1;
     ChangeScene(SceneId::Title, static_cast<uint8_t>(flag));
@@ -212,7 +214,11 @@ TEST_F(TitleMenu, EntryResetsWhatAPreviousGameLeft) {
     EXPECT_EQ(PracticeFlags, flag == 100 ? 2 : 0) << "the intro-run entry keeps the recording switch";
     EXPECT_EQ(AttractBattle, 0);
     EXPECT_EQ(Paused, 0);
-    EXPECT_EQ(BattleCamera[1], 0);
+    EXPECT_EQ(CameraX, 0);
+    EXPECT_EQ(CameraBaseY, 0);
+    EXPECT_EQ(CameraTargetX, 0);
+    EXPECT_EQ(CameraZoom, 0.9f) << "the zoom is left for the next battle's reset";
+    CameraZoom = 1.0f;
     EXPECT_EQ(CreditLineCentred, 1);
     EXPECT_EQ(TitleChosenResult, -1);
     EXPECT_EQ(TitleMode, 0) << "the entry frame discarded the input and opened the menu";
