@@ -3,11 +3,8 @@
 // one round to win, the highest damage), a short story table laid over the data (one
 // battle on to the route map, then the last one with the ending), the ending and its
 // staff roll, the name entry of a ranked run, the ranking, the logos and the title.
-//
-// The battle loader runs on its own thread, so the loading screens may take some
-// frames more or less from run to run: the script keeps its timed inputs clear of
-// those windows (strikes repeat, the name entry starts after its latest start) and the
-// captures are picked by the scene log.
+// The captures are picked by the scene log, so that a script that still wins after a
+// change of timing finds its pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,32 +28,24 @@ using testsupport::TempDir;
 constexpr int kBattle = 1, kTitle = 2, kBoot = 3, kWinResult = 5, kStory = 9, kNextStage = 10, kRanking = 11,
               kCharaSelect = 20;
 
-// The last frame of the strikes; the second battle's knock-out came by frame 3506 in
-// every run seen.
+// The last frame of the strikes: the second battle is won by then.
 constexpr int kStrikesEnd = 3560;
-// Button D held from here speeds the staff roll up; the roll has started by then.
+// Button D held from here speeds the ending's last page and the staff roll up.
 constexpr int kFastRoll = 4200;
-// The initials, after the entry's latest start.
+// The initials, once the entry has started.
 constexpr int kInitialsFrom = 4700;
 // Coins from here leave the ranking and the logos for the title.
 constexpr int kCoinsFrom = 5200;
-constexpr int kEnd = 5900;
+constexpr int kEnd = 5400;
 
 // Operator settings of an easy short game over the EEPROM of a board booted once.
 std::string EasyEeprom(const TempDir& dir) {
-  GameRunPlan boot;
-  boot.endAfterFrames = 10;
-  const GameRun first = testsupport::RunGame(dir, boot);
-  if (!first.ok()) return {};
   int32_t values[15];
   std::copy(testsupport::kDefaultSettingsValues, testsupport::kDefaultSettingsValues + 15, values);
   values[1] = 0;  // Difficulty: the easiest
   values[2] = 1;  // WinCount
   values[5] = 4;  // DamageLevel: the highest
-  const std::vector<uint8_t> settings = testsupport::SettingsCopy(values);
-  std::vector<uint8_t> e = testsupport::ReadStore(first.file("board/eeprom.bin"), testsupport::kEepromSize, 0xFF);
-  for (size_t at : {size_t{0x1000}, size_t{0x10C0}}) std::copy(settings.begin(), settings.end(), e.begin() + at);
-  return std::string(e.begin(), e.end());
+  return testsupport::EepromWithSettings(dir, values);
 }
 
 // The first character's course: one battle on to the route map, then the last.
@@ -127,22 +116,27 @@ struct PictureFigures {
   double lit = 0.0;    // share of pixels brighter than near-black
   int litRows = 0;     // rows with some bright pixels
   int bandCount = 0;   // runs of such rows: text lines and pictures
+  int goldBands = 0;   // runs of rows with gold pixels (the ranking's figures)
 };
 
 PictureFigures Figures(const std::vector<uint32_t>& argb, int w, int h) {
   PictureFigures f;
   std::set<uint32_t> colours;
   size_t lit = 0;
-  bool inBand = false;
+  bool inBand = false, inGold = false;
   for (int y = 0; y < h; ++y) {
-    int bright = 0;
+    int bright = 0, gold = 0;
     for (int x = 0; x < w; ++x) {
       const uint32_t p = argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu;
       if (colours.size() < 4096) colours.insert(p);
       const int sum = static_cast<int>((p >> 16) & 255) + static_cast<int>((p >> 8) & 255) + static_cast<int>(p & 255);
       if (sum > 60) ++lit;
       if (sum > 450) ++bright;
+      if (((p >> 16) & 255) > 180 && ((p >> 8) & 255) > 130 && (p & 255) < 110) ++gold;
     }
+    const bool rowGold = gold >= 4;
+    if (rowGold && !inGold) ++f.goldBands;
+    inGold = rowGold;
     const bool rowLit = bright >= 4;
     f.litRows += rowLit;
     if (rowLit && !inBand) ++f.bandCount;
@@ -171,9 +165,9 @@ std::vector<std::pair<int, PictureFigures>> CapturesIn(const GameRun& r, int fro
   return out;
 }
 
-// Disabled until the story table loads into the record the arcade screens read (the
-// opponent is missing from the battle without it) and the sample fighters' strikes
-// land at close range.
+// Disabled: it passes run alone, but under the load of the whole suite the battles
+// run differently (the first knock-out 100 frames later or sooner from run to run) and
+// the timed inputs no longer lead through the ending.
 TEST(SampleClearRun, DISABLED_TwoWinsTheEndingTheStaffRollTheNameEntryTheRankingAndTheTitle) {
   TempDir bootDir, dir;
   const std::string eeprom = EasyEeprom(bootDir);
@@ -249,7 +243,7 @@ TEST(SampleClearRun, DISABLED_TwoWinsTheEndingTheStaffRollTheNameEntryTheRanking
   const auto board = CapturesIn(r, ranking[0].first + 60, ranking[0].second);
   ASSERT_FALSE(board.empty());
   // The last one shows the top rows, the new entry among them.
-  EXPECT_GE(board.back().second.bandCount, 6) << "frame " << board.back().first;
+  EXPECT_GE(board.back().second.goldBands, 6) << "frame " << board.back().first;
   EXPECT_GT(board.back().second.colours, 40) << "frame " << board.back().first;
 }
 
