@@ -35,22 +35,7 @@ std::string SelectScript() {
 }
 
 // The first character's story: one table whose first battle opens with talk 0.
-std::string StoryTable() {
-  testsupport::StoryBattleFilePlan file;
-  testsupport::StoryBattleTablePlan table;
-  testsupport::StoryBattleRowPlan first;
-  first.opponent = 1;
-  first.stage = 1;
-  first.flags = 1 | 4;  // on the route map, on to it after a win
-  first.talkScript = 0;
-  testsupport::StoryBattleRowPlan last = first;
-  last.opponent = 2;
-  last.flags = 1 | 16;  // the ending after a win
-  last.talkScript = -1;
-  table.rows = {first, last};
-  file.tables = {table};
-  return testsupport::WriteStoryBattleTableText(file);
-}
+std::string StoryTable() { return testsupport::ShortStoryBattleTableText(0); }
 
 std::string Talk() {
   testsupport::StoryScriptBuilder b;

@@ -49,21 +49,7 @@ std::string EasyEeprom(const TempDir& dir) {
 }
 
 // The first character's course: one battle on to the route map, then the last.
-std::string ShortStoryTable() {
-  testsupport::StoryBattleFilePlan file;
-  testsupport::StoryBattleTablePlan table;
-  testsupport::StoryBattleRowPlan first;
-  first.opponent = 1;
-  first.stage = 1;
-  first.flags = 1 | 4;  // on the route map, on to it after a win
-  first.talkScript = -1;
-  testsupport::StoryBattleRowPlan last = first;
-  last.opponent = 2;
-  last.flags = 1 | 16;  // the ending after a win
-  table.rows = {first, last};
-  file.tables = {table};
-  return testsupport::WriteStoryBattleTableText(file);
-}
+std::string ShortStoryTable() { return testsupport::ShortStoryBattleTableText(-1); }
 
 void Add(std::string& s, int frame, const std::string& input, int hold = 1) {
   s += std::to_string(frame) + " " + input + (hold > 1 ? " " + std::to_string(hold) : "") + "\n";
