@@ -35,22 +35,7 @@ std::string SelectScript() {
 }
 
 // The first character's story: one table whose first battle opens with talk 0.
-std::string StoryTable() {
-  testsupport::StoryBattleFilePlan file;
-  testsupport::StoryBattleTablePlan table;
-  testsupport::StoryBattleRowPlan first;
-  first.opponent = 1;
-  first.stage = 1;
-  first.flags = 1 | 4;  // on the route map, on to it after a win
-  first.talkScript = 0;
-  testsupport::StoryBattleRowPlan last = first;
-  last.opponent = 2;
-  last.flags = 1 | 16;  // the ending after a win
-  last.talkScript = -1;
-  table.rows = {first, last};
-  file.tables = {table};
-  return testsupport::WriteStoryBattleTableText(file);
-}
+std::string StoryTable() { return testsupport::ShortStoryBattleTableText(0); }
 
 std::string Talk() {
   testsupport::StoryScriptBuilder b;
@@ -104,20 +89,13 @@ namespace {
 // computer difficulty, the fastest round clock; both copies of the record over the
 // EEPROM of a board that has booted once.
 std::string ShortGameEeprom(const TempDir& dir) {
-  GameRunPlan boot;
-  boot.endAfterFrames = 10;
-  const GameRun first = testsupport::RunGame(dir, boot);
-  if (!first.ok()) return {};
   int32_t values[15];
   std::copy(testsupport::kDefaultSettingsValues, testsupport::kDefaultSettingsValues + 15, values);
   values[1] = 4;  // Difficulty
   values[2] = 1;  // WinCount
   values[4] = 4;  // TimeSpeed
   values[5] = 4;  // DamageLevel
-  const std::vector<uint8_t> settings = testsupport::SettingsCopy(values);
-  std::vector<uint8_t> e = testsupport::ReadStore(first.file("board/eeprom.bin"), testsupport::kEepromSize, 0xFF);
-  for (size_t at : {size_t{0x1000}, size_t{0x10C0}}) std::copy(settings.begin(), settings.end(), e.begin() + at);
-  return std::string(e.begin(), e.end());
+  return testsupport::EepromWithSettings(dir, values);
 }
 
 // Disabled: the computer opponent never lands a hit on the idle player, and after the
