@@ -243,8 +243,9 @@ constexpr int kInitials = 6300;
 // A lost run on a board whose stored ranking any run beats: continued once with a
 // coin and START, lost again, the count-down runs out, player 1 enters "ABC" on the
 // name-entry line, and the ranking follows with the run on top.
-// Disabled: the script's fixed frames do not yet keep player 1 out of the second
-// battle's fight, which player 1 then wins.
+// Disabled: the run reaches the second loss and the name entry at place 1, but the
+// initials' frames (kInitials) come before the entry starts, so it is not finished
+// within the run; they need setting from the entry's start frame.
 TEST(SampleArcadeRun, DISABLED_ALostRunContinuesLosesAgainAndEntersItsInitials) {
   TempDir bootDir, dir;
   const Board board = ShortGameBoard(bootDir, true);
