@@ -236,17 +236,13 @@ TEST(SampleArcadeRun, AChallengerJoinsDuringTheArcadeBattle) {
 // START does nothing, and button A picks, skips the VS screen and reaches the second
 // battle (START and A come before its fight starts).
 constexpr int kCoin = 2700, kStartsFrom = 3000, kStartsTo = 3400, kPicksFrom = 3200, kPicksTo = 3560;
-// The name entry starts during the second game over (about frame 5900); its sixty
-// seconds leave room.
-constexpr int kInitials = 6300;
+// The name entry starts during the second game over; its sixty seconds leave room.
+constexpr int kInitials = 7000;
 
 // A lost run on a board whose stored ranking any run beats: continued once with a
 // coin and START, lost again, the count-down runs out, player 1 enters "ABC" on the
 // name-entry line, and the ranking follows with the run on top.
-// Disabled: the run reaches the second loss and the name entry at place 1, but the
-// initials' frames (kInitials) come before the entry starts, so it is not finished
-// within the run; they need setting from the entry's start frame.
-TEST(SampleArcadeRun, DISABLED_ALostRunContinuesLosesAgainAndEntersItsInitials) {
+TEST(SampleArcadeRun, ALostRunContinuesLosesAgainAndEntersItsInitials) {
   TempDir bootDir, dir;
   const Board board = ShortGameBoard(bootDir, true);
   ASSERT_FALSE(board.eeprom.empty());
@@ -257,7 +253,7 @@ TEST(SampleArcadeRun, DISABLED_ALostRunContinuesLosesAgainAndEntersItsInitials) 
   tail += std::to_string(kInitials) + " P1_B1\n" + std::to_string(kInitials + 20) + " P1_RIGHT\n" +
           std::to_string(kInitials + 40) + " P1_B1\n" + std::to_string(kInitials + 60) + " P1_RIGHT\n" +
           std::to_string(kInitials + 80) + " P1_B1\n";
-  GameRun r = testsupport::RunGame(dir, LostRunPlan(board, tail, 7600));
+  GameRun r = testsupport::RunGame(dir, LostRunPlan(board, tail, 8000));
   ASSERT_TRUE(r.ok()) << r.run.output;
   std::vector<int> scenes = ScenesFromBattle(r);
   scenes.resize(std::min<size_t>(scenes.size(), 8));
