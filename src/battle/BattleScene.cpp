@@ -608,6 +608,8 @@ int ExitBattleScene() {
         next = SceneId::VsLoading;
       } else if (EndReason == 13) {
         run.stageIndex = run.battleCount;
+        // Without its text the story scene ends at once and the win screen follows.
+        StartStoryEnding();
         StoryKind = kStoryEnding;
         next = SceneId::Story;
       } else {

@@ -28,6 +28,7 @@
 #include "scenes/CharaSelectLoader.h"
 #include "scenes/CharaSelectPortraits.h"
 #include "scenes/SceneManager.h"
+#include "support/app_frame_close.h"
 #include "support/gfx_images.h"
 #include "support/test_env.h"
 
@@ -102,15 +103,7 @@ class PortraitStreaming : public ::testing::Test {
     started_ = false;
     ReleaseCharaSelect();
     FreeCharaList();
-    host::DestroyAppWindow(MainWindow);
-    host::Message m;
-    while (host::PeekMessage(&m, true)) {
-      if (m.msg != host::kMsgQuit) host::DispatchMessage(m);
-    }
-    ArcadeExit(Arcade);
-    DestroyArcadeContext(Arcade);
-    delete Arcade;
-    Arcade = nullptr;
+    testsupport::CloseAppWindowAndBoard();
     GameMode = 0;
     ResetAppFrameState();
     ResetSceneState();

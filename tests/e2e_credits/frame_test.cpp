@@ -18,6 +18,7 @@
 #include "host/window.h"
 #include "scenes/SceneManager.h"
 #include "formats/backup_writer.h"
+#include "support/app_frame_close.h"
 #include "support/gfx_images.h"
 #include "support/test_env.h"
 
@@ -77,15 +78,7 @@ class FrameRun : public ::testing::Test {
     if (!started_) return;
     started_ = false;
     ReleaseSysFonts();
-    host::DestroyAppWindow(MainWindow);
-    host::Message m;
-    while (host::PeekMessage(&m, true)) {
-      if (m.msg != host::kMsgQuit) host::DispatchMessage(m);
-    }
-    ArcadeExit(Arcade);
-    DestroyArcadeContext(Arcade);
-    delete Arcade;
-    Arcade = nullptr;
+    testsupport::CloseAppWindowAndBoard();
     ResetAppFrameState();
     ResetSceneTable();
   }

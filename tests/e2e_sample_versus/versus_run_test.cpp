@@ -30,7 +30,7 @@ constexpr int kLifeMax = 11400;
 // Frames of the scripts. Both pick at 900-945, the battle is entered at ~1540 and
 // frees the fighters at ~1830; player 1 walks in from 1790.
 constexpr int kWalkFrom = 1790;
-constexpr int kHudBefore = 1800;  // the HUD is in, no hit yet
+constexpr int kHudBefore = 1850;  // the round call is over, no hit yet
 constexpr int kHudAfter = 2250;   // a few hits in
 
 // The EEPROM of a first short run, with the settings record put into both copies.
@@ -204,14 +204,22 @@ int RedRowsShare(const Capture& c) {
 }
 
 // Player 1 wins against an idle player 2; "Once Again" then enters the battle again.
-constexpr int kOnceAgainMenu = 2950;
-constexpr int kOnceAgainEnd = 3130;
+constexpr int kOnceAgainMenu = 3200;
+constexpr int kOnceAgainEnd = 3380;
 
 TEST(SampleRunVersus, AKnockOutByPlayerOneLeadsToTheWinSceneAndOnceAgainToTheBattle) {
   TempDir dir;
   const std::string script = PickBoth() + Attacks("P1", "RIGHT", kWalkFrom, 2600) + Menu(kOnceAgainMenu, 1);
-  GameRun r = testsupport::RunGame(
-      dir, VersusPlan(kOnceAgainEnd, script, Captures(2406, 2426, {kHudBefore, kHudAfter})));
+  GameRunPlan plan = VersusPlan(kOnceAgainEnd, script, Captures(2406, 2426, {kHudBefore, kHudAfter}));
+  // The winner's own quotes: one for another opponent, one for an arcade win, and the
+  // one a versus win over this opponent can take.
+  plan.files.push_back({"story/battle/Brakka_win.txt",
+                        "// opponent flags picture voice text\r\n"
+                        "5 0 0 win000_0 \x83\x65\r\n"
+                        "-1 1 1 win000_1 \x83\x58\r\n"
+                        "-1 0 2 win000_2 \x83\x65\x83\x58\x83\x67\r\n"
+                        "END\r\n"});
+  GameRun r = testsupport::RunGame(dir, plan);
   ASSERT_TRUE(r.ok()) << r.run.output;
   EXPECT_EQ(r.sceneIds(), (std::vector<int>{kBoot, kTitle, kCharaSelect, kVsLoading, kBattle, kWinResult, kBattle}))
       << r.trace.substr(0, 3000);
@@ -233,7 +241,8 @@ TEST(SampleRunVersus, AKnockOutByPlayerOneLeadsToTheWinSceneAndOnceAgainToTheBat
   const int win = Entered(r, kWinResult);
   ASSERT_GT(win, koFrame);
   ASSERT_LT(win, kOnceAgainMenu) << "the win scene came after the menu input";
-  EXPECT_FALSE(r.traceLines("win-quote").empty());
+  ASSERT_FALSE(r.traceLines("win-quote").empty());
+  EXPECT_EQ(r.traceLines("win-quote").front(), "win-quote 2 of 3");
 
   // The captured KO banner's first frame.
   ASSERT_GE(koFrame, 2406);
@@ -264,7 +273,7 @@ TEST(SampleRunVersus, AKnockOutByPlayerOneLeadsToTheWinSceneAndOnceAgainToTheBat
 // Both players walk in and strike: one knocks the other out, and "Return Title"
 // leads to the title. The menu waits for the winner's quote to be typed when the
 // loser plays on the first side, hence the later menu input.
-constexpr int kFightMenu = 3100;
+constexpr int kFightMenu = 3350;
 
 TEST(SampleRunVersus, TwoPlayersFightToAKnockOutAndReturnTitleLeadsToTheTitle) {
   TempDir dir;

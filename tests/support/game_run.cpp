@@ -1,10 +1,12 @@
 #include "support/game_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
 
+#include "formats/backup_writer.h"
 #include "support/gfx_images.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +129,17 @@ GameRun RunGame(const TempDir& dir, const GameRunPlan& plan) {
   r.run = RunProgram(argv, env, r.folder, plan.timeoutSeconds);
   r.trace = ReadFile(trace);
   return r;
+}
+
+std::string EepromWithSettings(const TempDir& dir, const int32_t (&values)[15]) {
+  GameRunPlan boot;
+  boot.endAfterFrames = 10;
+  const GameRun first = RunGame(dir, boot);
+  if (!first.ok()) return {};
+  const std::vector<uint8_t> settings = SettingsCopy(values);
+  std::vector<uint8_t> e = ReadStore(first.file("board/eeprom.bin"), kEepromSize, 0xFF);
+  for (size_t at : {size_t{0x1000}, size_t{0x10C0}}) std::copy(settings.begin(), settings.end(), e.begin() + at);
+  return std::string(e.begin(), e.end());
 }
 
 }  // namespace testsupport

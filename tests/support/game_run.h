@@ -67,6 +67,11 @@ struct GameRun {
 // Builds the run folder inside `dir` and runs `cvos` there.
 GameRun RunGame(const TempDir& dir, const GameRunPlan& plan);
 
+// The EEPROM of a board booted once in `dir` with the operator settings `values`
+// (the record's fifteen words) in both copies of the settings record; empty when
+// the boot run failed.
+std::string EepromWithSettings(const TempDir& dir, const int32_t (&values)[15]);
+
 // Parses the scene log out of a trace.
 std::vector<SceneEntry> ParseSceneLog(const std::string& trace);
 

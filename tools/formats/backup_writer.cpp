@@ -45,6 +45,17 @@ std::vector<uint8_t> ReadStore(const std::string& path, size_t size, uint8_t era
 
 bool WriteStore(const std::string& path, const std::vector<uint8_t>& store) { return WriteFile(path, store); }
 
+void PutRankingRow(std::vector<uint8_t>* bytes, size_t at, const RankingRowPlan& row) {
+  const uint64_t score = static_cast<uint64_t>(row.score);
+  Put32(bytes, at, static_cast<uint32_t>(score));
+  Put32(bytes, at + 4, static_cast<uint32_t>(score >> 32));
+  for (size_t i = 0; i < 8; ++i) (*bytes)[at + 8 + i] = i < 3 && i < row.initials.size() ? static_cast<uint8_t>(row.initials[i]) : 0;
+  Put32(bytes, at + 16, static_cast<uint32_t>(row.character));
+  Put32(bytes, at + 20, static_cast<uint32_t>(row.style));
+  Put32(bytes, at + 24, static_cast<uint32_t>(row.palette));
+  Put32(bytes, at + 28, 0);
+}
+
 std::vector<uint8_t> SettingsCopy(const int32_t values[15]) {
   std::vector<uint8_t> copy(192, 0);
   for (int i = 0; i < 15; ++i) Put32(&copy, 8 + 4 * i, static_cast<uint32_t>(values[i]));

@@ -33,4 +33,17 @@ std::vector<uint8_t> SettingsCopy(const int32_t values[15]);
 // The default settings values.
 extern const int32_t kDefaultSettingsValues[15];
 
+// The bookkeeping record's two stored copies in the SRAM.
+constexpr size_t kBookkeepingCopySize = 1536;
+constexpr size_t kBookkeepingCopyAt[2] = {0x4000, 0x4600};
+
+// A row of the ranking table (32 bytes): the score, up to three initials (the rest
+// zero), the character, style and palette.
+struct RankingRowPlan {
+  int64_t score = 0;
+  std::string initials;
+  int32_t character = 0, style = 0, palette = 0;
+};
+void PutRankingRow(std::vector<uint8_t>* bytes, size_t at, const RankingRowPlan& row);
+
 }  // namespace testsupport

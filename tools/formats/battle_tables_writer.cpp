@@ -144,6 +144,23 @@ std::string WriteStoryBattleTableText(const StoryBattleFilePlan& plan) {
   return out;
 }
 
+std::string ShortStoryBattleTableText(int firstTalk) {
+  StoryBattleRowPlan first;
+  first.opponent = 1;
+  first.stage = 1;
+  first.flags = 1 | 4;
+  first.talkScript = firstTalk;
+  StoryBattleRowPlan last = first;
+  last.opponent = 2;
+  last.flags = 1 | 16;
+  last.talkScript = -1;
+  StoryBattleFilePlan file;
+  StoryBattleTablePlan table;
+  table.rows = {first, last};
+  file.tables = {table};
+  return WriteStoryBattleTableText(file);
+}
+
 SeListPlan& SeListPlan::Add(int number, const std::string& file) {
   sounds.push_back({Num(number), file});
   return *this;

@@ -148,6 +148,10 @@ struct StoryBattleFilePlan {
 };
 
 std::string WriteStoryBattleTableText(const StoryBattleFilePlan& plan);
+// A short course of one table: opponent 1 on stage 1, marked on the route map and on
+// to it after a win, with talk `firstTalk` (-1 none); then opponent 2, whose win
+// leads to the ending.
+std::string ShortStoryBattleTableText(int firstTalk);
 
 // ---- sound lists: section "SeList", key = sound number, value = file name ----
 

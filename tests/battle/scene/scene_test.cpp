@@ -9,8 +9,11 @@
 #include "battle/BattleState.h"
 #include "scenes/ArcadeProgress.h"
 #include "scenes/BattleServices.h"
+#include "scenes/PlayerSetup.h"
 #include "scenes/SceneManager.h"
+#include "scenes/StoryPlayer.h"
 #include "support/battle_objects.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -191,6 +194,23 @@ TEST_F(BattleExit, ByModeAndReason) {
   ExitBattleScene();
   EXPECT_EQ(CurrentScene, SceneId::WinResult);
   EXPECT_EQ(SideArcadeProgress[0].stageIndex, 8);
+}
+
+// The last battle of a run with the ending flag loads the human side's ending text,
+// which the story scene then plays; without it the story scene has nothing to play.
+TEST_F(BattleExit, TheEndingReasonLoadsTheEndingText) {
+  testsupport::TempDir dir;
+  testsupport::WorkingDir cwd(dir.path());
+  ASSERT_TRUE(cwd.entered());
+  PlayerSetups[0].character = -1;  // no list entry: the name is empty
+  ASSERT_TRUE(testsupport::WriteFile(dir / "story/battle/_ending.txt", "NP 30\r\nED\r\n"));
+  EndReason = 13;
+  EXPECT_EQ(ExitBattleScene(), 1);
+  EXPECT_EQ(CurrentScene, SceneId::Story);
+  EXPECT_EQ(StoryKind, kStoryEnding);
+  ASSERT_NE(StoryScriptText, nullptr);
+  EXPECT_STREQ(StoryScriptText, "NP 30\r\nED\r\n");
+  ResetStoryPlayer();
 }
 
 TEST_F(BattleExit, NextRoundsWrapAndAChallengerGoesToTheSelect) {
