@@ -92,6 +92,16 @@ TEST(SampleRunBattle, StandingAPressesKnockOutAndTheRunEnds) {
   }
   EXPECT_GT(changed.left, 200) << "no fighter on the left";
   EXPECT_GT(changed.right, 200) << "no fighter on the right";
+  // The stage fills the screen behind the fighters: between the gauges at the top
+  // and the panels at the bottom hardly a pixel is black.
+  int black = 0, area = 0;
+  for (int y = h / 4; y < h * 7 / 8; ++y) {
+    for (int x = 0; x < w; ++x, ++area) {
+      const uint32_t c = px[static_cast<size_t>(y) * w + x];
+      if (((c >> 16) & 0xFF) < 16 && ((c >> 8) & 0xFF) < 16 && (c & 0xFF) < 16) ++black;
+    }
+  }
+  EXPECT_LT(black, area / 50) << black << " of " << area << " stage pixels are black";
 }
 
 }  // namespace

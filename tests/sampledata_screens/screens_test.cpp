@@ -313,7 +313,7 @@ TEST_F(ScreenSet, StageListNamesOnlyExistingFilesAndEveryStageChecks) {
 }  // namespace
 
 namespace {
-// Each stage's still layers composed in draw order (far slots first) at two camera
+// Each stage's still layers composed in draw order (low slots behind) at two camera
 // positions, a quarter size, side by side.
 TEST_F(ScreenSet, StageLayersComposeAtTwoCameraPositions) {
   const int kW = 160, kH = 120, kCams[2] = {-200, 300};
@@ -329,7 +329,7 @@ TEST_F(ScreenSet, StageLayersComposeAtTwoCameraPositions) {
       const int32_t at = Le32(b, 84 + 4 * d);
       if (at != -1 && b[at + 20] == 0) order.push_back({Le32(b, at + 8), d});
     }
-    std::sort(order.rbegin(), order.rend());
+    std::sort(order.begin(), order.end(), sampledata::screens::FarLayerFirst);
     for (int cam = 0; cam < 2; ++cam) {
       std::vector<uint32_t> screen(640 * 480, 0xFF000000u);
       for (const auto& [slot, d] : order) {

@@ -94,10 +94,14 @@ testsupport::TarnelImagePlan TileImage(int slot, const IndexCanvas& c, int* next
   img.slot = slot;
   img.name = "bg" + std::to_string(slot);
   img.pixelType = 0;
-  img.left = 0;
-  img.top = 0;
-  img.right = c.width - 1;
-  img.bottom = c.height - 1;
+  // Image coordinates put the layer's position at (128, 224), the same place the
+  // cells are stored from; the rectangle spans whole tiles so every cell's block
+  // fits in the image's texture (the part beyond the picture is clear).
+  const int across = (c.width + kTile - 1) / kTile, down = (c.height + kTile - 1) / kTile;
+  img.left = 128;
+  img.top = 224;
+  img.right = 128 + across * kTile - 1;
+  img.bottom = 224 + down * kTile - 1;
   for (int ty = 0; ty * kTile < c.height; ++ty) {
     for (int tx = 0; tx * kTile < c.width; ++tx) {
       std::vector<uint8_t> block(static_cast<size_t>(kTile) * kTile, 0);
@@ -114,8 +118,8 @@ testsupport::TarnelImagePlan TileImage(int slot, const IndexCanvas& c, int* next
       if (!any && !(tx == 0 && ty == 0)) continue;
       int t = (*nextTile)++;
       testsupport::TarnelCellPlan cell;
-      cell.x = tx * kTile + 128;  // cells are stored from a pivot at (128, 224)
-      cell.y = ty * kTile + 224;
+      cell.x = img.left + tx * kTile;
+      cell.y = img.top + ty * kTile;
       cell.width = kTile;
       cell.height = kTile;
       cell.pageX = (t % 2) * kTile;
@@ -241,11 +245,11 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
   testsupport::StageDatPlan plan;
   plan.spriteCut = testsupport::WriteTarnelFile(file);
   auto& L = plan.layers;
-  L.push_back(StillLayer(0, 290, 0, -320, -432));  // 0, 1: sky
-  L.push_back(StillLayer(0, 290, 0, 0, -432));
-  for (int k = 0; k < 3; ++k) L.push_back(StillLayer(64, 250, 1, static_cast<int16_t>(-768 + 512 * k), -312));   // 2-4
-  for (int k = 0; k < 3; ++k) L.push_back(StillLayer(160, 200, 2, static_cast<int16_t>(-768 + 512 * k), -262));  // 5-7
-  for (int k = 0; k < 3; ++k) L.push_back(StillLayer(256, 100, 3, static_cast<int16_t>(-768 + 512 * k), -82));   // 8-10
+  L.push_back(StillLayer(0, 10, 0, -320, -432));  // 0, 1: sky
+  L.push_back(StillLayer(0, 10, 0, 0, -432));
+  for (int k = 0; k < 3; ++k) L.push_back(StillLayer(64, 50, 1, static_cast<int16_t>(-768 + 512 * k), -312));   // 2-4
+  for (int k = 0; k < 3; ++k) L.push_back(StillLayer(160, 100, 2, static_cast<int16_t>(-768 + 512 * k), -262));  // 5-7
+  for (int k = 0; k < 3; ++k) L.push_back(StillLayer(256, 200, 3, static_cast<int16_t>(-768 + 512 * k), -82));   // 8-10
   {
     // 11: the accent, two phases in a loop.
     testsupport::StageLayerPlan a = StillLayer(192, 150, 4, -300, -200);
@@ -262,7 +266,7 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
   }
   {
     // 12: every four seconds it spawns a cloud (13) at the left edge.
-    testsupport::StageLayerPlan s = StillLayer(128, 240, 7, 200, -260);
+    testsupport::StageLayerPlan s = StillLayer(128, 60, 7, 200, -260);
     s.frames[0].duration = 240;
     s.frames[0].endMode = 2;
     s.frames[0].actions[0] = 0;
@@ -271,7 +275,7 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
   }
   {
     // 13: the cloud drifts right and switches off past the right edge.
-    testsupport::StageLayerPlan c = StillLayer(128, 245, 6, 0, 0);
+    testsupport::StageLayerPlan c = StillLayer(128, 55, 6, 0, 0);
     c.switchedOff = true;
     c.frames[0].setX = 1;
     c.frames[0].vx = static_cast<int16_t>(48 + 16 * design);
@@ -280,12 +284,12 @@ std::vector<uint8_t> MakeStageDat(int design, SampleRandom* rng, Picture* view) 
     L.push_back(c);
   }
   if (view) {
-    // Far slots first; within a slot the later definition first.
+    // Low (far) slots first; within a slot the later definition first.
     *view = Picture(640, 480, {0, 0, 0, 255});
     std::vector<std::pair<int, int>> order;
     for (size_t d = 0; d < L.size(); ++d)
       if (!L[d].switchedOff) order.push_back({L[d].drawSlot, static_cast<int>(d)});
-    std::sort(order.rbegin(), order.rend());
+    std::sort(order.begin(), order.end(), FarLayerFirst);
     for (const auto& [slot, d] : order) {
       const testsupport::StageFramePlan& f = L[static_cast<size_t>(d)].frames[0];
       const IndexCanvas& img = images[static_cast<size_t>(f.graphic - 10000)];
