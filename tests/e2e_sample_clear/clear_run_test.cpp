@@ -151,10 +151,7 @@ std::vector<std::pair<int, PictureFigures>> CapturesIn(const GameRun& r, int fro
   return out;
 }
 
-// Disabled: it passes run alone, but under the load of the whole suite the battles
-// run differently (the first knock-out 100 frames later or sooner from run to run) and
-// the timed inputs no longer lead through the ending.
-TEST(SampleClearRun, DISABLED_TwoWinsTheEndingTheStaffRollTheNameEntryTheRankingAndTheTitle) {
+TEST(SampleClearRun, TwoWinsTheEndingTheStaffRollTheNameEntryTheRankingAndTheTitle) {
   TempDir bootDir, dir;
   const std::string eeprom = EasyEeprom(bootDir);
   ASSERT_FALSE(eeprom.empty());

@@ -1,7 +1,10 @@
 #include "support/game_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -128,6 +131,13 @@ GameRun RunGame(const TempDir& dir, const GameRunPlan& plan) {
   argv.insert(argv.end(), plan.args.begin(), plan.args.end());
   r.run = RunProgram(argv, env, r.folder, plan.timeoutSeconds);
   r.trace = ReadFile(trace);
+  // CVOS_KEEP_TRACE=<prefix> keeps each run's trace as <prefix>.<pid>.<n>, to compare runs.
+  if (const char* keep = std::getenv("CVOS_KEEP_TRACE")) {
+    static int kept = 0;
+    std::error_code ec;
+    fs::copy_file(trace, std::string(keep) + "." + std::to_string(::getpid()) + "." + std::to_string(kept++),
+                  fs::copy_options::overwrite_existing, ec);
+  }
   return r;
 }
 

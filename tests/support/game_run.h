@@ -24,7 +24,9 @@ struct GameRunPlan {
   std::string dataDir;              // empty: SampleDataDir()
   int endAfterFrames = 600;         // 0: until the game leaves by itself
   bool fixedClock = true;
-  std::string calendarTime;         // [Run] CalendarTime when set
+  // [Run] CalendarTime; fixed by default so the random seeds, and with them the
+  // battles, repeat from run to run. Empty: the real calendar.
+  std::string calendarTime = "1700000000";
   std::string inputScript;          // the script's text; empty: none
   std::string captureFrames;        // "120,360"; empty: none
   std::vector<std::string> runLines;  // more [Run] lines, "Key=value"
