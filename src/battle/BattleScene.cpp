@@ -480,8 +480,9 @@ int FormatBattleTrace(char* out, size_t size) {
   int sounds = 0;
   for (uint8_t r : SoundRequests) sounds += r == 1;
   if (n >= 0 && static_cast<size_t>(n) < size)
-    n += std::snprintf(out + n, size - n, " objects=%d particles=%d sounds=%d draws=%d random=%d end=%d", objects,
-                       particles, sounds, RandomDrawCount, LastRandom, EndReason);
+    n += std::snprintf(out + n, size - n, " objects=%d particles=%d sounds=%d draws=%d random=%d end=%d scores=%u,%u",
+                       objects, particles, sounds, RandomDrawCount, LastRandom, EndReason, SideRecords[0].score,
+                       SideRecords[1].score);
   return n;
 }
 

@@ -17,6 +17,7 @@
 #include "formats/battle_tables_writer.h"
 #include "formats/story_script_writer.h"
 #include "support/game_run.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -238,6 +239,7 @@ TEST(SampleArcadeRun, AChallengerJoinsDuringTheArcadeBattle) {
 constexpr int kCoin = 2700, kStartsFrom = 3000, kStartsTo = 3400, kPicksFrom = 3200, kPicksTo = 3560;
 // The name entry starts during the second game over; its sixty seconds leave room.
 constexpr int kInitials = 7000;
+constexpr int kRankingShot = 7384;  // the ranking scene's entry frame + 180
 
 // A lost run on a board whose stored ranking any run beats: continued once with a
 // coin and START, lost again, the count-down runs out, player 1 enters "ABC" on the
@@ -253,7 +255,9 @@ TEST(SampleArcadeRun, ALostRunContinuesLosesAgainAndEntersItsInitials) {
   tail += std::to_string(kInitials) + " P1_B1\n" + std::to_string(kInitials + 20) + " P1_RIGHT\n" +
           std::to_string(kInitials + 40) + " P1_B1\n" + std::to_string(kInitials + 60) + " P1_RIGHT\n" +
           std::to_string(kInitials + 80) + " P1_B1\n";
-  GameRun r = testsupport::RunGame(dir, LostRunPlan(board, tail, 8000));
+  GameRunPlan plan = LostRunPlan(board, tail, 8000);
+  plan.captureFrames = std::to_string(kRankingShot) + "," + std::to_string(kRankingShot + 120);
+  GameRun r = testsupport::RunGame(dir, plan);
   ASSERT_TRUE(r.ok()) << r.run.output;
   std::vector<int> scenes = ScenesFromBattle(r);
   scenes.resize(std::min<size_t>(scenes.size(), 8));
@@ -266,13 +270,30 @@ TEST(SampleArcadeRun, ALostRunContinuesLosesAgainAndEntersItsInitials) {
   // hardly attacks), the stored rows one place down, the last one gone.
   const std::vector<uint8_t> sram = StoredSram(r);
   const size_t copy = testsupport::kBookkeepingCopyAt[0];
-  EXPECT_GE(testsupport::Get64(sram, RankingRowAt(copy, 0)), 0);
+  const std::vector<std::string> battle = r.traceLines("battle frame=");
+  ASSERT_FALSE(battle.empty());
+  const std::string& last = battle.back();
+  const size_t scores = last.find(" scores=");
+  ASSERT_NE(scores, std::string::npos) << last;
+  const int64_t battleScore = std::stoll(last.substr(scores + 8));
+  EXPECT_EQ(testsupport::Get64(sram, RankingRowAt(copy, 0)), battleScore * 100 + 1) << last;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(sram.data() + RankingRowAt(copy, 0) + 8)), "ABC");
   for (int row = 1; row < kRankingRows; ++row) {
     EXPECT_EQ(testsupport::Get64(sram, RankingRowAt(copy, row)), -row) << row;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sram.data() + RankingRowAt(copy, row) + 8)),
               LowRowInitials(row - 1))
         << row;
+  }
+
+  // Three seconds into the ranking screen the rows have arrived and the first place
+  // begins to fade in; at five it stands with its portrait.
+  ASSERT_EQ(SceneFrame(r, kRanking) + 180, kRankingShot) << "the run has changed: move the captures";
+  for (const auto& [frame, golden] : {std::pair{kRankingShot, "sample_ranking_3s.png"},
+                                      std::pair{kRankingShot + 120, "sample_ranking_5s.png"}}) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+    ASSERT_TRUE(r.capture(frame, &w, &h, &argb)) << frame;
+    testsupport::MatchGolden(golden, w, h, argb);
   }
 }
 

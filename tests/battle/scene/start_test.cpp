@@ -218,11 +218,12 @@ TEST_F(BattleStart, TheTraceLineShowsTheClocksAndEachFighter) {
   AddTwo();
   StartBattle();
   a_->hitStop = 7;
+  SideRecords[1].score = 420;
   char line[512];
   ASSERT_GT(FormatBattleTrace(line, sizeof line), 0);
   const std::string text = line;
   for (const char* part : {"phase=0", "judge=0", "lock=2", "f0=50/0,-16384,0,11400,10000,7", "f1=0/0,16384,0",
-                           "objects=0", "particles=0"}) {
+                           "objects=0", "particles=0", "scores=0,420"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
   }
   EXPECT_EQ(text.find("f2="), std::string::npos) << "inactive slots are left out";

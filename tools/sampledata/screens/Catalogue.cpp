@@ -874,8 +874,9 @@ void RankingSheets(std::vector<PictureEntry>* out) {
   }
   {
     PictureEntry e = Entry(dir + "rank_font00", 576, 480);
-    e.elements.push_back(TextAt({0, 0, 64, 48}, "No.", kGold));
-    for (int k = 1; k <= 10; ++k) e.elements.push_back(TextAt({64 + 48 * (k - 1), 0, 48, 48}, std::to_string(k), kWhite));
+    // The first place's glyph 64 x 48, then places 2 to 10 at 48 x 48.
+    e.elements.push_back(TextAt({0, 0, 64, 48}, "1ST", kGold));
+    for (int k = 1; k <= 9; ++k) e.elements.push_back(TextAt({64 + 48 * (k - 1), 0, 48, 48}, std::to_string(k + 1), kWhite));
     // Large glyphs 32 x 48 (16 to a row from character 32) and small ones 24 x 32 (21 to a row, from row 9).
     for (int c = 33; c < 91; ++c)
       e.elements.push_back(TextAt({((c - 32) % 16) * 32, ((c - 32) / 16) * 48 + 56, 32, 48}, std::string(1, static_cast<char>(c))));

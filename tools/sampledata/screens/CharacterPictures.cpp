@@ -120,9 +120,11 @@ void PerCharacter(const CastEntry& c, std::vector<PictureEntry>* out) {
   {
     const std::string dir = ".\\grp\\ranking_OS\\";
     out->push_back(One(Entry(dir + Fmt("rank_chara\\rank_ch00%02d", n), 512, 512), Shot({0, 0, 512, 512}, f, FigurePose::Portrait)));
+    // Alpha-only mask: its blue byte is the alpha punched out of the portrait and its
+    // noise, so it is white around the figure and black on it.
     PictureEntry mask = Entry(dir + Fmt("noise_mask\\rank_noise_m%02d", n), 512, 512, FileForm::PngOpaque);
-    mask.backdrop.push_back(InkAt({0, 0, 512, 512}, Ink::Fill, {0, 0, 0, 255}));
-    mask.elements.push_back(Silhouette({0, 0, 512, 512}, f, FigurePose::Portrait, kWhite));
+    mask.backdrop.push_back(InkAt({0, 0, 512, 512}, Ink::Fill, kWhite));
+    mask.elements.push_back(Silhouette({0, 0, 512, 512}, f, FigurePose::Portrait, {0, 0, 0, 255}));
     out->push_back(mask);
     out->push_back(One(Entry(dir + Fmt("rank_chara\\rank_ch01%02d", n), 512, 32), Crop({0, 0, 512, 32}, f, 0.3f)));
   }
