@@ -105,6 +105,7 @@ void ReadRunOptions(BoardConfig* cfg) {
   run.captureDir = ini.GetString("Run", "CaptureDir", "captures");
   run.callLog = ini.GetString("Run", "CallLog");
   run.firstScene = static_cast<int>(ini.GetInt("Run", "FirstScene", 0));
+  run.drawing = ini.GetInt("Run", "Drawing", 1) != 0;
 }
 }  // namespace
 

@@ -33,6 +33,7 @@ struct RunOptions {
   std::string captureDir = "captures";
   std::string callLog;          // file that lists every board library call; empty: none
   int firstScene = 0;           // the scene entered after start-up instead of the boot; 0: the boot
+  bool drawing = true;          // false: nothing is drawn (long headless runs)
 };
 
 struct BoardConfig {

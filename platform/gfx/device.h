@@ -38,11 +38,14 @@ struct PresentParams {
   PresentInterval presentInterval = PresentInterval::One;
 };
 
-// Saving presented frames (a run option of the board): the presents whose frame
-// number is listed are written as `frame-NNNNNN.png` into the folder.
+// Run options of the board for the device. Saving presented frames: the presents
+// whose frame number is listed are written as `frame-NNNNNN.png` into the folder.
+// Without drawing, clears, draws and the present's copy to the window do nothing
+// (for long headless runs of the game's flow; captures then hold no picture).
 struct CaptureOptions {
   std::vector<int> frames;
   std::string dir;
+  bool drawing = true;
 };
 
 struct AdapterIdentifier {

@@ -1118,6 +1118,7 @@ Result GlDevice::endScene() {
 Result GlDevice::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
   if (!onThread()) return kErrWrongThread;
   if ((flags & (kClearTarget | kClearZBuffer | kClearStencil)) == 0) return kErrInvalidCall;
+  if (!capture_.drawing) return kResultOk;
   enter();
   if (!prepareTargets()) return kErrInvalidCall;
   glEnable(GL_SCISSOR_TEST);
@@ -1235,6 +1236,7 @@ Result GlDevice::drawIndexedUP(PrimitiveType type, uint32_t minIndex, uint32_t v
   for (uint64_t i = 0; i < indexCount; ++i) {
     if (indices[i] < minIndex || indices[i] >= end) return kErrInvalidCall;
   }
+  if (!capture_.drawing) return kResultOk;
   enter();
   if (!prepareTargets()) return kErrInvalidCall;
 
@@ -1485,8 +1487,8 @@ Result GlDevice::present(int64_t frameNumber) {
   glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glViewport(0, 0, dw, dh);
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (g && dw > 0 && dh > 0) {
+  if (capture_.drawing) glClear(GL_COLOR_BUFFER_BIT);
+  if (capture_.drawing && g && dw > 0 && dh > 0) {
     const SurfaceDesc& d = backBuffer_->desc();
     attachForRead(g);
     GLenum filter = (dw == d.width && dh == d.height) ? GL_NEAREST : GL_LINEAR;

@@ -146,6 +146,7 @@ gfx::CaptureOptions CaptureOptionsFromBoard() {
   gfx::CaptureOptions cap;
   const board::BoardConfig& cfg = board::Config();
   cap.frames = cfg.run.captureFrames;
+  cap.drawing = cfg.run.drawing;
   std::string dir = cfg.run.captureDir;
   for (char& c : dir) {
     if (c == '\\') c = '/';

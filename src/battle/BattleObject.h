@@ -239,6 +239,9 @@ struct BattleObject {
   uint8_t shieldKind;
   float floatLevel;
   int16_t ukemiPenalty;
+  // Shown by the practice info panel; no move of the engine sets them, so both stay 0.
+  int16_t armourCounter;   // super armour while not 0
+  int16_t reversePenalty;  // 0..10000
   uint8_t lastDirection;
   uint8_t displayDirection;
   uint32_t buttonState;     // bit n newly pressed, bit 12 + n held

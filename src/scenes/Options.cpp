@@ -326,12 +326,8 @@ int RunOptionMenu() {
 
 int RunOptionRankingView() {
   if (OptionRankingStart) {
-    CopyRankingTable();
-    LoadRankingScreen();
+    EnterRankingScreen();
     OptionRankingStart = 0;
-    if (BgmStream) BgmStream->SetLoop(0);
-    StopBgm();
-    ResetRankingScreen();
   }
   BeginRankingFrame();
   uint32_t pressed = 0;
@@ -340,9 +336,7 @@ int RunOptionRankingView() {
   DrawRankingScreen();
   float t = RankingScreen.t;
   if ((RankingFromTitle == 0 && t > 10.0f) || RankingScreen.exitFlag < 0 || (t > 1.0f && RankingScreen.exitFlag)) {
-    FreeRankingScreen();
-    StopBgm();
-    FreeBgm();
+    LeaveRankingScreen();
     OptionMusicRestart = 1;
     return -1;
   }

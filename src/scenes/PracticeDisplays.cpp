@@ -30,10 +30,6 @@ constexpr uint32_t kInfoIdle = 0xFF00FFFF;
 constexpr uint32_t kInfoRunning = 0xFFFF0000;
 constexpr int kStateBarLayer = 716;
 
-// STAND-IN: replaced by the battle engine's reverse-penalty gauge of the slot.
-int ReversePenaltyOf(const BattleObject*) { return 0; }
-// STAND-IN: replaced by the battle engine's super-armour counter of the fighter.
-int16_t ArmourCounterOf(const BattleObject*) { return 0; }
 
 // The tracker's running, same-frame and range texts.
 struct TrackerTexts {
@@ -98,7 +94,7 @@ int CountHurtBoxes(const Kvt6Frame& frame) {
 void UpdateTrainingFrameRanges(const BattleObject* f) {
   if (!f) return;
   const FrameStatus& s = CurrentStatus(f);
-  const int16_t armour = ArmourCounterOf(f);
+  const int16_t armour = f->armourCounter;
   StepFrameRangeTracker(&TrainingTrackers[0], f->invulnTimer != 0 || s.ASYS == 3, 0);
   StepFrameRangeTracker(&TrainingTrackers[1], f->throwInvulnTimer != 0 || s.ASYS == 4, 0);
   StepFrameRangeTracker(&TrainingTrackers[2], CountHurtBoxes(CurrentFrameOf(f)) == 0, 0);
@@ -116,7 +112,7 @@ void FormatTrainingInfo(const BattleObject* f, int side, TrainingInfoLines* out)
   std::snprintf(out->text[2], sizeof out->text[2], kVsDamageLine, c.redDamage);
   if (r.currentProration) std::snprintf(out->text[3], sizeof out->text[3], kProrationLine, r.currentProration);
   else std::snprintf(out->text[3], sizeof out->text[3], kNoProrationLine);
-  std::snprintf(out->text[4], sizeof out->text[4], kReverseLine, ReversePenaltyOf(f) * 55 / 10000.0);
+  std::snprintf(out->text[4], sizeof out->text[4], kReverseLine, f->reversePenalty * 55 / 10000.0);
   for (int i = 0; i < 3; ++i) {
     const FrameRangeTracker& t = TrainingTrackers[i];
     const TrackerTexts& texts = kTrackerTexts[i];

@@ -428,6 +428,20 @@ void DrawRankingScreen() {
   DrawCselBackground();
 }
 
+void EnterRankingScreen() {
+  CopyRankingTable();
+  LoadRankingScreen();
+  if (BgmStream) BgmStream->SetLoop(0);
+  StopBgm();
+  ResetRankingScreen();
+}
+
+void LeaveRankingScreen() {
+  FreeRankingScreen();
+  StopBgm();
+  FreeBgm();
+}
+
 int RunRankingScene() {
   if (SceneEnterFlag) {
     for (PlayerCreditState& p : PlayerCredits) {
@@ -438,12 +452,8 @@ int RunRankingScene() {
       p.endOfGame = 0;
     }
     ApplySoundVolumes();
-    CopyRankingTable();
-    LoadRankingScreen();
+    EnterRankingScreen();
     SceneEnterFlag = 0;
-    if (BgmStream) BgmStream->SetLoop(0);
-    StopBgm();
-    ResetRankingScreen();
   }
 
   BeginRankingFrame();
@@ -468,9 +478,7 @@ int RunRankingScene() {
   bool byCoin = (static_cast<uint32_t>(RankingScreen.exitFlag) & kExitByCoin) != 0;
   float t = RankingScreen.t;
   if ((attract && t > kAttractSeconds) || byCoin || (t > 1.0f && pressed)) {
-    FreeRankingScreen();
-    StopBgm();
-    FreeBgm();
+    LeaveRankingScreen();
     int result = byCoin ? 2 : 1;
     char line[32];
     std::snprintf(line, sizeof line, "ranking-result %d", result);

@@ -30,6 +30,12 @@ extern RankingScreenState RankingScreen;
 // Fills the screen's table from the loaded bookkeeping (zero rows without one).
 void CopyRankingTable();
 
+// The screen's first frame and its end, shared by the ranking scene and the options
+// screen's ranking page: the table copied, the screen loaded, the music stopped and
+// the screen reset; at the end the screen freed and the music stopped and freed.
+void EnterRankingScreen();
+void LeaveRankingScreen();
+
 // Layout, for drawing and tests.
 struct RankingPoint {
   float x;

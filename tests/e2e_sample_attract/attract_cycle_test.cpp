@@ -40,8 +40,9 @@ int LongestStay(int scene) {
   }
 }
 
-// The shortened attract run of `frames` frames, in `dir`.
-GameRun RunAttract(const TempDir& dir, int frames, int timeoutSeconds) {
+// The shortened attract run of `frames` frames, in `dir`; with `drawing` false the
+// game draws nothing, so a long run costs only its logic.
+GameRun RunAttract(const TempDir& dir, int frames, int timeoutSeconds, bool drawing = true) {
   const std::string movie = dir / "vs.mpeg";
   testsupport::MoviePlan one;
   one.frames = 30;  // 1 s at 30 frames a second
@@ -50,7 +51,7 @@ GameRun RunAttract(const TempDir& dir, int frames, int timeoutSeconds) {
   EXPECT_TRUE(testsupport::WriteTestMovie(movie, one, &error)) << error;
   GameRunPlan plan;
   plan.endAfterFrames = frames;
-  plan.runLines = {"FirstScene=2"};
+  plan.runLines = {"FirstScene=2", drawing ? "Drawing=1" : "Drawing=0"};
   plan.files = {{"grp/title_OS/title_m00.mpeg", "no movie"},
                 {"grp/vsdemo_OS/BGmove2(640_480).mpeg", testsupport::ReadFile(movie)}};
   plan.timeoutSeconds = timeoutSeconds;
@@ -74,9 +75,18 @@ void ExpectCycles(const GameRun& r, int cycles, int last) {
     EXPECT_LE(log[i + 1].frame - log[i].frame, LongestStay(log[i].scene))
         << "scene " << log[i].scene << " entered at frame " << log[i].frame;
   }
-  EXPECT_EQ(r.traceLines("ranking-result 1").size(), static_cast<size_t>(cycles));
-  EXPECT_EQ(r.traceLines("ranking-result").size(), static_cast<size_t>(cycles));
-  EXPECT_EQ(r.traceLines("release-battle").size(), static_cast<size_t>(cycles));
+  // What the cycles traced, up to the entry of `last`.
+  const std::string cut = "scene " + std::to_string(log[expected.size() - 1].frame) + " " + std::to_string(last);
+  const size_t end = r.trace.find(cut);
+  ASSERT_NE(end, std::string::npos);
+  auto count = [&](const std::string& line) {
+    size_t n = 0;
+    for (size_t at = r.trace.find(line); at < end; at = r.trace.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\nranking-result 1\n"), static_cast<size_t>(cycles));
+  EXPECT_EQ(count("\nranking-result "), static_cast<size_t>(cycles));
+  EXPECT_EQ(count("\nrelease-battle"), static_cast<size_t>(cycles));
 }
 
 TEST(SampleAttractCycle, WithoutInputTheDemoBattleAndTheRankingLeadBackToTheTitle) {
@@ -86,9 +96,12 @@ TEST(SampleAttractCycle, WithoutInputTheDemoBattleAndTheRankingLeadBackToTheTitl
   ExpectCycles(r, 1, kTitle);
 }
 
-TEST(SampleAttractCycle, DISABLED_WithoutInputTheCycleRunsThreeTimesThenTheBoot) {
+// The flow over three cycles, drawn once above: here nothing is drawn, and the run
+// lasts as long as three cycles of the longest stays could.
+TEST(SampleAttractCycle, WithoutInputTheCycleRunsThreeTimesThenTheBoot) {
   TempDir dir;
-  const GameRun r = RunAttract(dir, 11400, 1800);
+  const int longest = LongestStay(kTitle) + LongestStay(kAttractDemo) + LongestStay(kBattle) + LongestStay(kRanking);
+  const GameRun r = RunAttract(dir, 3 * longest + 60, 880, false);
   ASSERT_TRUE(r.ok()) << r.run.output;
   ExpectCycles(r, 3, kBoot);
 }

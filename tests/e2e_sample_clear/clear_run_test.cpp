@@ -4,7 +4,8 @@
 // battle on to the route map, then the last one with the ending), the ending and its
 // staff roll, the name entry of a ranked run, the ranking, the logos and the title.
 // The captures are picked by the scene log, so that a script that still wins after a
-// change of timing finds its pictures.
+// change of timing finds its pictures; the picked ones are compared with reviewed
+// goldens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "formats/backup_writer.h"
 #include "formats/battle_tables_writer.h"
 #include "support/game_run.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ constexpr int kInitialsFrom = 4700;
 // Coins from here leave the ranking and the logos for the title.
 constexpr int kCoinsFrom = 5200;
 constexpr int kEnd = 5400;
+// The ending story's entry frame.
+constexpr int kEndingAt = 3687;
 
 // Operator settings of an easy short game over the EEPROM of a board booted once.
 std::string EasyEeprom(const TempDir& dir) {
@@ -228,6 +232,18 @@ TEST(SampleClearRun, TwoWinsTheEndingTheStaffRollTheNameEntryTheRankingAndTheTit
   // The last one shows the top rows, the new entry among them.
   EXPECT_GE(board.back().second.goldBands, 6) << "frame " << board.back().first;
   EXPECT_GT(board.back().second.colours, 40) << "frame " << board.back().first;
+
+  // The run repeats frame for frame: the same three pictures as reviewed (an ending
+  // page with the figure, its name and text).
+  ASSERT_EQ(story[0].first, kEndingAt) << "the run has changed: move the reviewed captures";
+  for (const auto& [frame, golden] : {std::pair{kEndingAt + 193, "sample_clear_ending.png"},
+                                      std::pair{roll[0].first, "sample_clear_staffroll.png"},
+                                      std::pair{board.back().first, "sample_clear_ranking.png"}}) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+    ASSERT_TRUE(r.capture(frame, &w, &h, &argb)) << frame;
+    testsupport::MatchGolden(golden, w, h, argb);
+  }
 }
 
 }  // namespace

@@ -131,12 +131,15 @@ GameRun RunGame(const TempDir& dir, const GameRunPlan& plan) {
   argv.insert(argv.end(), plan.args.begin(), plan.args.end());
   r.run = RunProgram(argv, env, r.folder, plan.timeoutSeconds);
   r.trace = ReadFile(trace);
-  // CVOS_KEEP_TRACE=<prefix> keeps each run's trace as <prefix>.<pid>.<n>, to compare runs.
+  // CVOS_KEEP_TRACE=<prefix> keeps each run's trace as <prefix>.<pid>.<n> and its
+  // captures in <prefix>.<pid>.<n>.captures/, to compare runs and look at pictures.
   if (const char* keep = std::getenv("CVOS_KEEP_TRACE")) {
     static int kept = 0;
+    const std::string to = std::string(keep) + "." + std::to_string(::getpid()) + "." + std::to_string(kept++);
     std::error_code ec;
-    fs::copy_file(trace, std::string(keep) + "." + std::to_string(::getpid()) + "." + std::to_string(kept++),
-                  fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(trace, to, fs::copy_options::overwrite_existing, ec);
+    if (fs::is_directory(r.captureDir, ec))
+      fs::copy(r.captureDir, to + ".captures", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   }
   return r;
 }

@@ -368,6 +368,37 @@ TEST(GfxPresent, CapturesTheListedFramesAtTheBackBufferSize) {
   }
 }
 
+// Without drawing, clears and draws leave the back buffer as it was and still answer
+// as they would; bad calls are still refused.
+TEST(GfxPresent, WithoutDrawingNothingReachesTheBackBuffer) {
+  for (bool drawing : {true, false}) {
+    gfx::CaptureOptions options;
+    options.drawing = drawing;
+    GfxTestDevice dev(8, 8, &options);
+    ASSERT_TRUE(dev.ok()) << dev.error();
+    gfx::Device* d = dev.device();
+    gfx::Surface* back = nullptr;
+    ASSERT_EQ(d->getBackBuffer(&back), gfx::kResultOk);
+    const uint32_t before = dev.Read(back)[0];
+    EXPECT_EQ(d->clear(gfx::kClearTarget, 0xFF2040C0, 1.0f, 0), gfx::kResultOk);
+    d->setVertexFormat(gfx::kFvfScreenVertex);
+    testsupport::GfxQuad q = MakeGfxQuad(0, 0, 4, 4, 0xFFE0A000);
+    EXPECT_EQ(DrawGfxQuad(d, q), gfx::kResultOk);
+    q.indices[5] = 4;  // past the four vertices
+    EXPECT_EQ(d->drawIndexedUP(gfx::PrimitiveType::TriangleList, 0, 4, 2, q.indices, q.v, 32), gfx::kErrInvalidCall);
+    EXPECT_EQ(d->present(-1), gfx::kResultOk);
+    const std::vector<uint32_t> px = dev.Read(back);
+    if (drawing) {
+      EXPECT_TRUE(GfxNear(px[0], 0xFFE0A000)) << GfxHex(px[0]);
+      EXPECT_TRUE(GfxNear(px[63], 0xFF2040C0)) << GfxHex(px[63]);
+    } else {
+      EXPECT_EQ(px[0], before) << GfxHex(px[0]);
+      EXPECT_EQ(px[63], before) << GfxHex(px[63]);
+    }
+    back->release();
+  }
+}
+
 TEST(GfxPresent, FixedClockAdvancesOneFramePerPresentWithoutWaiting) {
   GfxTestDevice dev(16, 16);
   ASSERT_TRUE(dev.ok()) << dev.error();

@@ -216,6 +216,44 @@ TEST(PracticeInfoPanel, StrikeInvulnerableStretchFromThreeToTen) {
   TrainingFrameCounter = 0;
 }
 
+// The fighter's super-armour counter and reverse-penalty gauge as the panel shows them.
+TEST(PracticeInfoPanel, SuperArmourAndReversePenaltyFromTheFighter) {
+  Fighter f;
+  TrainingFrameCounter = 0;
+  for (FrameRangeTracker& t : TrainingTrackers) t = {};
+  Paused = 0;
+  f.frame.HRNM_slotCount = 0;
+  // "スーパーアーマー" and "リバースペナルティ" in Shift-JIS.
+  const std::string armour = "\x83X\x81[\x83p\x81[\x83""A\x81[\x83}\x81[";
+  const std::string reverse = "\x83\x8A\x83o\x81[\x83X\x83y\x83i\x83\x8B\x83""e\x83""B      ";
+  struct Case {
+    int16_t counter;
+    int16_t penalty;
+    std::string armourLine;
+    uint32_t colour;
+    std::string reverseLine;
+  };
+  const Case cases[] = {
+      {0, 0, armour, 0xFF00FFFFu, reverse + "0.0%"},
+      // Armour begins: the range runs with the counter's value when it began.
+      {12, 10000, armour + "\x94\xAD\x90\xB6 12F\x8Cp\x91\xB1", 0xFFFF0000u, reverse + "55.0%"},
+      {11, 5000, armour + "\x94\xAD\x90\xB6 12F\x8Cp\x91\xB1", 0xFFFF0000u, reverse + "27.5%"},
+      // Over: idle, the text kept with the value.
+      {0, 0, armour + "\x94\xAD\x90\xB6 12F\x8Cp\x91\xB1", 0xFF00FFFFu, reverse + "0.0%"},
+  };
+  for (const Case& c : cases) {
+    f.object.armourCounter = c.counter;
+    f.object.reversePenalty = c.penalty;
+    UpdateTrainingFrameRanges(&f.object);
+    TrainingInfoLines lines;
+    FormatTrainingInfo(&f.object, 0, &lines);
+    EXPECT_EQ(std::string(lines.text[8]), c.armourLine) << c.counter;
+    EXPECT_EQ(lines.colour[8], c.colour) << c.counter;
+    EXPECT_EQ(std::string(lines.text[4]), c.reverseLine) << c.penalty;
+  }
+  for (FrameRangeTracker& t : TrainingTrackers) t = {};
+  TrainingFrameCounter = 0;
+}
 
 TEST(PracticePauseCheck, DisplaysFollowTheirSettingsUntilStartOpensTheMenu) {
   testsupport::GfxRecordingGraphics g;
