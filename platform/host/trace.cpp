@@ -6,7 +6,8 @@
 
 namespace host {
 void Trace(const char* event) {
-  static const char* path = std::getenv("CVOS_TRACE_FILE");
+  // Read at each line, so a program (or a test) that sets the variable later is traced.
+  const char* path = std::getenv("CVOS_TRACE_FILE");
   if (!path || !*path) return;
   static std::mutex lock;
   std::lock_guard<std::mutex> g(lock);

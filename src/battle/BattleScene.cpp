@@ -783,7 +783,8 @@ bool StoryTalkFollows() {
 
 uint8_t StartCircuitMode(int side) {
   const int size = side == 0 || side == 1 ? PlayerSetups[side].sizePercent : 100;
-  return size == 40 ? kCircuitModeSmall : size == 160 ? CircuitMode::Disabled : CircuitMode::Normal;
+  if (size == 40) return kCircuitModeSmall;
+  return size == 160 ? CircuitMode::Disabled : CircuitMode::Normal;
 }
 
 void StartFighterPattern(BattleObject& o, bool intro) {

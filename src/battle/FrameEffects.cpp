@@ -825,7 +825,7 @@ void RunSpecialCommand(const FrameEffectCommand& c, BattleObject* o) {
     case 150: {
       if (TagRules() || TeamRules()) break;
       BattleObject* e = GetSideFighter(0, r->side) == r ? r->partner : r;
-      if (!e || e == r && !r->partner) break;
+      if (!e || (e == r && !r->partner)) break;
       const FrameStatus& s = CurrentStatus(e);
       bool stance = p[1] == 0 || (p[1] == 1 && s.ASSS != kStanceAirborne) || (p[1] == 2 && s.ASSS == kStanceAirborne) ||
                     (p[1] == 3 && s.ASSS == kStanceStanding) || (p[1] == 4 && s.ASSS == kStanceCrouching);

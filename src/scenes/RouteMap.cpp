@@ -177,8 +177,6 @@ void DrawShutters(float t) {
   Whole(Pics.background, 0, 0, 640, 480, kWhite, 512);
 }
 
-int ClampPlace(int place) { return place >= 0 && place < kMapPlaces ? place : 0; }
-
 void DrawMap(float t) {
   if (t < 1.5f) return;
   static constexpr float kSegments[] = {0.3f, 0.25f, 1.0f, 6.0f, 0.0f};
