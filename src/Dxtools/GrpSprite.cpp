@@ -10,14 +10,18 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 
-// The common start of every quad submitter.
-DrawCommand* BeginQuad(DrawList** list) {
+// The common start of every quad submitter: the state given, else the current one.
+DrawCommand* BeginQuad(DrawList** list, const DrawState* state = nullptr) {
   if (!*list) *list = &DefaultDrawList;
   DrawCommand* c = AllocQuadCommand(*list);
   if (!c) return nullptr;
   c->kind = kDrawKindQuad;
   c->next = nullptr;
-  CaptureDrawState(&c->state);
+  if (state) {
+    c->state = *state;
+  } else {
+    CaptureDrawState(&c->state);
+  }
   c->texture = nullptr;
   return c;
 }
@@ -100,14 +104,6 @@ float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 
 void MatrixIdentity(Matrix4* out) { *out = Identity(); }
 
-void MatrixMultiply(Matrix4* out, const Matrix4& a, const Matrix4& b) {
-  Matrix4 r;
-  for (int i = 0; i < 4; ++i) {
-    const float a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2], a3 = a.m[i][3];
-    for (int j = 0; j < 4; ++j) r.m[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j] + a3 * b.m[3][j];
-  }
-  *out = r;
-}
 
 CosSin CosSinOf(float radians) { return CosSin{std::cos(radians), std::sin(radians)}; }
 
@@ -174,29 +170,7 @@ void SetQuadPositions(DrawCommand* command, const QuadCorner corners[4]) {
   }
 }
 
-namespace {
-void Project(const Vec4* v, int count, DrawCommand* command) {
-  for (int i = 0; i < count; ++i) {
-    ScreenVertex& s = command->vertices[i];
-    // A division by 1 changes no value: points with w 0 or 1 are copied.
-    if (v[i].w == 0.0f || v[i].w == 1.0f) {
-      s.x = v[i].x;
-      s.y = v[i].y;
-      s.z = v[i].z;
-      s.rhw = 1.0f;
-      continue;
-    }
-    const float w = v[i].w;
-    s.x = v[i].x / w;
-    s.y = v[i].y / w;
-    s.z = v[i].z / w;
-    s.rhw = 1.0f / w;
-  }
-}
-}  // namespace
-
-void ProjectQuadVertices(const Vec4 vectors[4], DrawCommand* command) { Project(vectors, 4, command); }
-void ProjectTriangleVertices(const Vec4 vectors[3], DrawCommand* command) { Project(vectors, 3, command); }
+void ProjectTriangleVertices(const Vec4 vectors[3], DrawCommand* command) { ProjectVertices(vectors, 3, command); }
 
 void ProjectQuadInPlace(DrawCommand* command) {
   for (ScreenVertex& s : command->vertices) {
@@ -364,8 +338,8 @@ int SubmitSpriteTransformed(DrawList* list, TextureHandle texture, const Matrix4
 }
 
 int SubmitProjectedQuad(DrawList* list, const Vec4 corners[4], gfx::Texture* texture, const float us[4],
-                        const float vs[4], const uint32_t diffuse[4], int layer) {
-  DrawCommand* c = BeginQuad(&list);
+                        const float vs[4], const uint32_t diffuse[4], int layer, const DrawState* state) {
+  DrawCommand* c = BeginQuad(&list, state);
   if (!c) return 0;
   ProjectQuadVertices(corners, c);
   c->texture = texture;
