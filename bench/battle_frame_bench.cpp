@@ -3,7 +3,7 @@
 // rendering), and one whole battle-scene frame of a headless match (logic and
 // draw-list building) with four fighters, 1,000 effect objects and 4,000 particles;
 // each beside the same frame with empty pools. Reports the share of the 16.67 ms
-// frame.
+// frame, and for the scene frame the share of the list's clear within it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -113,7 +113,7 @@ void BM_BattleSceneFrame(benchmark::State& state) {
   }
   const bool full = state.range(0) != 0;
   ClearEffectPools();
-  double seconds = 0;
+  double seconds = 0, clearSeconds = 0;
   for (auto _ : state) {
     if (full) {
       state.PauseTiming();
@@ -123,10 +123,17 @@ void BM_BattleSceneFrame(benchmark::State& state) {
     }
     auto t0 = std::chrono::steady_clock::now();
     h.Step();
+    auto t1 = std::chrono::steady_clock::now();
     ClearDrawList(nullptr);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    auto t2 = std::chrono::steady_clock::now();
+    seconds += std::chrono::duration<double>(t2 - t0).count();
+    clearSeconds += std::chrono::duration<double>(t2 - t1).count();
   }
-  state.counters["frame_share"] = seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["frame_share"] = seconds / frames / kFrameSeconds;
+  // The part of it that releases the list's texture references (a render does that
+  // in a real frame).
+  state.counters["clear_share"] = clearSeconds / frames / kFrameSeconds;
   ClearEffectPools();
 }
 BENCHMARK(BM_BattleSceneFrame)->Arg(0)->Arg(1)->ArgName("full")->Unit(benchmark::kMicrosecond);

@@ -38,11 +38,12 @@ struct DrawLink {
 };
 
 // One queued quad (four vertices top-left, top-right, bottom-left, bottom-right),
-// triangle (three) or line (two). Every block is large enough for a quad.
+// triangle (three) or line (two). Every block is large enough for a quad. The
+// texture sits by the link: releasing a list reads no more of a command.
 struct DrawCommand : DrawLink {
-  ScreenVertex vertices[4];
   gfx::Texture* texture;
   DrawState state;
+  ScreenVertex vertices[4];
 };
 
 // A bucket header: `next` is its first command, else the following header; the

@@ -10,14 +10,18 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 
-// The common start of every quad submitter.
-DrawCommand* BeginQuad(DrawList** list) {
+// The common start of every quad submitter: the state given, else the current one.
+DrawCommand* BeginQuad(DrawList** list, const DrawState* state = nullptr) {
   if (!*list) *list = &DefaultDrawList;
   DrawCommand* c = AllocQuadCommand(*list);
   if (!c) return nullptr;
   c->kind = kDrawKindQuad;
   c->next = nullptr;
-  CaptureDrawState(&c->state);
+  if (state) {
+    c->state = *state;
+  } else {
+    CaptureDrawState(&c->state);
+  }
   c->texture = nullptr;
   return c;
 }
@@ -59,41 +63,11 @@ gfx::Texture* HandleTexture(TextureHandle h) {
   return w ? w->texture : nullptr;
 }
 
-Matrix4 Identity() {
-  Matrix4 m;
-  MatrixIdentity(&m);
-  return m;
-}
+Matrix4 Identity() { return Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
-Matrix4 RotationX(float a) {
-  Matrix4 m = Identity();
-  float c = std::cos(a), s = std::sin(a);
-  m.m[1][1] = c;
-  m.m[1][2] = s;
-  m.m[2][1] = -s;
-  m.m[2][2] = c;
-  return m;
-}
-
-Matrix4 RotationY(float a) {
-  Matrix4 m = Identity();
-  float c = std::cos(a), s = std::sin(a);
-  m.m[0][0] = c;
-  m.m[0][2] = -s;
-  m.m[2][0] = s;
-  m.m[2][2] = c;
-  return m;
-}
-
-Matrix4 RotationZ(float a) {
-  Matrix4 m = Identity();
-  float c = std::cos(a), s = std::sin(a);
-  m.m[0][0] = c;
-  m.m[0][1] = s;
-  m.m[1][0] = -s;
-  m.m[1][1] = c;
-  return m;
-}
+Matrix4 RotationX(CosSin t) { return Matrix4{{{1, 0, 0, 0}, {0, t.cos, t.sin, 0}, {0, -t.sin, t.cos, 0}, {0, 0, 0, 1}}}; }
+Matrix4 RotationY(CosSin t) { return Matrix4{{{t.cos, 0, -t.sin, 0}, {0, 1, 0, 0}, {t.sin, 0, t.cos, 0}, {0, 0, 0, 1}}}; }
+Matrix4 RotationZ(CosSin t) { return Matrix4{{{t.cos, t.sin, 0, 0}, {-t.sin, t.cos, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
 uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
 
@@ -111,7 +85,6 @@ class Divisor {
   float inv_;
 };
 
-const Matrix4 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 void Normalise(float v[3]) {
   float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -129,59 +102,41 @@ float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 
 }  // namespace
 
-void MatrixIdentity(Matrix4* out) {
-  std::memset(out, 0, sizeof *out);
-  for (int i = 0; i < 4; ++i) out->m[i][i] = 1.0f;
-}
+void MatrixIdentity(Matrix4* out) { *out = Identity(); }
 
-void MatrixMultiply(Matrix4* out, const Matrix4& a, const Matrix4& b) {
-  Matrix4 r;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    }
-  }
-  *out = r;
-}
+
+CosSin CosSinOf(float radians) { return CosSin{std::cos(radians), std::sin(radians)}; }
 
 void MatrixRotationXYZ(Matrix4* out, float rx, float ry, float rz) {
-  Matrix4 m;
-  MatrixMultiply(&m, RotationZ(rz), RotationX(rx));
-  MatrixMultiply(out, m, RotationY(ry));
+  MatrixRotationCosSin(out, CosSinOf(rx), CosSinOf(ry), CosSinOf(rz));
 }
 
-void MatrixRotationX(Matrix4* out, float radians) { *out = RotationX(radians); }
-void MatrixRotationY(Matrix4* out, float radians) { *out = RotationY(radians); }
-void MatrixRotationZ(Matrix4* out, float radians) { *out = RotationZ(radians); }
-void MultiplyRotationX(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationX(radians)); }
-void MultiplyRotationY(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationY(radians)); }
-void MultiplyRotationZ(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationZ(radians)); }
+void MatrixRotationCosSin(Matrix4* out, CosSin x, CosSin y, CosSin z) {
+  Matrix4 m;
+  MatrixMultiply(&m, RotationZ(z), RotationX(x));
+  MatrixMultiply(out, m, RotationY(y));
+}
+
+void MatrixRotationX(Matrix4* out, float radians) { *out = RotationX(CosSinOf(radians)); }
+void MatrixRotationY(Matrix4* out, float radians) { *out = RotationY(CosSinOf(radians)); }
+void MatrixRotationZ(Matrix4* out, float radians) { *out = RotationZ(CosSinOf(radians)); }
+void MatrixRotationZ(Matrix4* out, CosSin t) { *out = RotationZ(t); }
+void MultiplyRotationX(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationX(CosSinOf(radians))); }
+void MultiplyRotationY(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationY(CosSinOf(radians))); }
+void MultiplyRotationZ(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationZ(CosSinOf(radians))); }
 
 void MultiplyScaling(Matrix4* matrix, float x, float y, float z) {
-  Matrix4 s = Identity();
-  s.m[0][0] = x;
-  s.m[1][1] = y;
-  s.m[2][2] = z;
+  const Matrix4 s = {{{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}}};
   MatrixMultiply(matrix, *matrix, s);
 }
 
 void MultiplyTranslation(Matrix4* matrix, float x, float y, float z) {
-  Matrix4 t = Identity();
-  t.m[3][0] = x;
-  t.m[3][1] = y;
-  t.m[3][2] = z;
+  const Matrix4 t = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
   MatrixMultiply(matrix, *matrix, t);
 }
 
-Vec4 TransformPoint(const Matrix4& m, float x, float y, float z) {
-  return Vec4{x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
-              x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
-              x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2],
-              x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3]};
-}
-
-void ResetSpriteViewMatrix() { SpriteViewMatrix = kIdentity; }
-void ResetSpriteProjMatrix() { SpriteProjMatrix = kIdentity; }
+void ResetSpriteViewMatrix() { SpriteViewMatrix = Identity(); }
+void ResetSpriteProjMatrix() { SpriteProjMatrix = Identity(); }
 
 void SetQuadTexture(DrawCommand* command, TextureHandle texture, int sourceX, int sourceY, int sourceWidth,
                     int sourceHeight) {
@@ -215,21 +170,7 @@ void SetQuadPositions(DrawCommand* command, const QuadCorner corners[4]) {
   }
 }
 
-namespace {
-void Project(const Vec4* v, int count, DrawCommand* command) {
-  for (int i = 0; i < count; ++i) {
-    float w = v[i].w == 0.0f ? 1.0f : v[i].w;
-    ScreenVertex& s = command->vertices[i];
-    s.x = v[i].x / w;
-    s.y = v[i].y / w;
-    s.z = v[i].z / w;
-    s.rhw = 1.0f / w;
-  }
-}
-}  // namespace
-
-void ProjectQuadVertices(const Vec4 vectors[4], DrawCommand* command) { Project(vectors, 4, command); }
-void ProjectTriangleVertices(const Vec4 vectors[3], DrawCommand* command) { Project(vectors, 3, command); }
+void ProjectTriangleVertices(const Vec4 vectors[3], DrawCommand* command) { ProjectVertices(vectors, 3, command); }
 
 void ProjectQuadInPlace(DrawCommand* command) {
   for (ScreenVertex& s : command->vertices) {
@@ -350,13 +291,13 @@ int SubmitSpriteRotated(DrawList* list, TextureHandle texture, int x, int y, int
   float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f;
   if (rotationX != 0.0f || rotationY != 0.0f) {
     Matrix4 m = Identity(), t;
-    if (rotationZ != 0.0f) m = RotationZ(rotationZ * kDegrees);
+    if (rotationZ != 0.0f) m = RotationZ(CosSinOf(rotationZ * kDegrees));
     if (rotationX != 0.0f) {
-      MatrixMultiply(&t, m, RotationX(rotationX * kDegrees));
+      MatrixMultiply(&t, m, RotationX(CosSinOf(rotationX * kDegrees)));
       m = t;
     }
     if (rotationY != 0.0f) {
-      MatrixMultiply(&t, m, RotationY(rotationY * kDegrees));
+      MatrixMultiply(&t, m, RotationY(CosSinOf(rotationY * kDegrees)));
       m = t;
     }
     m00 = m.m[0][0], m01 = m.m[0][1], m10 = m.m[1][0], m11 = m.m[1][1];
@@ -393,6 +334,21 @@ int SubmitSpriteTransformed(DrawList* list, TextureHandle texture, const Matrix4
   ProjectQuadVertices(v, c);
   SetQuadTexture(c, texture, sourceX, sourceY, sourceWidth, sourceHeight);
   SetColours(c, argb, argb, argb, argb, 0);
+  return Finish(list, c, layer);
+}
+
+int SubmitProjectedQuad(DrawList* list, const Vec4 corners[4], gfx::Texture* texture, const float us[4],
+                        const float vs[4], const uint32_t diffuse[4], int layer, const DrawState* state) {
+  DrawCommand* c = BeginQuad(&list, state);
+  if (!c) return 0;
+  ProjectQuadVertices(corners, c);
+  c->texture = texture;
+  for (int i = 0; i < 4; ++i) {
+    c->vertices[i].diffuse = diffuse[i];
+    c->vertices[i].specular = 0;
+    c->vertices[i].u = us[i];
+    c->vertices[i].v = vs[i];
+  }
   return Finish(list, c, layer);
 }
 

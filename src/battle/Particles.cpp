@@ -21,25 +21,37 @@ constexpr float kDegrees = 0.017453292f;
 
 bool IsSpark(int16_t type) { return type == 257 || type == 1257; }
 
-// A quad whose four corners went through `m` (and the reset sprite matrices).
+// A quad whose four corners went through `m` (and the sprite matrices, which the
+// caller reset to the identity: `m` is the whole transform).
+// The quads of one ring share `state` (the state captured before the first).
 void SubmitCorners(const float corners[4][3], const Matrix4& m, TextureHandle texture, const float us[4],
-                   const float vs[4], const uint32_t colours[4], int layer) {
-  // With both sprite matrices reset to the identity, `m` is the whole transform.
-  ResetSpriteViewMatrix();
-  ResetSpriteProjMatrix();
+                   const float vs[4], const uint32_t colours[4], int layer, const DrawState* state = nullptr) {
   Vec4 v[4];
   for (int i = 0; i < 4; ++i) v[i] = TransformPoint(m, corners[i][0], corners[i][1], corners[i][2]);
-  DrawCommand c{};
-  ProjectQuadVertices(v, &c);
   TextureWrapper* w = texture ? *texture : nullptr;
-  c.texture = w ? w->texture : nullptr;
-  for (int i = 0; i < 4; ++i) {
-    c.vertices[i].diffuse = colours[i];
-    c.vertices[i].specular = 0;
-    c.vertices[i].u = us[i];
-    c.vertices[i].v = vs[i];
-  }
-  SubmitPreparedQuad(nullptr, &c, layer);
+  SubmitProjectedQuad(nullptr, v, w ? w->texture : nullptr, us, vs, colours, layer, state);
+}
+
+void ResetSpriteMatrices() {
+  ResetSpriteViewMatrix();
+  ResetSpriteProjMatrix();
+}
+
+// The cosines and sines of the angles seen last: rings turn by the same steps frame
+// after frame and particle after particle. Keyed by the angle's bits.
+struct CosSinMemo {
+  uint32_t bits;
+  bool used;
+  CosSin turn;
+};
+CosSinMemo CosSinMemos[256];
+
+CosSin CachedCosSin(float radians) {
+  uint32_t bits;
+  std::memcpy(&bits, &radians, sizeof bits);
+  CosSinMemo& e = CosSinMemos[(bits * 2654435761u) >> 24];
+  if (!e.used || e.bits != bits) e = CosSinMemo{bits, true, CosSinOf(radians)};
+  return e.turn;
 }
 
 // Rotation (yaw, pitch, roll in degrees) then translation to (x, y, z).
@@ -47,9 +59,9 @@ Matrix4 Placement(float pitch, float yaw, float roll, float x, float y, float z)
   Matrix4 m;
   // Without pitch and yaw their rotations are the identity: the roll alone is the same.
   if (pitch == 0.0f && yaw == 0.0f) {
-    MatrixRotationZ(&m, roll * kDegrees);
+    MatrixRotationZ(&m, CachedCosSin(roll * kDegrees));
   } else {
-    MatrixRotationXYZ(&m, pitch * kDegrees, yaw * kDegrees, roll * kDegrees);
+    MatrixRotationCosSin(&m, CachedCosSin(pitch * kDegrees), CachedCosSin(yaw * kDegrees), CachedCosSin(roll * kDegrees));
   }
   // A rotation's last row is (0, 0, 0, 1): the translation only fills it in.
   m.m[3][0] = x;
@@ -139,10 +151,13 @@ void SubmitRing(const RingParams& r) {
   const float us[4] = {u0, u1, u0, u1};
   const float vs[4] = {v0, v0, v1, v1};
   const uint32_t colours[4] = {r.innerARGB, r.innerARGB, r.outerARGB, r.outerARGB};
+  ResetSpriteMatrices();
+  DrawState state;
+  CaptureDrawState(&state);
   for (int k = 0; static_cast<float>(k) * step < 360.0f; ++k) {
     const float a = static_cast<float>(k) * step;
     Matrix4 m = Placement(r.pitch, r.yaw, a + r.rollOffset, r.centreX, r.centreY, 0.0f);
-    SubmitCorners(corners, m, r.texture, us, vs, colours, kParticleBucket);
+    SubmitCorners(corners, m, r.texture, us, vs, colours, kParticleBucket, &state);
   }
 }
 
@@ -203,6 +218,7 @@ void SubmitParticleQuad(uint32_t argb, float halfWidth, float halfHeight, Textur
     vs[i] = cell.vertices[i].v;
   }
   const uint32_t colours[4] = {argb, argb, argb, argb};
+  ResetSpriteMatrices();
   SubmitCorners(corners, m, texture, us, vs, colours, kParticleBucket);
 }
 
@@ -220,6 +236,7 @@ void SubmitGlowQuad(float outerDistance, int column, float innerDistance, float 
   const float vs[4] = {0.75f + UvBiasV0, 0.75f + UvBiasV0, 1.0f + UvBiasV1, 1.0f + UvBiasV1};
   const uint32_t c = WhiteAt(alpha & 0xFF);
   const uint32_t colours[4] = {c, c, c, c};
+  ResetSpriteMatrices();
   SubmitCorners(corners, m, EFF00, us, vs, colours, kParticleBucket);
 }
 
