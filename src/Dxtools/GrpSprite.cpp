@@ -85,7 +85,6 @@ class Divisor {
   float inv_;
 };
 
-
 void Normalise(float v[3]) {
   float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   if (n == 0.0f) return;
@@ -103,7 +102,6 @@ float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 }  // namespace
 
 void MatrixIdentity(Matrix4* out) { *out = Identity(); }
-
 
 CosSin CosSinOf(float radians) { return CosSin{std::cos(radians), std::sin(radians)}; }
 

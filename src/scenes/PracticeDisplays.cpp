@@ -30,7 +30,6 @@ constexpr uint32_t kInfoIdle = 0xFF00FFFF;
 constexpr uint32_t kInfoRunning = 0xFFFF0000;
 constexpr int kStateBarLayer = 716;
 
-
 // The tracker's running, same-frame and range texts.
 struct TrackerTexts {
   const char* running;

@@ -188,7 +188,6 @@ GameRunPlan LostRunPlan(const Board& board, const std::string& tail, int frames)
   for (int f = kLastConfirm + 40; f < 1300; f += 30) script += std::to_string(f) + " P1_B1\n";
   plan.inputScript = script + tail;
   plan.timeoutSeconds = 900;
-  plan.calendarTime = "1700000000";
   return plan;
 }
 

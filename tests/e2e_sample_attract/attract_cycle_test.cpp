@@ -51,7 +51,8 @@ GameRun RunAttract(const TempDir& dir, int frames, int timeoutSeconds, bool draw
   EXPECT_TRUE(testsupport::WriteTestMovie(movie, one, &error)) << error;
   GameRunPlan plan;
   plan.endAfterFrames = frames;
-  plan.runLines = {"FirstScene=2", drawing ? "Drawing=1" : "Drawing=0"};
+  plan.runLines = {"FirstScene=2"};
+  if (!drawing) plan.runLines.push_back("Drawing=0");
   plan.files = {{"grp/title_OS/title_m00.mpeg", "no movie"},
                 {"grp/vsdemo_OS/BGmove2(640_480).mpeg", testsupport::ReadFile(movie)}};
   plan.timeoutSeconds = timeoutSeconds;

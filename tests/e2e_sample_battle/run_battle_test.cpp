@@ -32,7 +32,6 @@ constexpr int kCaptureFrame = 400;
 GameRunPlan BattlePlan() {
   GameRunPlan plan;
   plan.endAfterFrames = 4000;
-  plan.calendarTime = "1700000000";
   plan.runLines = {"Battle=battle.ini"};
   plan.files = {{"board/battle.ini", kBattleFile}};
   std::string script = "0 P1_RIGHT 4000\n";

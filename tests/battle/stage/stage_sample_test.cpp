@@ -13,10 +13,16 @@ namespace {
 
 class SampleStages : public ::testing::Test {
  protected:
+  // Both tests run in the sample set's folder with its stage list loaded.
   void SetUp() override {
     InitCellTextureCache();
     FreeStage();
     FreeStageList();
+    const std::string set = testsupport::BinaryDir() + "/sample-data";
+    if (!std::filesystem::exists(set + "/Bg/BgList.ini")) GTEST_SKIP() << "no sample data set in " << set;
+    working_ = std::make_unique<testsupport::WorkingDir>(set);
+    ASSERT_TRUE(working_->entered());
+    LoadStageList();
   }
   void TearDown() override {
     FreeStage();
@@ -25,14 +31,10 @@ class SampleStages : public ::testing::Test {
     if (DefaultDrawList.table) ClearDrawList(&DefaultDrawList);
   }
   testsupport::CpuTextureGraphics graphics_;
+  std::unique_ptr<testsupport::WorkingDir> working_;
 };
 
 TEST_F(SampleStages, EveryListedStageBuildsRunsAndDraws) {
-  const std::string set = testsupport::BinaryDir() + "/sample-data";
-  if (!std::filesystem::exists(set + "/Bg/BgList.ini")) GTEST_SKIP() << "no sample data set in " << set;
-  testsupport::WorkingDir working(set);
-  ASSERT_TRUE(working.entered());
-  LoadStageList();
   ASSERT_NE(StageList[0], nullptr);
   int listed = 0, falling = 0, lit = 0;
   for (int n = 1; n < kStageListSize; ++n) {
@@ -70,11 +72,6 @@ TEST_F(SampleStages, EveryListedStageBuildsRunsAndDraws) {
 // pixels reach its cell texture, and the background renders back to front (layers
 // that move less with the camera behind those that move more).
 TEST_F(SampleStages, StagePicturesFillTheirTexturesAndRenderBackToFront) {
-  const std::string set = testsupport::BinaryDir() + "/sample-data";
-  if (!std::filesystem::exists(set + "/Bg/BgList.ini")) GTEST_SKIP() << "no sample data set in " << set;
-  testsupport::WorkingDir working(set);
-  ASSERT_TRUE(working.entered());
-  LoadStageList();
   for (int n = 1; n <= 6; ++n) {
     if (!StageList[n]) continue;
     SCOPED_TRACE(n);
