@@ -50,7 +50,9 @@ void FreePool(DrawList* list) {
   list->pool = nullptr;
 }
 
-DrawCommand* AllocCommand(DrawList* list, int* kindCount) {
+}  // namespace
+
+DrawCommand* AllocPooledCommand(DrawList* list, int* kindCount) {
   if (!list->pool) return nullptr;
   DrawCommand* c;
   if (static_cast<unsigned>(list->nextFree) < list->pool->count) {
@@ -67,6 +69,8 @@ DrawCommand* AllocCommand(DrawList* list, int* kindCount) {
   ++*kindCount;
   return c;
 }
+
+namespace {
 
 // Releases the table's references and counts it as rendered, so that neither a
 // second render nor the next clear touches the released textures again.
@@ -259,19 +263,14 @@ void GrowCommandPool(DrawList* list, int wanted) {
   }
 }
 
-DrawCommand* AllocQuadCommand(DrawList* list) {
-  if (!list) list = &DefaultDrawList;
-  return AllocCommand(list, &list->quadCount);
-}
-
 DrawCommand* AllocTriangleCommand(DrawList* list) {
   if (!list) list = &DefaultDrawList;
-  return AllocCommand(list, &list->triangleCount);
+  return AllocPooledCommand(list, &list->triangleCount);
 }
 
 DrawCommand* AllocLineCommand(DrawList* list) {
   if (!list) list = &DefaultDrawList;
-  return AllocCommand(list, &list->lineCount);
+  return AllocPooledCommand(list, &list->lineCount);
 }
 
 void CaptureDrawState(DrawState* state) {
@@ -287,20 +286,11 @@ void CaptureDrawState(DrawState* state) {
   }
 }
 
-int LinkDrawCommand(DrawCommand* command, DrawBucket* table, int bucket) {
-  if (!command || !table || command->next) return 0;
-  if (bucket < 0 || bucket >= table[0].bucketCount) return 0;
-  if ((command->kind == kDrawKindQuad || command->kind == kDrawKindTriangle) && command->texture)
-    command->texture->addRef();
-  command->next = table[bucket].next;
-  table[bucket].next = command;
-  return 1;
-}
-
 void ResetOrderingTable(DrawBucket* table, int bucketCount) {
   if (!table || bucketCount < 1) return;
   ReleaseOrderingTable(table);
   table[0].renderedCount = 0;
+  table[0].referenced = nullptr;
   for (int i = 0; i < bucketCount; ++i) {
     table[i].kind = kDrawKindHeader;
     table[i].next = i + 1 < bucketCount ? &table[i + 1] : kDrawListEnd;
@@ -310,11 +300,8 @@ void ResetOrderingTable(DrawBucket* table, int bucketCount) {
 
 int ReleaseOrderingTable(DrawBucket* table) {
   if (!table || table[0].renderedCount != 0) return 1;
-  for (DrawLink* l = table[0].next; l && l != kDrawListEnd; l = l->next) {
-    if (l->kind != kDrawKindQuad && l->kind != kDrawKindTriangle) continue;
-    auto* c = static_cast<DrawCommand*>(l);
+  for (DrawCommand* c = table[0].referenced; c; c = c->nextReferenced)
     if (c->texture) c->texture->release();
-  }
   return 1;
 }
 

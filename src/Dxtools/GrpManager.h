@@ -38,10 +38,12 @@ struct DrawLink {
 };
 
 // One queued quad (four vertices top-left, top-right, bottom-left, bottom-right),
-// triangle (three) or line (two). Every block is large enough for a quad. The
-// texture sits by the link: releasing a list reads no more of a command.
+// triangle (three) or line (two). Every block is large enough for a quad.
 struct DrawCommand : DrawLink {
   gfx::Texture* texture;
+  // The table's chain of the linked commands that hold a texture reference, so that
+  // releasing the table visits only those.
+  DrawCommand* nextReferenced;
   DrawState state;
   ScreenVertex vertices[4];
 };
@@ -49,8 +51,9 @@ struct DrawCommand : DrawLink {
 // A bucket header: `next` is its first command, else the following header; the
 // end marker after the last bucket. Bucket 0 also keeps the table's counters.
 struct DrawBucket : DrawLink {
-  int renderedCount;  // renders since the last reset (bucket 0)
-  int bucketCount;    // the table's bucket count (bucket 0)
+  int renderedCount;        // renders since the last reset (bucket 0)
+  int bucketCount;          // the table's bucket count (bucket 0)
+  DrawCommand* referenced;  // the last linked command holding a texture reference (bucket 0)
 };
 
 // The link after the last bucket.
@@ -126,12 +129,34 @@ void ClearDrawList(DrawList* list);
 int RenderDrawList(DrawList* list);
 void ResetCommandPool(DrawList* list);
 void GrowCommandPool(DrawList* list, int wanted);
-DrawCommand* AllocQuadCommand(DrawList* list);
+// A block of the list's pool (grown by one when all are taken), counted under its kind.
+DrawCommand* AllocPooledCommand(DrawList* list, int* kindCount);
+inline DrawCommand* AllocQuadCommand(DrawList* list) {
+  if (!list) list = &DefaultDrawList;
+  if (list->pool && static_cast<unsigned>(list->nextFree) < list->pool->count) {
+    auto* c = static_cast<DrawCommand*>(list->pool->PointerAt(static_cast<unsigned>(list->nextFree)));
+    ++list->nextFree;
+    ++list->quadCount;
+    return c;
+  }
+  return AllocPooledCommand(list, &list->quadCount);
+}
 DrawCommand* AllocTriangleCommand(DrawList* list);
 DrawCommand* AllocLineCommand(DrawList* list);
 void CaptureDrawState(DrawState* state);
 // 0 when the command is already linked or the bucket lies outside the table.
-int LinkDrawCommand(DrawCommand* command, DrawBucket* table, int bucket);
+inline int LinkDrawCommand(DrawCommand* command, DrawBucket* table, int bucket) {
+  if (!command || !table || command->next) return 0;
+  if (bucket < 0 || bucket >= table[0].bucketCount) return 0;
+  if ((command->kind == kDrawKindQuad || command->kind == kDrawKindTriangle) && command->texture) {
+    command->texture->addRef();
+    command->nextReferenced = table[0].referenced;
+    table[0].referenced = command;
+  }
+  command->next = table[bucket].next;
+  table[bucket].next = command;
+  return 1;
+}
 void ResetOrderingTable(DrawBucket* table, int bucketCount);
 int ReleaseOrderingTable(DrawBucket* table);
 int RenderOrderingTable(DrawBucket* table);

@@ -65,9 +65,6 @@ gfx::Texture* HandleTexture(TextureHandle h) {
 
 Matrix4 Identity() { return Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
-Matrix4 RotationX(CosSin t) { return Matrix4{{{1, 0, 0, 0}, {0, t.cos, t.sin, 0}, {0, -t.sin, t.cos, 0}, {0, 0, 0, 1}}}; }
-Matrix4 RotationY(CosSin t) { return Matrix4{{{t.cos, 0, -t.sin, 0}, {0, 1, 0, 0}, {t.sin, 0, t.cos, 0}, {0, 0, 0, 1}}}; }
-Matrix4 RotationZ(CosSin t) { return Matrix4{{{t.cos, t.sin, 0, 0}, {-t.sin, t.cos, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
 uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
 
@@ -109,19 +106,13 @@ void MatrixRotationXYZ(Matrix4* out, float rx, float ry, float rz) {
   MatrixRotationCosSin(out, CosSinOf(rx), CosSinOf(ry), CosSinOf(rz));
 }
 
-void MatrixRotationCosSin(Matrix4* out, CosSin x, CosSin y, CosSin z) {
-  Matrix4 m;
-  MatrixMultiply(&m, RotationZ(z), RotationX(x));
-  MatrixMultiply(out, m, RotationY(y));
-}
 
-void MatrixRotationX(Matrix4* out, float radians) { *out = RotationX(CosSinOf(radians)); }
-void MatrixRotationY(Matrix4* out, float radians) { *out = RotationY(CosSinOf(radians)); }
-void MatrixRotationZ(Matrix4* out, float radians) { *out = RotationZ(CosSinOf(radians)); }
-void MatrixRotationZ(Matrix4* out, CosSin t) { *out = RotationZ(t); }
-void MultiplyRotationX(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationX(CosSinOf(radians))); }
-void MultiplyRotationY(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationY(CosSinOf(radians))); }
-void MultiplyRotationZ(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationZ(CosSinOf(radians))); }
+void MatrixRotationX(Matrix4* out, float radians) { *out = RotationXMatrix(CosSinOf(radians)); }
+void MatrixRotationY(Matrix4* out, float radians) { *out = RotationYMatrix(CosSinOf(radians)); }
+void MatrixRotationZ(Matrix4* out, float radians) { *out = RotationZMatrix(CosSinOf(radians)); }
+void MultiplyRotationX(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationXMatrix(CosSinOf(radians))); }
+void MultiplyRotationY(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationYMatrix(CosSinOf(radians))); }
+void MultiplyRotationZ(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationZMatrix(CosSinOf(radians))); }
 
 void MultiplyScaling(Matrix4* matrix, float x, float y, float z) {
   const Matrix4 s = {{{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}}};
@@ -289,13 +280,13 @@ int SubmitSpriteRotated(DrawList* list, TextureHandle texture, int x, int y, int
   float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f;
   if (rotationX != 0.0f || rotationY != 0.0f) {
     Matrix4 m = Identity(), t;
-    if (rotationZ != 0.0f) m = RotationZ(CosSinOf(rotationZ * kDegrees));
+    if (rotationZ != 0.0f) m = RotationZMatrix(CosSinOf(rotationZ * kDegrees));
     if (rotationX != 0.0f) {
-      MatrixMultiply(&t, m, RotationX(CosSinOf(rotationX * kDegrees)));
+      MatrixMultiply(&t, m, RotationXMatrix(CosSinOf(rotationX * kDegrees)));
       m = t;
     }
     if (rotationY != 0.0f) {
-      MatrixMultiply(&t, m, RotationY(CosSinOf(rotationY * kDegrees)));
+      MatrixMultiply(&t, m, RotationYMatrix(CosSinOf(rotationY * kDegrees)));
       m = t;
     }
     m00 = m.m[0][0], m01 = m.m[0][1], m10 = m.m[1][0], m11 = m.m[1][1];
@@ -332,21 +323,6 @@ int SubmitSpriteTransformed(DrawList* list, TextureHandle texture, const Matrix4
   ProjectQuadVertices(v, c);
   SetQuadTexture(c, texture, sourceX, sourceY, sourceWidth, sourceHeight);
   SetColours(c, argb, argb, argb, argb, 0);
-  return Finish(list, c, layer);
-}
-
-int SubmitProjectedQuad(DrawList* list, const Vec4 corners[4], gfx::Texture* texture, const float us[4],
-                        const float vs[4], const uint32_t diffuse[4], int layer, const DrawState* state) {
-  DrawCommand* c = BeginQuad(&list, state);
-  if (!c) return 0;
-  ProjectQuadVertices(corners, c);
-  c->texture = texture;
-  for (int i = 0; i < 4; ++i) {
-    c->vertices[i].diffuse = diffuse[i];
-    c->vertices[i].specular = 0;
-    c->vertices[i].u = us[i];
-    c->vertices[i].v = vs[i];
-  }
   return Finish(list, c, layer);
 }
 

@@ -3,6 +3,7 @@
 // draw commands; the texture-coordinate rule, the rotated and transformed quads and
 // the small matrix and colour helpers around them.
 #include <cstdint>
+#include <cstring>
 
 #include "Dxtools/D3D_Tools.h"
 #include "Dxtools/GrpManager.h"
@@ -15,6 +16,17 @@ struct Matrix4 {
 struct Vec4 {
   float x, y, z, w;
 };
+
+namespace grpdetail {
+// Four floats worked on at once; each lane rounds as the scalar operation does.
+typedef float Lanes __attribute__((vector_size(16)));
+inline Lanes Splat(float v) { return Lanes{v, v, v, v}; }
+inline Lanes RowOf(const Matrix4& m, int i) {
+  Lanes r;
+  std::memcpy(&r, m.m[i], sizeof r);
+  return r;
+}
+}  // namespace grpdetail
 
 // The cosine and sine of an angle.
 struct CosSin {
@@ -59,11 +71,6 @@ int SubmitSpriteTransformed(DrawList* list, TextureHandle texture, const Matrix4
                             float pivotX, float pivotY, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
                             uint32_t argb, int layer);
 int SubmitPreparedQuad(DrawList* list, const DrawCommand* prepared, int layer);
-// Corners (top-left, top-right, bottom-left, bottom-right) divided by their w, with
-// their texture coordinates and colours and no specular; in `state` when given (a
-// capture of the current state taken for a run of quads), else the current state.
-int SubmitProjectedQuad(DrawList* list, const Vec4 corners[4], gfx::Texture* texture, const float us[4],
-                        const float vs[4], const uint32_t diffuse[4], int layer, const DrawState* state = nullptr);
 int SubmitQuadParams(DrawList* list, const QuadParams* params);
 int SubmitLine(int x0, int y0, int x1, int y1, uint32_t argb0, uint32_t argb1, int layer);
 
@@ -95,23 +102,42 @@ void ProjectQuadInPlace(DrawCommand* command);
 
 void MatrixIdentity(Matrix4* out);
 inline void MatrixMultiply(Matrix4* out, const Matrix4& a, const Matrix4& b) {
+  using grpdetail::Splat;
+  const grpdetail::Lanes b0 = grpdetail::RowOf(b, 0), b1 = grpdetail::RowOf(b, 1), b2 = grpdetail::RowOf(b, 2),
+                         b3 = grpdetail::RowOf(b, 3);
   Matrix4 r;
   for (int i = 0; i < 4; ++i) {
-    const float a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2], a3 = a.m[i][3];
-    for (int j = 0; j < 4; ++j) r.m[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j] + a3 * b.m[3][j];
+    // r[i][j] = a[i][0] b[0][j] + a[i][1] b[1][j] + a[i][2] b[2][j] + a[i][3] b[3][j], summed in that order.
+    const grpdetail::Lanes row =
+        Splat(a.m[i][0]) * b0 + Splat(a.m[i][1]) * b1 + Splat(a.m[i][2]) * b2 + Splat(a.m[i][3]) * b3;
+    std::memcpy(r.m[i], &row, sizeof row);
   }
   *out = r;
+}
+// Rotations about one axis from the angle's cosine and sine.
+inline Matrix4 RotationXMatrix(CosSin t) {
+  return Matrix4{{{1, 0, 0, 0}, {0, t.cos, t.sin, 0}, {0, -t.sin, t.cos, 0}, {0, 0, 0, 1}}};
+}
+inline Matrix4 RotationYMatrix(CosSin t) {
+  return Matrix4{{{t.cos, 0, -t.sin, 0}, {0, 1, 0, 0}, {t.sin, 0, t.cos, 0}, {0, 0, 0, 1}}};
+}
+inline Matrix4 RotationZMatrix(CosSin t) {
+  return Matrix4{{{t.cos, t.sin, 0, 0}, {-t.sin, t.cos, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 }
 // The yaw-pitch-roll rotation: yaw ry about Y, pitch rx about X, roll rz about Z (radians).
 void MatrixRotationXYZ(Matrix4* out, float rx, float ry, float rz);
 // The same from the angles' cosines and sines.
-void MatrixRotationCosSin(Matrix4* out, CosSin x, CosSin y, CosSin z);
+inline void MatrixRotationCosSin(Matrix4* out, CosSin x, CosSin y, CosSin z) {
+  Matrix4 m;
+  MatrixMultiply(&m, RotationZMatrix(z), RotationXMatrix(x));
+  MatrixMultiply(out, m, RotationYMatrix(y));
+}
 CosSin CosSinOf(float radians);
 // Rotation about one axis (radians); a positive angle about Z turns +x towards +y.
 void MatrixRotationX(Matrix4* out, float radians);
 void MatrixRotationY(Matrix4* out, float radians);
 void MatrixRotationZ(Matrix4* out, float radians);
-void MatrixRotationZ(Matrix4* out, CosSin turn);
+inline void MatrixRotationZ(Matrix4* out, CosSin turn) { *out = RotationZMatrix(turn); }
 // matrix := matrix x the scaling, translation or rotation: with row vectors the new
 // step applies after those already in the matrix.
 void MultiplyScaling(Matrix4* matrix, float x, float y, float z);
@@ -120,11 +146,73 @@ void MultiplyRotationX(Matrix4* matrix, float radians);
 void MultiplyRotationY(Matrix4* matrix, float radians);
 void MultiplyRotationZ(Matrix4* matrix, float radians);
 inline Vec4 TransformPoint(const Matrix4& m, float x, float y, float z) {
-  return Vec4{x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
-              x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
-              x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2],
-              x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3]};
+  using grpdetail::RowOf;
+  using grpdetail::Splat;
+  // Each coordinate x m[0][j] + y m[1][j] + z m[2][j] + m[3][j], summed in that order.
+  const grpdetail::Lanes v = Splat(x) * RowOf(m, 0) + Splat(y) * RowOf(m, 1) + Splat(z) * RowOf(m, 2) + RowOf(m, 3);
+  Vec4 r;
+  std::memcpy(&r, &v, sizeof r);
+  return r;
 }
+// Quads of one shape (corners top-left, top-right, bottom-left, bottom-right), texture,
+// texture coordinates and colours (no specular), each through its own matrix and
+// divided by its w, as TransformPoint and ProjectQuadVertices do, into a pooled
+// command of `list` (null: the DefaultDrawList) at `layer`. In `state` when given (a
+// capture of the current state taken for the run), else the state current at each quad.
+class TransformedQuadRun {
+ public:
+  using Lanes = grpdetail::Lanes;
+
+  TransformedQuadRun(DrawList* list, const float corners[4][3], gfx::Texture* texture, const float us[4],
+                     const float vs[4], const uint32_t diffuse[4], int layer, const DrawState* state = nullptr)
+      : list_(list ? list : &DefaultDrawList), texture_(texture), layer_(layer), state_(state) {
+    for (int i = 0; i < 4; ++i) {
+      for (int k = 0; k < 3; ++k) corner_[i][k] = grpdetail::Splat(corners[i][k]);
+      attributes_[i] = {diffuse[i], 0u, us[i], vs[i]};
+    }
+  }
+
+  // Rows of the matrix; 1 when the quad was linked.
+  int Submit(Lanes r0, Lanes r1, Lanes r2, Lanes r3) const {
+    DrawCommand* c = AllocQuadCommand(list_);
+    if (!c) return 0;
+    c->kind = kDrawKindQuad;
+    c->next = nullptr;
+    if (state_) {
+      c->state = *state_;
+    } else {
+      CaptureDrawState(&c->state);
+    }
+    c->texture = texture_;
+    for (int i = 0; i < 4; ++i) {
+      // TransformPoint's sums.
+      Lanes v = corner_[i][0] * r0 + corner_[i][1] * r1 + corner_[i][2] * r2 + r3;
+      const float w = v[3];
+      v[3] = 1.0f;
+      if (w != 0.0f && w != 1.0f) v = v / grpdetail::Splat(w);  // x / w, y / w, z / w, 1 / w
+      ScreenVertex& s = c->vertices[i];
+      std::memcpy(&s.x, &v, sizeof v);
+      std::memcpy(&s.diffuse, &attributes_[i], sizeof attributes_[i]);
+    }
+    return LinkDrawCommand(c, list_->table, layer_);
+  }
+  int Submit(const Matrix4& m) const {
+    return Submit(grpdetail::RowOf(m, 0), grpdetail::RowOf(m, 1), grpdetail::RowOf(m, 2), grpdetail::RowOf(m, 3));
+  }
+
+ private:
+  struct Attributes {
+    uint32_t diffuse, specular;
+    float u, v;
+  };
+
+  DrawList* list_;
+  gfx::Texture* texture_;
+  int layer_;
+  const DrawState* state_;
+  Lanes corner_[4][3];
+  Attributes attributes_[4];
+};
 // Left-handed perspective (vertical field of view in radians) and look-at, row vectors.
 void MatrixPerspectiveFovLH(Matrix4* out, float fovY, float aspect, float nearZ, float farZ);
 void MatrixLookAtLH(Matrix4* out, const float eye[3], const float at[3], const float up[3]);

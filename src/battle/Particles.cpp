@@ -23,13 +23,10 @@ bool IsSpark(int16_t type) { return type == 257 || type == 1257; }
 
 // A quad whose four corners went through `m` (and the sprite matrices, which the
 // caller reset to the identity: `m` is the whole transform).
-// The quads of one ring share `state` (the state captured before the first).
 void SubmitCorners(const float corners[4][3], const Matrix4& m, TextureHandle texture, const float us[4],
-                   const float vs[4], const uint32_t colours[4], int layer, const DrawState* state = nullptr) {
-  Vec4 v[4];
-  for (int i = 0; i < 4; ++i) v[i] = TransformPoint(m, corners[i][0], corners[i][1], corners[i][2]);
+                   const float vs[4], const uint32_t colours[4], int layer) {
   TextureWrapper* w = texture ? *texture : nullptr;
-  SubmitProjectedQuad(nullptr, v, w ? w->texture : nullptr, us, vs, colours, layer, state);
+  TransformedQuadRun(nullptr, corners, w ? w->texture : nullptr, us, vs, colours, layer).Submit(m);
 }
 
 void ResetSpriteMatrices() {
@@ -152,12 +149,24 @@ void SubmitRing(const RingParams& r) {
   const float vs[4] = {v0, v0, v1, v1};
   const uint32_t colours[4] = {r.innerARGB, r.innerARGB, r.outerARGB, r.outerARGB};
   ResetSpriteMatrices();
+  // The quads of one ring share the state captured before the first.
   DrawState state;
   CaptureDrawState(&state);
+  TextureWrapper* w = r.texture ? *r.texture : nullptr;
+  const TransformedQuadRun quads(nullptr, corners, w ? w->texture : nullptr, us, vs, colours, kParticleBucket, &state);
+  using Lanes = TransformedQuadRun::Lanes;
+  // Without pitch and yaw each quad's matrix is the roll's rotation about z moved to
+  // the centre (Placement's), built here row by row.
+  const bool flat = r.pitch == 0.0f && r.yaw == 0.0f;
+  const Lanes zRow = {0.0f, 0.0f, 1.0f, 0.0f}, centre = {r.centreX, r.centreY, 0.0f, 1.0f};
   for (int k = 0; static_cast<float>(k) * step < 360.0f; ++k) {
     const float a = static_cast<float>(k) * step;
-    Matrix4 m = Placement(r.pitch, r.yaw, a + r.rollOffset, r.centreX, r.centreY, 0.0f);
-    SubmitCorners(corners, m, r.texture, us, vs, colours, kParticleBucket, &state);
+    if (flat) {
+      const CosSin t = CachedCosSin((a + r.rollOffset) * kDegrees);
+      quads.Submit(Lanes{t.cos, t.sin, 0.0f, 0.0f}, Lanes{-t.sin, t.cos, 0.0f, 0.0f}, zRow, centre);
+    } else {
+      quads.Submit(Placement(r.pitch, r.yaw, a + r.rollOffset, r.centreX, r.centreY, 0.0f));
+    }
   }
 }
 
