@@ -100,29 +100,13 @@ float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 
 void MatrixIdentity(Matrix4* out) { *out = Identity(); }
 
-CosSin CosSinOf(float radians) { return CosSin{std::cos(radians), std::sin(radians)}; }
-
 void MatrixRotationXYZ(Matrix4* out, float rx, float ry, float rz) {
   MatrixRotationCosSin(out, CosSinOf(rx), CosSinOf(ry), CosSinOf(rz));
 }
 
-
 void MatrixRotationX(Matrix4* out, float radians) { *out = RotationXMatrix(CosSinOf(radians)); }
 void MatrixRotationY(Matrix4* out, float radians) { *out = RotationYMatrix(CosSinOf(radians)); }
 void MatrixRotationZ(Matrix4* out, float radians) { *out = RotationZMatrix(CosSinOf(radians)); }
-void MultiplyRotationX(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationXMatrix(CosSinOf(radians))); }
-void MultiplyRotationY(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationYMatrix(CosSinOf(radians))); }
-void MultiplyRotationZ(Matrix4* matrix, float radians) { MatrixMultiply(matrix, *matrix, RotationZMatrix(CosSinOf(radians))); }
-
-void MultiplyScaling(Matrix4* matrix, float x, float y, float z) {
-  const Matrix4 s = {{{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}}};
-  MatrixMultiply(matrix, *matrix, s);
-}
-
-void MultiplyTranslation(Matrix4* matrix, float x, float y, float z) {
-  const Matrix4 t = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
-  MatrixMultiply(matrix, *matrix, t);
-}
 
 void ResetSpriteViewMatrix() { SpriteViewMatrix = Identity(); }
 void ResetSpriteProjMatrix() { SpriteProjMatrix = Identity(); }

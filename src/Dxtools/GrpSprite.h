@@ -2,6 +2,8 @@
 // Sprite submission: rectangles, texture regions, colours and a layer turned into
 // draw commands; the texture-coordinate rule, the rotated and transformed quads and
 // the small matrix and colour helpers around them.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -20,6 +22,7 @@ struct Vec4 {
 namespace grpdetail {
 // Four floats worked on at once; each lane rounds as the scalar operation does.
 typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));  // a lane comparison: all bits set where true
 inline Lanes Splat(float v) { return Lanes{v, v, v, v}; }
 inline Lanes RowOf(const Matrix4& m, int i) {
   Lanes r;
@@ -132,7 +135,11 @@ inline void MatrixRotationCosSin(Matrix4* out, CosSin x, CosSin y, CosSin z) {
   MatrixMultiply(&m, RotationZMatrix(z), RotationXMatrix(x));
   MatrixMultiply(out, m, RotationYMatrix(y));
 }
-CosSin CosSinOf(float radians);
+// The sine of a zero is that zero and its cosine 1, exactly: no call needed.
+inline CosSin CosSinOf(float radians) {
+  if (radians == 0.0f) return CosSin{1.0f, radians};
+  return CosSin{std::cos(radians), std::sin(radians)};
+}
 // Rotation about one axis (radians); a positive angle about Z turns +x towards +y.
 void MatrixRotationX(Matrix4* out, float radians);
 void MatrixRotationY(Matrix4* out, float radians);
@@ -140,11 +147,24 @@ void MatrixRotationZ(Matrix4* out, float radians);
 inline void MatrixRotationZ(Matrix4* out, CosSin turn) { *out = RotationZMatrix(turn); }
 // matrix := matrix x the scaling, translation or rotation: with row vectors the new
 // step applies after those already in the matrix.
-void MultiplyScaling(Matrix4* matrix, float x, float y, float z);
-void MultiplyTranslation(Matrix4* matrix, float x, float y, float z);
-void MultiplyRotationX(Matrix4* matrix, float radians);
-void MultiplyRotationY(Matrix4* matrix, float radians);
-void MultiplyRotationZ(Matrix4* matrix, float radians);
+inline void MultiplyScaling(Matrix4* matrix, float x, float y, float z) {
+  const Matrix4 s = {{{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}}};
+  MatrixMultiply(matrix, *matrix, s);
+}
+inline void MultiplyTranslation(Matrix4* matrix, float x, float y, float z) {
+  const Matrix4 t = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
+  MatrixMultiply(matrix, *matrix, t);
+}
+inline void MultiplyRotationX(Matrix4* matrix, float radians) {
+  MatrixMultiply(matrix, *matrix, RotationXMatrix(CosSinOf(radians)));
+}
+inline void MultiplyRotationY(Matrix4* matrix, float radians) {
+  MatrixMultiply(matrix, *matrix, RotationYMatrix(CosSinOf(radians)));
+}
+inline void MultiplyRotationZ(Matrix4* matrix, float radians) {
+  MatrixMultiply(matrix, *matrix, RotationZMatrix(CosSinOf(radians)));
+}
+
 inline Vec4 TransformPoint(const Matrix4& m, float x, float y, float z) {
   using grpdetail::RowOf;
   using grpdetail::Splat;
@@ -176,28 +196,51 @@ class TransformedQuadRun {
   int Submit(Lanes r0, Lanes r1, Lanes r2, Lanes r3) const {
     DrawCommand* c = AllocQuadCommand(list_);
     if (!c) return 0;
-    c->kind = kDrawKindQuad;
     c->next = nullptr;
-    if (state_) {
-      c->state = *state_;
-    } else {
-      CaptureDrawState(&c->state);
-    }
-    c->texture = texture_;
-    for (int i = 0; i < 4; ++i) {
-      // TransformPoint's sums.
-      Lanes v = corner_[i][0] * r0 + corner_[i][1] * r1 + corner_[i][2] * r2 + r3;
-      const float w = v[3];
-      v[3] = 1.0f;
-      if (w != 0.0f && w != 1.0f) v = v / grpdetail::Splat(w);  // x / w, y / w, z / w, 1 / w
-      ScreenVertex& s = c->vertices[i];
-      std::memcpy(&s.x, &v, sizeof v);
-      std::memcpy(&s.diffuse, &attributes_[i], sizeof attributes_[i]);
-    }
+    Fill(c, r0, r1, r2, r3);
     return LinkDrawCommand(c, list_->table, layer_);
   }
   int Submit(const Matrix4& m) const {
     return Submit(grpdetail::RowOf(m, 0), grpdetail::RowOf(m, 1), grpdetail::RowOf(m, 2), grpdetail::RowOf(m, 3));
+  }
+
+  // `count` quads, the k-th through the rows `rows(k, r)` puts in r[0..3]: the same as
+  // Submit for each in turn, with the pooled blocks taken and linked in one go.
+  template <class Rows>
+  void SubmitMany(int count, Rows rows) const {
+    DrawBucket* table = list_->table;
+    DynArray* pool = list_->pool;
+    int k = 0;
+    if (table && pool && layer_ >= 0 && layer_ < table[0].bucketCount) {
+      const int first = list_->nextFree;
+      const int taken = first < 0 ? 0 : std::min(count, static_cast<int>(pool->count) - first);
+      if (taken > 0) {
+        list_->nextFree = first + taken;
+        list_->quadCount += taken;
+        DrawLink* head = table[layer_].next;
+        DrawCommand* referenced = table[0].referenced;
+        for (; k < taken; ++k) {
+          auto* c = static_cast<DrawCommand*>(pool->PointerAt(static_cast<unsigned>(first + k)));
+          Lanes r[4];
+          rows(k, r);
+          Fill(c, r[0], r[1], r[2], r[3]);
+          c->next = head;
+          head = c;
+          if (texture_) {
+            texture_->addRef();
+            c->nextReferenced = referenced;
+            referenced = c;
+          }
+        }
+        table[layer_].next = head;
+        table[0].referenced = referenced;
+      }
+    }
+    for (; k < count; ++k) {  // blocks the pool must grow for, or a list that links none
+      Lanes r[4];
+      rows(k, r);
+      Submit(r[0], r[1], r[2], r[3]);
+    }
   }
 
  private:
@@ -205,6 +248,36 @@ class TransformedQuadRun {
     uint32_t diffuse, specular;
     float u, v;
   };
+
+  // Everything of the command but its link.
+  void Fill(DrawCommand* c, Lanes r0, Lanes r1, Lanes r2, Lanes r3) const {
+    c->kind = kDrawKindQuad;
+    if (state_) {
+      c->state = *state_;
+    } else {
+      CaptureDrawState(&c->state);
+    }
+    c->texture = texture_;
+    Lanes v[4];
+    for (int i = 0; i < 4; ++i) v[i] = corner_[i][0] * r0 + corner_[i][1] * r1 + corner_[i][2] * r2 + r3;  // TransformPoint's sums
+    // Points with w 1 (the usual case) are already projected.
+    const Lanes w = {v[0][3], v[1][3], v[2][3], v[3][3]};
+    const grpdetail::Mask unit = w == grpdetail::Splat(1.0f);
+    uint64_t halves[2];
+    std::memcpy(halves, &unit, sizeof halves);
+    if ((halves[0] & halves[1]) != ~uint64_t{0}) {
+      for (int i = 0; i < 4; ++i) {
+        const float wi = v[i][3];
+        v[i][3] = 1.0f;
+        if (wi != 0.0f && wi != 1.0f) v[i] = v[i] / grpdetail::Splat(wi);  // x / w, y / w, z / w, 1 / w
+      }
+    }
+    for (int i = 0; i < 4; ++i) {
+      ScreenVertex& s = c->vertices[i];
+      std::memcpy(&s.x, &v[i], sizeof v[i]);
+      std::memcpy(&s.diffuse, &attributes_[i], sizeof attributes_[i]);
+    }
+  }
 
   DrawList* list_;
   gfx::Texture* texture_;

@@ -38,10 +38,6 @@ void PayBackCounter(BattleObject* o) {
   root->useCounters[n] = static_cast<int8_t>(v < 0 ? 0 : v);
 }
 
-void Release(BattleObject* o) {
-  if (EffectObjectSlot* s = EffectSlotOf(o)) s->inUse = 0;
-}
-
 // Steps one frame with the spawner: the end mode of the current frame decides.
 void StepWithSpawner(BattleObject* o) {
   const Kvt6Frame& f = CurrentFrameOf(o);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Dxtools/GrpManager.h"
 #include "Dxtools/GrpSprite.h"
@@ -35,20 +36,31 @@ void ResetSpriteMatrices() {
 }
 
 // The cosines and sines of the angles seen last: rings turn by the same steps frame
-// after frame and particle after particle. Keyed by the angle's bits.
+// after frame and particle after particle. Keyed by the angle's bits, two to a set
+// (the newer first), so that two angles a particle takes in turn do not evict each other.
 struct CosSinMemo {
   uint32_t bits;
   bool used;
   CosSin turn;
 };
-CosSinMemo CosSinMemos[256];
+CosSinMemo CosSinMemos[1024][2];
 
-CosSin CachedCosSin(float radians) {
+[[gnu::noinline]] CosSin CachedCosSinMiss(float radians, uint32_t bits, CosSinMemo* set) {
+  if (set[1].used && set[1].bits == bits) {
+    std::swap(set[0], set[1]);
+    return set[0].turn;
+  }
+  set[1] = set[0];
+  set[0] = CosSinMemo{bits, true, CosSinOf(radians)};
+  return set[0].turn;
+}
+
+inline CosSin CachedCosSin(float radians) {
   uint32_t bits;
   std::memcpy(&bits, &radians, sizeof bits);
-  CosSinMemo& e = CosSinMemos[(bits * 2654435761u) >> 24];
-  if (!e.used || e.bits != bits) e = CosSinMemo{bits, true, CosSinOf(radians)};
-  return e.turn;
+  CosSinMemo* set = CosSinMemos[(bits * 2654435761u) >> 22];
+  if (set[0].used && set[0].bits == bits) return set[0].turn;
+  return CachedCosSinMiss(radians, bits, set);
 }
 
 // Rotation (yaw, pitch, roll in degrees) then translation to (x, y, z).
@@ -135,7 +147,8 @@ int RunParticles() {
 void SubmitRing(const RingParams& r) {
   if (r.segments < 3) return;
   const float step = 360.0f / static_cast<float>(r.segments);
-  const float cs = std::cos(step * kDegrees), sn = std::sin(step * kDegrees);
+  const CosSin turn = CachedCosSin(step * kDegrees);
+  const float cs = turn.cos, sn = turn.sin;
   // (0, -radius) turned by one step about z.
   const float corners[4][3] = {{0.0f, -r.innerRadius, r.depth},
                                {r.innerRadius * sn, -r.innerRadius * cs, r.depth},
@@ -155,19 +168,36 @@ void SubmitRing(const RingParams& r) {
   TextureWrapper* w = r.texture ? *r.texture : nullptr;
   const TransformedQuadRun quads(nullptr, corners, w ? w->texture : nullptr, us, vs, colours, kParticleBucket, &state);
   using Lanes = TransformedQuadRun::Lanes;
-  // Without pitch and yaw each quad's matrix is the roll's rotation about z moved to
-  // the centre (Placement's), built here row by row.
+  // Each quad's matrix is Placement's: without pitch and yaw the roll's rotation about
+  // z moved to the centre, built here row by row; else the roll's rotation times the
+  // pitch's and the yaw's, which all quads share.
   const bool flat = r.pitch == 0.0f && r.yaw == 0.0f;
   const Lanes zRow = {0.0f, 0.0f, 1.0f, 0.0f}, centre = {r.centreX, r.centreY, 0.0f, 1.0f};
-  for (int k = 0; static_cast<float>(k) * step < 360.0f; ++k) {
-    const float a = static_cast<float>(k) * step;
-    if (flat) {
-      const CosSin t = CachedCosSin((a + r.rollOffset) * kDegrees);
-      quads.Submit(Lanes{t.cos, t.sin, 0.0f, 0.0f}, Lanes{-t.sin, t.cos, 0.0f, 0.0f}, zRow, centre);
-    } else {
-      quads.Submit(Placement(r.pitch, r.yaw, a + r.rollOffset, r.centreX, r.centreY, 0.0f));
-    }
+  Matrix4 pitch{}, yaw{};
+  if (!flat) {
+    pitch = RotationXMatrix(CachedCosSin(r.pitch * kDegrees));
+    yaw = RotationYMatrix(CachedCosSin(r.yaw * kDegrees));
   }
+  // The quads are those of k = 0, 1, ... while k x step < 360: about `segments`, give
+  // or take a rounding.
+  int count = r.segments;
+  while (count > 0 && !(static_cast<float>(count - 1) * step < 360.0f)) --count;
+  while (static_cast<float>(count) * step < 360.0f) ++count;
+  quads.SubmitMany(count, [&](int k, Lanes rows[4]) {
+    const float a = static_cast<float>(k) * step;
+    const CosSin t = CachedCosSin((a + r.rollOffset) * kDegrees);
+    if (flat) {
+      rows[0] = Lanes{t.cos, t.sin, 0.0f, 0.0f};
+      rows[1] = Lanes{-t.sin, t.cos, 0.0f, 0.0f};
+      rows[2] = zRow;
+    } else {
+      Matrix4 rolled, m;
+      MatrixMultiply(&rolled, RotationZMatrix(t), pitch);
+      MatrixMultiply(&m, rolled, yaw);
+      for (int i = 0; i < 3; ++i) rows[i] = grpdetail::RowOf(m, i);
+    }
+    rows[3] = centre;
+  });
 }
 
 namespace {

@@ -30,8 +30,8 @@ const char* const kRows[4] = {"Continue", "CommandList", "ViewScreen", "Return T
 TextureHandle PauseWindowTexture{};
 
 // The task's alpha and dim level live in its user words.
-int& Alpha(SpriteTask* t) { return *reinterpret_cast<int*>(&t->userWords[0]); }
-int& Dim(SpriteTask* t) { return *reinterpret_cast<int*>(&t->userWords[1]); }
+intptr_t& Alpha(SpriteTask* t) { return t->userWords[0]; }
+intptr_t& Dim(SpriteTask* t) { return t->userWords[1]; }
 
 void Menu(int player, uint8_t* direction, uint32_t* pressed) {
   *direction = 0;

@@ -341,7 +341,9 @@ void BuildRouteRecord() {
   Route = RouteRecord{};
   Route.character = PlayerSetups[side].character;
   if (const CharaListEntry* entry = GetCharaListEntry(Route.character)) {
-    std::strncpy(Route.name, entry->Name, sizeof Route.name - 1);
+    const size_t n = strnlen(entry->Name, sizeof Route.name - 1);  // a longer name is cut
+    std::memcpy(Route.name, entry->Name, n);
+    Route.name[n] = '\0';
   }
   Route.count = std::clamp(progress.battleCount, 0, kRouteEntries);
   Route.current = progress.stageIndex;
