@@ -110,6 +110,9 @@ class Device {
   virtual Result getBackBuffer(Surface** out) = 0;
   virtual Result setRenderTarget(int index, Surface* surface) = 0;
   virtual Result getRenderTarget(int index, Surface** out) = 0;
+  // The surface bound as render target `index`, without a reference (null when none or
+  // for a bad index): only to note which target is bound, never to use it afterwards.
+  virtual Surface* boundRenderTarget(int index) = 0;
   virtual Result setDepthStencilSurface(Surface* surface) = 0;
   virtual Result getDepthStencilSurface(Surface** out) = 0;
   virtual Result setViewport(const Viewport& vp) = 0;

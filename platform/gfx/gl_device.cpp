@@ -360,6 +360,7 @@ class GlDevice final : public Device {
   Result getBackBuffer(Surface** out) override;
   Result setRenderTarget(int index, Surface* surface) override;
   Result getRenderTarget(int index, Surface** out) override;
+  Surface* boundRenderTarget(int index) override;
   Result setDepthStencilSurface(Surface* surface) override;
   Result getDepthStencilSurface(Surface** out) override;
   Result setViewport(const Viewport& vp) override;
@@ -1070,6 +1071,12 @@ Result GlDevice::getRenderTarget(int index, Surface** out) {
   if (!*out) return kResultFail;
   (*out)->addRef();
   return kResultOk;
+}
+
+Surface* GlDevice::boundRenderTarget(int index) {
+  if (index < 0 || index >= kMaxTargets) return nullptr;
+  std::lock_guard<std::mutex> lock(bindLock_);
+  return targets_[index];
 }
 
 Result GlDevice::setDepthStencilSurface(Surface* surface) {

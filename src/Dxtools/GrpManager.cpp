@@ -278,12 +278,7 @@ void CaptureDrawState(DrawState* state) {
   state->textureFilter = CurrentTextureFilter;
   state->effectIndex = CurrentEffectIndex;
   state->reserved = 0;
-  state->renderTarget = nullptr;
-  gfx::Surface* target = nullptr;
-  if (D3DDevice && gfx::Succeeded(D3DDevice->getRenderTarget(0, &target)) && target) {
-    state->renderTarget = target;
-    target->release();
-  }
+  state->renderTarget = D3DDevice ? D3DDevice->boundRenderTarget(0) : nullptr;
 }
 
 void ResetOrderingTable(DrawBucket* table, int bucketCount) {

@@ -108,8 +108,6 @@ void MatrixRotationX(Matrix4* out, float radians) { *out = RotationXMatrix(CosSi
 void MatrixRotationY(Matrix4* out, float radians) { *out = RotationYMatrix(CosSinOf(radians)); }
 void MatrixRotationZ(Matrix4* out, float radians) { *out = RotationZMatrix(CosSinOf(radians)); }
 
-void ResetSpriteViewMatrix() { SpriteViewMatrix = Identity(); }
-void ResetSpriteProjMatrix() { SpriteProjMatrix = Identity(); }
 
 void SetQuadTexture(DrawCommand* command, TextureHandle texture, int sourceX, int sourceY, int sourceWidth,
                     int sourceHeight) {

@@ -289,8 +289,8 @@ class TransformedQuadRun {
 // Left-handed perspective (vertical field of view in radians) and look-at, row vectors.
 void MatrixPerspectiveFovLH(Matrix4* out, float fovY, float aspect, float nearZ, float farZ);
 void MatrixLookAtLH(Matrix4* out, const float eye[3], const float at[3], const float up[3]);
-void ResetSpriteViewMatrix();
-void ResetSpriteProjMatrix();
+inline void ResetSpriteViewMatrix() { SpriteViewMatrix = Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
+inline void ResetSpriteProjMatrix() { SpriteProjMatrix = Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
 uint32_t MultiplyColours(uint32_t a, uint32_t b);
 uint32_t LerpColourRGB(uint32_t a, uint32_t b, float t);

@@ -23,10 +23,10 @@
 #include "battle/VectorTable.h"
 #include "scenes/BattleServices.h"
 
-namespace {
-
 const FrameStatus kNoStatus = {};
 const Kvt6Frame kNoFrame = {};
+
+namespace {
 
 // Priority of the patterns the system states request.
 constexpr int kRecoveryPriority = 30001;
@@ -124,12 +124,6 @@ bool SystemActionsLocked(const BattleObject* o) { return PreFightLock == 2 || o-
 }  // namespace
 
 // ---------------------------------------------------------------- look-ups
-
-const FrameStatus& CurrentStatus(const BattleObject* o) {
-  return o && o->currentFrame && o->currentFrame->status ? *o->currentFrame->status : kNoStatus;
-}
-
-const Kvt6Frame& CurrentFrameOf(const BattleObject* o) { return o && o->currentFrame ? *o->currentFrame : kNoFrame; }
 
 uint8_t MirrorDirection(uint8_t direction) {
   static const uint8_t kMirror[10] = {0, 3, 2, 1, 6, 5, 4, 9, 8, 7};

@@ -5,6 +5,7 @@
 // the per-frame movement with inertia, oscillation and the stage walls.
 #include <cstdint>
 
+#include "Dxtools/Kvt6Data.h"
 #include "battle/BattleObject.h"
 
 struct FrameStatus;
@@ -33,11 +34,16 @@ struct SystemStateRecord {
   int32_t params[5];
 };
 
+extern const FrameStatus kNoStatus;
+extern const Kvt6Frame kNoFrame;
+
 // The current frame's status, or a zero status for a missing frame or a frame
 // without one.
-const FrameStatus& CurrentStatus(const BattleObject* object);
+inline const FrameStatus& CurrentStatus(const BattleObject* o) {
+  return o && o->currentFrame && o->currentFrame->status ? *o->currentFrame->status : kNoStatus;
+}
 // The current frame, or a zero frame.
-const Kvt6Frame& CurrentFrameOf(const BattleObject* object);
+inline const Kvt6Frame& CurrentFrameOf(const BattleObject* o) { return o && o->currentFrame ? *o->currentFrame : kNoFrame; }
 
 int RequestPattern(BattleObject* object, int pattern, int priority, int forceSame);
 // Posts a frame of the current pattern; 1 when taken over the pending one.

@@ -85,6 +85,10 @@ gfx::Result GfxRecordingDevice::getRenderTarget(int index, gfx::Surface** out) {
   return gfx::kResultOk;
 }
 
+gfx::Surface* GfxRecordingDevice::boundRenderTarget(int index) {
+  return index < 0 || index > 2 ? nullptr : targets_[index];
+}
+
 gfx::Result GfxRecordingDevice::setDepthStencilSurface(gfx::Surface* surface) {
   if (surface) surface->addRef();
   if (depth_) depth_->release();

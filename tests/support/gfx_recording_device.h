@@ -59,6 +59,7 @@ class GfxRecordingDevice : public gfx::Device {
   gfx::Result getBackBuffer(gfx::Surface** out) override;
   gfx::Result setRenderTarget(int index, gfx::Surface* surface) override;
   gfx::Result getRenderTarget(int index, gfx::Surface** out) override;
+  gfx::Surface* boundRenderTarget(int index) override;
   gfx::Result setDepthStencilSurface(gfx::Surface* surface) override;
   gfx::Result getDepthStencilSurface(gfx::Surface** out) override;
   gfx::Result setViewport(const gfx::Viewport& vp) override;

@@ -152,6 +152,31 @@ TEST_F(GfxDevice, ADrawSamplingItsOwnTargetSeesThePictureBeforeTheDraw) {
   target->release();
 }
 
+TEST_F(GfxDevice, TheBoundTargetIsNamedWithoutAReference) {
+  gfx::Device* d = dev.device();
+  gfx::Texture* target = dev.MakeTarget(8, 1);
+  ASSERT_NE(target, nullptr);
+  gfx::Surface* back = nullptr;
+  ASSERT_EQ(d->getBackBuffer(&back), gfx::kResultOk);
+  EXPECT_EQ(d->boundRenderTarget(0), back);
+  EXPECT_EQ(d->boundRenderTarget(1), nullptr);
+  EXPECT_EQ(d->boundRenderTarget(-1), nullptr);
+  EXPECT_EQ(d->boundRenderTarget(99), nullptr);
+  d->setRenderTarget(0, target->surface());
+  const uint32_t refs = target->refCount();
+  EXPECT_EQ(d->boundRenderTarget(0), target->surface());
+  EXPECT_EQ(target->refCount(), refs);
+  gfx::Surface* got = nullptr;
+  ASSERT_EQ(d->getRenderTarget(0, &got), gfx::kResultOk);  // the counted query agrees
+  EXPECT_EQ(got, target->surface());
+  EXPECT_EQ(target->refCount(), refs + 1);
+  got->release();
+  d->setRenderTarget(0, back);
+  EXPECT_EQ(d->boundRenderTarget(0), back);
+  back->release();
+  target->release();
+}
+
 TEST_F(GfxDevice, TextureFilledOnAnotherThreadDraws) {
   gfx::Device* d = dev.device();
   gfx::Texture* t = nullptr;
