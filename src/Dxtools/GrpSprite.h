@@ -187,7 +187,10 @@ class TransformedQuadRun {
                      const float vs[4], const uint32_t diffuse[4], int layer, const DrawState* state = nullptr)
       : list_(list ? list : &DefaultDrawList), texture_(texture), layer_(layer), state_(state) {
     for (int i = 0; i < 4; ++i) {
-      for (int k = 0; k < 3; ++k) corner_[i][k] = grpdetail::Splat(corners[i][k]);
+      for (int k = 0; k < 3; ++k) {
+        corner_[i][k] = grpdetail::Splat(corners[i][k]);
+        point_[i][k] = corners[i][k];
+      }
       attributes_[i] = {diffuse[i], 0u, us[i], vs[i]};
     }
   }
@@ -197,7 +200,8 @@ class TransformedQuadRun {
     DrawCommand* c = AllocQuadCommand(list_);
     if (!c) return 0;
     c->next = nullptr;
-    Fill(c, r0, r1, r2, r3);
+    Header(c);
+    Transform(c, r0, r1, r2, r3);
     return LinkDrawCommand(c, list_->table, layer_);
   }
   int Submit(const Matrix4& m) const {
@@ -205,42 +209,62 @@ class TransformedQuadRun {
   }
 
   // `count` quads, the k-th through the rows `rows(k, r)` puts in r[0..3]: the same as
-  // Submit for each in turn, with the pooled blocks taken and linked in one go.
+  // Submit for each in turn.
   template <class Rows>
   void SubmitMany(int count, Rows rows) const {
-    DrawBucket* table = list_->table;
-    DynArray* pool = list_->pool;
-    int k = 0;
-    if (table && pool && layer_ >= 0 && layer_ < table[0].bucketCount) {
-      const int first = list_->nextFree;
-      const int taken = first < 0 ? 0 : std::min(count, static_cast<int>(pool->count) - first);
-      if (taken > 0) {
-        list_->nextFree = first + taken;
-        list_->quadCount += taken;
-        DrawLink* head = table[layer_].next;
-        DrawCommand* referenced = table[0].referenced;
-        for (; k < taken; ++k) {
-          auto* c = static_cast<DrawCommand*>(pool->PointerAt(static_cast<unsigned>(first + k)));
-          Lanes r[4];
-          rows(k, r);
-          Fill(c, r[0], r[1], r[2], r[3]);
-          c->next = head;
-          head = c;
-          if (texture_) {
-            texture_->addRef();
-            c->nextReferenced = referenced;
-            referenced = c;
-          }
-        }
-        table[layer_].next = head;
-        table[0].referenced = referenced;
-      }
-    }
-    for (; k < count; ++k) {  // blocks the pool must grow for, or a list that links none
+    SubmitEach(count, [&](int k, DrawCommand* c) {
       Lanes r[4];
       rows(k, r);
-      Submit(r[0], r[1], r[2], r[3]);
+      Transform(c, r[0], r[1], r[2], r[3]);
+    });
+  }
+
+  // `count` quads turned about z by `turn(k)` (a CosSin) and moved by (x, y): the rows
+  // (c, s, 0, 0), (-s, c, 0, 0), (0, 0, 1, 0), (x, y, 0, 1), the same as SubmitMany with
+  // them. Only x and y of a corner depend on the turn (worked out two corners at a
+  // time); its z and w are the run's.
+  template <class Turn>
+  void SubmitTurned(int count, float x, float y, Turn turn) const {
+    const Lanes zRow = {0.0f, 0.0f, 1.0f, 0.0f}, move = {x, y, 0.0f, 1.0f};
+    const Lanes unturnedX = {1.0f, 0.0f, 0.0f, 0.0f}, unturnedY = {0.0f, 1.0f, 0.0f, 0.0f};
+    Lanes zw[4];  // lanes 2 and 3 of each transformed corner
+    bool unit = true;
+    for (int i = 0; i < 4; ++i) {
+      zw[i] = corner_[i][0] * unturnedX + corner_[i][1] * unturnedY + corner_[i][2] * zRow + move;
+      unit = unit && zw[i][3] == 1.0f;
     }
+    if (!unit) {  // points to divide by their w
+      SubmitMany(count, [&](int k, Lanes r[4]) {
+        const CosSin t = turn(k);
+        r[0] = Lanes{t.cos, t.sin, 0.0f, 0.0f};
+        r[1] = Lanes{-t.sin, t.cos, 0.0f, 0.0f};
+        r[2] = zRow;
+        r[3] = move;
+      });
+      return;
+    }
+    // Corners (0, 1) and (2, 3) side by side as (x, y, x', y'): TransformPoint's sums of
+    // those lanes, z times the row's zero included.
+    Lanes px[2], py[2], pz[2];
+    for (int p = 0; p < 2; ++p) {
+      const float* a = point_[2 * p];
+      const float* b = point_[2 * p + 1];
+      px[p] = Lanes{a[0], a[0], b[0], b[0]};
+      py[p] = Lanes{a[1], a[1], b[1], b[1]};
+      pz[p] = Lanes{a[2], a[2], b[2], b[2]} * grpdetail::Splat(0.0f);
+    }
+    const Lanes xy = {x, y, x, y};
+    SubmitEach(count, [&](int k, DrawCommand* c) {
+      const CosSin t = turn(k);
+      const Lanes cs = {t.cos, t.sin, t.cos, t.sin}, sc = {-t.sin, t.cos, -t.sin, t.cos};
+      const Lanes pair[2] = {px[0] * cs + py[0] * sc + pz[0] + xy, px[1] * cs + py[1] * sc + pz[1] + xy};
+      for (int i = 0; i < 4; ++i) {
+        const Lanes& q = pair[i / 2];
+        const Lanes v = i % 2 == 0 ? __builtin_shufflevector(q, zw[i], 0, 1, 6, 7)
+                                   : __builtin_shufflevector(q, zw[i], 2, 3, 6, 7);
+        Store(c, i, v);
+      }
+    });
   }
 
  private:
@@ -249,8 +273,8 @@ class TransformedQuadRun {
     float u, v;
   };
 
-  // Everything of the command but its link.
-  void Fill(DrawCommand* c, Lanes r0, Lanes r1, Lanes r2, Lanes r3) const {
+  // Everything of the command but its link and vertex positions.
+  void Header(DrawCommand* c) const {
     c->kind = kDrawKindQuad;
     if (state_) {
       c->state = *state_;
@@ -258,6 +282,16 @@ class TransformedQuadRun {
       CaptureDrawState(&c->state);
     }
     c->texture = texture_;
+  }
+
+  void Store(DrawCommand* c, int i, Lanes position) const {
+    ScreenVertex& s = c->vertices[i];
+    std::memcpy(&s.x, &position, sizeof position);
+    std::memcpy(&s.diffuse, &attributes_[i], sizeof attributes_[i]);
+  }
+
+  // The corners through the rows, divided by their w.
+  void Transform(DrawCommand* c, Lanes r0, Lanes r1, Lanes r2, Lanes r3) const {
     Lanes v[4];
     for (int i = 0; i < 4; ++i) v[i] = corner_[i][0] * r0 + corner_[i][1] * r1 + corner_[i][2] * r2 + r3;  // TransformPoint's sums
     // Points with w 1 (the usual case) are already projected.
@@ -272,10 +306,47 @@ class TransformedQuadRun {
         if (wi != 0.0f && wi != 1.0f) v[i] = v[i] / grpdetail::Splat(wi);  // x / w, y / w, z / w, 1 / w
       }
     }
-    for (int i = 0; i < 4; ++i) {
-      ScreenVertex& s = c->vertices[i];
-      std::memcpy(&s.x, &v[i], sizeof v[i]);
-      std::memcpy(&s.diffuse, &attributes_[i], sizeof attributes_[i]);
+    for (int i = 0; i < 4; ++i) Store(c, i, v[i]);
+  }
+
+  // Takes `count` blocks (the pooled ones in one go, then one at a time as the pool
+  // grows), has `fill(k, c)` write the k-th one's vertices and links each in turn.
+  template <class FillFn>
+  void SubmitEach(int count, FillFn fill) const {
+    DrawBucket* table = list_->table;
+    DynArray* pool = list_->pool;
+    int k = 0;
+    if (table && pool && layer_ >= 0 && layer_ < table[0].bucketCount) {
+      const int first = list_->nextFree;
+      const int taken = first < 0 ? 0 : std::min(count, static_cast<int>(pool->count) - first);
+      if (taken > 0) {
+        list_->nextFree = first + taken;
+        list_->quadCount += taken;
+        DrawLink* head = table[layer_].next;
+        DrawCommand* referenced = table[0].referenced;
+        for (; k < taken; ++k) {
+          auto* c = static_cast<DrawCommand*>(pool->PointerAt(static_cast<unsigned>(first + k)));
+          Header(c);
+          fill(k, c);
+          c->next = head;
+          head = c;
+          if (texture_) {
+            texture_->addRef();
+            c->nextReferenced = referenced;
+            referenced = c;
+          }
+        }
+        table[layer_].next = head;
+        table[0].referenced = referenced;
+      }
+    }
+    for (; k < count; ++k) {  // blocks the pool must grow for, or a list that links none
+      DrawCommand* c = AllocQuadCommand(list_);
+      if (!c) continue;
+      c->next = nullptr;
+      Header(c);
+      fill(k, c);
+      LinkDrawCommand(c, list_->table, layer_);
     }
   }
 
@@ -284,8 +355,10 @@ class TransformedQuadRun {
   int layer_;
   const DrawState* state_;
   Lanes corner_[4][3];
+  float point_[4][3];
   Attributes attributes_[4];
 };
+
 // Left-handed perspective (vertical field of view in radians) and look-at, row vectors.
 void MatrixPerspectiveFovLH(Matrix4* out, float fovY, float aspect, float nearZ, float farZ);
 void MatrixLookAtLH(Matrix4* out, const float eye[3], const float at[3], const float up[3]);

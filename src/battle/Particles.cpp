@@ -169,10 +169,10 @@ void SubmitRing(const RingParams& r) {
   const TransformedQuadRun quads(nullptr, corners, w ? w->texture : nullptr, us, vs, colours, kParticleBucket, &state);
   using Lanes = TransformedQuadRun::Lanes;
   // Each quad's matrix is Placement's: without pitch and yaw the roll's rotation about
-  // z moved to the centre, built here row by row; else the roll's rotation times the
-  // pitch's and the yaw's, which all quads share.
+  // z moved to the centre; else the roll's rotation times the pitch's and the yaw's,
+  // which all quads share.
   const bool flat = r.pitch == 0.0f && r.yaw == 0.0f;
-  const Lanes zRow = {0.0f, 0.0f, 1.0f, 0.0f}, centre = {r.centreX, r.centreY, 0.0f, 1.0f};
+  const Lanes centre = {r.centreX, r.centreY, 0.0f, 1.0f};
   Matrix4 pitch{}, yaw{};
   if (!flat) {
     pitch = RotationXMatrix(CachedCosSin(r.pitch * kDegrees));
@@ -183,19 +183,16 @@ void SubmitRing(const RingParams& r) {
   int count = r.segments;
   while (count > 0 && !(static_cast<float>(count - 1) * step < 360.0f)) --count;
   while (static_cast<float>(count) * step < 360.0f) ++count;
+  const auto roll = [&](int k) { return CachedCosSin((static_cast<float>(k) * step + r.rollOffset) * kDegrees); };
+  if (flat) {
+    quads.SubmitTurned(count, r.centreX, r.centreY, roll);
+    return;
+  }
   quads.SubmitMany(count, [&](int k, Lanes rows[4]) {
-    const float a = static_cast<float>(k) * step;
-    const CosSin t = CachedCosSin((a + r.rollOffset) * kDegrees);
-    if (flat) {
-      rows[0] = Lanes{t.cos, t.sin, 0.0f, 0.0f};
-      rows[1] = Lanes{-t.sin, t.cos, 0.0f, 0.0f};
-      rows[2] = zRow;
-    } else {
-      Matrix4 rolled, m;
-      MatrixMultiply(&rolled, RotationZMatrix(t), pitch);
-      MatrixMultiply(&m, rolled, yaw);
-      for (int i = 0; i < 3; ++i) rows[i] = grpdetail::RowOf(m, i);
-    }
+    Matrix4 rolled, m;
+    MatrixMultiply(&rolled, RotationZMatrix(roll(k)), pitch);
+    MatrixMultiply(&m, rolled, yaw);
+    for (int i = 0; i < 3; ++i) rows[i] = grpdetail::RowOf(m, i);
     rows[3] = centre;
   });
 }
