@@ -15,13 +15,8 @@ DrawCommand* BeginQuad(DrawList** list, const DrawState* state = nullptr) {
   if (!*list) *list = &DefaultDrawList;
   DrawCommand* c = AllocQuadCommand(*list);
   if (!c) return nullptr;
-  c->kind = kDrawKindQuad;
+  StartQuadCommand(c, state);
   c->next = nullptr;
-  if (state) {
-    c->state = *state;
-  } else {
-    CaptureDrawState(&c->state);
-  }
   c->texture = nullptr;
   return c;
 }

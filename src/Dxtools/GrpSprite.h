@@ -174,6 +174,16 @@ inline Vec4 TransformPoint(const Matrix4& m, float x, float y, float z) {
   std::memcpy(&r, &v, sizeof r);
   return r;
 }
+// A quad command's kind and draw state: `state` when given, else the current one.
+inline void StartQuadCommand(DrawCommand* c, const DrawState* state) {
+  c->kind = kDrawKindQuad;
+  if (state) {
+    c->state = *state;
+  } else {
+    CaptureDrawState(&c->state);
+  }
+}
+
 // Quads of one shape (corners top-left, top-right, bottom-left, bottom-right), texture,
 // texture coordinates and colours (no specular), each through its own matrix and
 // divided by its w, as TransformPoint and ProjectQuadVertices do, into a pooled
@@ -275,12 +285,7 @@ class TransformedQuadRun {
 
   // Everything of the command but its link and vertex positions.
   void Header(DrawCommand* c) const {
-    c->kind = kDrawKindQuad;
-    if (state_) {
-      c->state = *state_;
-    } else {
-      CaptureDrawState(&c->state);
-    }
+    StartQuadCommand(c, state_);
     c->texture = texture_;
   }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "Dxtools/GrpSprite.h"
 #include "support/gfx_test_graphics.h"
@@ -261,3 +263,102 @@ TEST(SpriteMath, ViewMatricesResetToIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+// A corner through a matrix and divided by its w, one scalar operation at a time.
+ScreenVertex ScalarCorner(const Matrix4& m, const float p[3]) {
+  float v[4];
+  for (int j = 0; j < 4; ++j) v[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+  ScreenVertex s{v[0], v[1], v[2], 1.0f, 0, 0, 0, 0};
+  if (v[3] != 0.0f && v[3] != 1.0f) s = ScreenVertex{v[0] / v[3], v[1] / v[3], v[2] / v[3], 1.0f / v[3], 0, 0, 0, 0};
+  return s;
+}
+
+void ExpectSameBits(const ScreenVertex& got, const ScreenVertex& want, const char* what, int corner) {
+  const float g[4] = {got.x, got.y, got.z, got.rhw}, w[4] = {want.x, want.y, want.z, want.rhw};
+  for (int k = 0; k < 4; ++k) {
+    uint32_t a, b;
+    std::memcpy(&a, &g[k], 4);
+    std::memcpy(&b, &w[k], 4);
+    EXPECT_EQ(a, b) << what << ", corner " << corner << ", coordinate " << k;
+  }
+}
+
+}  // namespace
+
+TEST_F(Sprites, QuadRunsTransformAsThePointTransformDoes) {
+  const float inf = INFINITY;
+  struct Case {
+    const char* what;
+    float corners[4][3];
+    float angle, x, y;
+  };
+  const Case kCases[] = {
+      {"a ring quad", {{0, -40, 5}, {12.3f, -38.1f, 5}, {0, -90, 0}, {27.8f, -85.6f, 0}}, 0.7f, 320, 240},
+      {"no turn, no move", {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}, 0.0f, 0, 0},
+      {"negative zeros", {{-0.0f, -0.0f, -0.0f}, {0, -0.0f, 0}, {-0.0f, 3, -0.0f}, {2, 2, 0}}, -0.0f, 0, 0},
+      {"a half turn from far away", {{1e6f, -3, 7}, {-1e6f, 3, -7}, {0.5f, 0.25f, 0}, {-2, 9, 1}}, 3.14159f, -8000, 1e-3f},
+      {"an infinite corner", {{inf, 0, 0}, {1, 1, 0}, {0, 0, inf}, {1, 0, 0}}, 0.3f, 10, 20},
+  };
+  const float us[4] = {0, 1, 0, 1}, vs[4] = {0, 0, 1, 1};
+  const uint32_t colours[4] = {1, 2, 3, 4};
+  for (const Case& c : kCases) {
+    const CosSin t = CosSinOf(c.angle);
+    Matrix4 m = RotationZMatrix(t);
+    m.m[3][0] = c.x;
+    m.m[3][1] = c.y;
+    const TransformedQuadRun run(nullptr, c.corners, nullptr, us, vs, colours, 30);
+    ClearDrawList(nullptr);
+    run.SubmitTurned(1, c.x, c.y, [&](int) { return t; });
+    const DrawCommand turned = *Last(30);
+    ClearDrawList(nullptr);
+    ASSERT_EQ(run.Submit(m), 1);
+    const DrawCommand whole = *Last(30);
+    for (int i = 0; i < 4; ++i) {
+      const ScreenVertex want = ScalarCorner(m, c.corners[i]);
+      ExpectSameBits(turned.vertices[i], want, c.what, i);
+      ExpectSameBits(whole.vertices[i], want, c.what, i);
+      EXPECT_EQ(turned.vertices[i].diffuse, colours[i]);
+      EXPECT_EQ(turned.vertices[i].u, us[i]);
+    }
+  }
+  // A matrix with a w of its own: every point is divided.
+  Matrix4 projective;
+  MatrixIdentity(&projective);
+  projective.m[2][3] = 0.5f;
+  const float corners[4][3] = {{1, 2, 2}, {3, 4, 6}, {5, 6, -2}, {7, 8, 0}};
+  const TransformedQuadRun run(nullptr, corners, nullptr, us, vs, colours, 30);
+  ClearDrawList(nullptr);
+  ASSERT_EQ(run.Submit(projective), 1);
+  for (int i = 0; i < 4; ++i) ExpectSameBits(Last(30)->vertices[i], ScalarCorner(projective, corners[i]), "projective", i);
+}
+
+TEST_F(Sprites, QuadRunsLinkInOrderPastTheEndOfThePool) {
+  // More quads than pooled blocks: the pool grows and the latest is still first in its layer.
+  ResetCommandPool(nullptr);
+  GrowCommandPool(nullptr, 3);
+  ClearDrawList(nullptr);
+  const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  const float us[4] = {}, vs[4] = {};
+  const uint32_t colours[4] = {};
+  gfx::Texture* t = (*t256)->texture;
+  const uint32_t refs = t->refCount();
+  const TransformedQuadRun run(nullptr, corners, t, us, vs, colours, 31);
+  run.SubmitTurned(5, 0, 0, [](int) { return CosSin{1.0f, 0.0f}; });
+  run.SubmitMany(2, [](int k, TransformedQuadRun::Lanes r[4]) {
+    r[0] = TransformedQuadRun::Lanes{1, 0, 0, 0};
+    r[1] = TransformedQuadRun::Lanes{0, 1, 0, 0};
+    r[2] = TransformedQuadRun::Lanes{0, 0, 1, 0};
+    r[3] = TransformedQuadRun::Lanes{static_cast<float>(100 + k), 0, 0, 1};
+  });
+  EXPECT_EQ(DefaultDrawList.quadCount, 7);
+  EXPECT_EQ(t->refCount(), refs + 7);
+  // Newest first: the two moved quads (101, then 100), then the five turned ones.
+  std::vector<float> xs;
+  for (DrawLink* l = DefaultDrawList.table[31].next; l && l->kind != kDrawKindHeader; l = l->next)
+    xs.push_back(static_cast<DrawCommand*>(l)->vertices[0].x);
+  EXPECT_EQ(xs, (std::vector<float>{101, 100, 0, 0, 0, 0, 0}));
+  ClearDrawList(nullptr);
+  EXPECT_EQ(t->refCount(), refs);
+}
