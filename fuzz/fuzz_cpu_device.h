@@ -24,6 +24,7 @@ class CpuDevice : public gfx::Device {
   gfx::Result getBackBuffer(gfx::Surface** out) override { return None(out); }
   gfx::Result setRenderTarget(int, gfx::Surface*) override { return gfx::kResultOk; }
   gfx::Result getRenderTarget(int, gfx::Surface** out) override { return None(out); }
+  gfx::Surface* boundRenderTarget(int) override { return nullptr; }
   gfx::Result setDepthStencilSurface(gfx::Surface*) override { return gfx::kResultOk; }
   gfx::Result getDepthStencilSurface(gfx::Surface** out) override { return None(out); }
   gfx::Result setViewport(const gfx::Viewport&) override { return gfx::kResultOk; }
