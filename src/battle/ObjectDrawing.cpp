@@ -63,9 +63,11 @@ const Kvt6Frame* CursorOf(const BattleObject* o, FrameCursor* c) {
   return f;
 }
 
-// Channel times a light factor, rounded.
+// Channel times a light factor, rounded (a factor of 1, the usual one, keeps the channel).
 int Lit(int channel, int which) {
-  return std::clamp(static_cast<int>(std::lround(channel * FighterLightFactors[which])), 0, 255);
+  const float factor = FighterLightFactors[which];
+  if (factor == 1.0f) return std::clamp(channel, 0, 255);
+  return std::clamp(static_cast<int>(std::lround(channel * factor)), 0, 255);
 }
 
 void CastShadows(BattleObject* o, int alpha) {

@@ -171,28 +171,38 @@ void SubmitRing(const RingParams& r) {
   // Each quad's matrix is Placement's: without pitch and yaw the roll's rotation about
   // z moved to the centre; else the roll's rotation times the pitch's and the yaw's,
   // which all quads share.
-  const bool flat = r.pitch == 0.0f && r.yaw == 0.0f;
-  const Lanes centre = {r.centreX, r.centreY, 0.0f, 1.0f};
-  Matrix4 pitch{}, yaw{};
-  if (!flat) {
-    pitch = RotationXMatrix(CachedCosSin(r.pitch * kDegrees));
-    yaw = RotationYMatrix(CachedCosSin(r.yaw * kDegrees));
-  }
   // The quads are those of k = 0, 1, ... while k x step < 360: about `segments`, give
   // or take a rounding.
   int count = r.segments;
   while (count > 0 && !(static_cast<float>(count - 1) * step < 360.0f)) --count;
   while (static_cast<float>(count) * step < 360.0f) ++count;
   const auto roll = [&](int k) { return CachedCosSin((static_cast<float>(k) * step + r.rollOffset) * kDegrees); };
-  if (flat) {
+  if (r.pitch == 0.0f && r.yaw == 0.0f) {
     quads.SubmitTurned(count, r.centreX, r.centreY, roll);
     return;
   }
+  const Matrix4 pitch = RotationXMatrix(CachedCosSin(r.pitch * kDegrees));
+  const Matrix4 yaw = RotationYMatrix(CachedCosSin(r.yaw * kDegrees));
+  const Lanes centre = {r.centreX, r.centreY, 0.0f, 1.0f};
+  // (roll x pitch) x yaw, each row summed as MatrixMultiply does. The roll's last two
+  // rows are (0, 0, 1, 0) and (0, 0, 0, 1) whatever the roll, so those rows of both
+  // products are the ring's, and so are the terms of the zeros in its first two.
+  using grpdetail::RowOf;
+  using grpdetail::Splat;
+  const Lanes p[4] = {RowOf(pitch, 0), RowOf(pitch, 1), RowOf(pitch, 2), RowOf(pitch, 3)};
+  const Lanes y[4] = {RowOf(yaw, 0), RowOf(yaw, 1), RowOf(yaw, 2), RowOf(yaw, 3)};
+  const auto times = [](Lanes a, const Lanes b[4]) {
+    return Splat(a[0]) * b[0] + Splat(a[1]) * b[1] + Splat(a[2]) * b[2] + Splat(a[3]) * b[3];
+  };
+  const Lanes zeroTerms[2] = {Splat(0.0f) * p[2], Splat(0.0f) * p[3]};
+  const Lanes row2 = times(times(Lanes{0.0f, 0.0f, 1.0f, 0.0f}, p), y);
   quads.SubmitMany(count, [&](int k, Lanes rows[4]) {
-    Matrix4 rolled, m;
-    MatrixMultiply(&rolled, RotationZMatrix(roll(k)), pitch);
-    MatrixMultiply(&m, rolled, yaw);
-    for (int i = 0; i < 3; ++i) rows[i] = grpdetail::RowOf(m, i);
+    const CosSin t = roll(k);
+    const Lanes rolled0 = Splat(t.cos) * p[0] + Splat(t.sin) * p[1] + zeroTerms[0] + zeroTerms[1];
+    const Lanes rolled1 = Splat(-t.sin) * p[0] + Splat(t.cos) * p[1] + zeroTerms[0] + zeroTerms[1];
+    rows[0] = times(rolled0, y);
+    rows[1] = times(rolled1, y);
+    rows[2] = row2;
     rows[3] = centre;
   });
 }
