@@ -58,9 +58,6 @@ gfx::Texture* HandleTexture(TextureHandle h) {
   return w ? w->texture : nullptr;
 }
 
-Matrix4 Identity() { return Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
-
-
 uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
 
 // Division by a texture size: by a power of two the exact reciprocal multiplies, which
@@ -93,7 +90,7 @@ float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 
 }  // namespace
 
-void MatrixIdentity(Matrix4* out) { *out = Identity(); }
+void MatrixIdentity(Matrix4* out) { *out = IdentityMatrix(); }
 
 void MatrixRotationXYZ(Matrix4* out, float rx, float ry, float rz) {
   MatrixRotationCosSin(out, CosSinOf(rx), CosSinOf(ry), CosSinOf(rz));
@@ -256,7 +253,7 @@ int SubmitSpriteRotated(DrawList* list, TextureHandle texture, int x, int y, int
   // product only the upper-left 2 x 2 block reaches the corners.
   float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f;
   if (rotationX != 0.0f || rotationY != 0.0f) {
-    Matrix4 m = Identity(), t;
+    Matrix4 m = IdentityMatrix(), t;
     if (rotationZ != 0.0f) m = RotationZMatrix(CosSinOf(rotationZ * kDegrees));
     if (rotationX != 0.0f) {
       MatrixMultiply(&t, m, RotationXMatrix(CosSinOf(rotationX * kDegrees)));

@@ -53,6 +53,8 @@ struct QuadParams {
 extern Matrix4 SpriteViewMatrix;
 extern Matrix4 SpriteProjMatrix;
 
+inline Matrix4 IdentityMatrix() { return Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
+
 // Every submitter: a null list is the DefaultDrawList; 1 when the command was linked,
 // 0 when no command block could be had or the layer lies outside the list.
 int SubmitSprite(DrawList* list, TextureHandle texture, int x, int y, int width, int height, int sourceX, int sourceY,
@@ -197,10 +199,7 @@ class TransformedQuadRun {
                      const float vs[4], const uint32_t diffuse[4], int layer, const DrawState* state = nullptr)
       : list_(list ? list : &DefaultDrawList), texture_(texture), layer_(layer), state_(state) {
     for (int i = 0; i < 4; ++i) {
-      for (int k = 0; k < 3; ++k) {
-        corner_[i][k] = grpdetail::Splat(corners[i][k]);
-        point_[i][k] = corners[i][k];
-      }
+      for (int k = 0; k < 3; ++k) point_[i][k] = corners[i][k];
       attributes_[i] = {diffuse[i], 0u, us[i], vs[i]};
     }
   }
@@ -240,7 +239,7 @@ class TransformedQuadRun {
     Lanes zw[4];  // lanes 2 and 3 of each transformed corner
     bool unit = true;
     for (int i = 0; i < 4; ++i) {
-      zw[i] = corner_[i][0] * unturnedX + corner_[i][1] * unturnedY + corner_[i][2] * zRow + move;
+      zw[i] = Transformed(i, unturnedX, unturnedY, zRow, move);
       unit = unit && zw[i][3] == 1.0f;
     }
     if (!unit) {  // points to divide by their w
@@ -295,10 +294,16 @@ class TransformedQuadRun {
     std::memcpy(&s.diffuse, &attributes_[i], sizeof attributes_[i]);
   }
 
+  // Corner i through the rows: TransformPoint's sums.
+  Lanes Transformed(int i, Lanes r0, Lanes r1, Lanes r2, Lanes r3) const {
+    using grpdetail::Splat;
+    return Splat(point_[i][0]) * r0 + Splat(point_[i][1]) * r1 + Splat(point_[i][2]) * r2 + r3;
+  }
+
   // The corners through the rows, divided by their w.
   void Transform(DrawCommand* c, Lanes r0, Lanes r1, Lanes r2, Lanes r3) const {
     Lanes v[4];
-    for (int i = 0; i < 4; ++i) v[i] = corner_[i][0] * r0 + corner_[i][1] * r1 + corner_[i][2] * r2 + r3;  // TransformPoint's sums
+    for (int i = 0; i < 4; ++i) v[i] = Transformed(i, r0, r1, r2, r3);
     // Points with w 1 (the usual case) are already projected.
     const Lanes w = {v[0][3], v[1][3], v[2][3], v[3][3]};
     const grpdetail::Mask unit = w == grpdetail::Splat(1.0f);
@@ -359,7 +364,6 @@ class TransformedQuadRun {
   gfx::Texture* texture_;
   int layer_;
   const DrawState* state_;
-  Lanes corner_[4][3];
   float point_[4][3];
   Attributes attributes_[4];
 };
@@ -367,8 +371,8 @@ class TransformedQuadRun {
 // Left-handed perspective (vertical field of view in radians) and look-at, row vectors.
 void MatrixPerspectiveFovLH(Matrix4* out, float fovY, float aspect, float nearZ, float farZ);
 void MatrixLookAtLH(Matrix4* out, const float eye[3], const float at[3], const float up[3]);
-inline void ResetSpriteViewMatrix() { SpriteViewMatrix = Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
-inline void ResetSpriteProjMatrix() { SpriteProjMatrix = Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
+inline void ResetSpriteViewMatrix() { SpriteViewMatrix = IdentityMatrix(); }
+inline void ResetSpriteProjMatrix() { SpriteProjMatrix = IdentityMatrix(); }
 
 uint32_t MultiplyColours(uint32_t a, uint32_t b);
 uint32_t LerpColourRGB(uint32_t a, uint32_t b, float t);

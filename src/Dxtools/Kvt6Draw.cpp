@@ -21,12 +21,6 @@ const Kvt6Frame* NextFrame(const FrameCursor* c, const Kvt6Data* data) {
   return GetKvt6Frame(data, c->nextPattern, c->nextFrame);
 }
 
-Matrix4 Identity() {
-  Matrix4 m;
-  MatrixIdentity(&m);
-  return m;
-}
-
 // Transforms the four corners (top-left, top-right, bottom-left, bottom-right) and
 // projects them into the command.
 void PlaceQuad(DrawCommand* q, const Matrix4& m, const float xs[4], const float ys[4]) {
@@ -142,7 +136,7 @@ void DrawCharaFrame(const CharaFrameDraw* draw) {
                     (static_cast<uint32_t>(g & 0xFF) << 8) | static_cast<uint32_t>(b & 0xFF);
   colour = MultiplyColours(colour, draw->modulate);
 
-  Matrix4 m = Identity();
+  Matrix4 m = IdentityMatrix();
   uint32_t flags = BuildFrameTransform(c, &m, draw->data);
   if (draw->matrix) MatrixMultiply(&m, m, *draw->matrix);
 
@@ -199,7 +193,7 @@ void DrawCharaSprite(const CharaSpriteDraw* d) {
   }
 
   const TarnelImageHead& h = image->head;
-  const Matrix4 m = d->matrix ? *d->matrix : Identity();
+  const Matrix4 m = d->matrix ? *d->matrix : IdentityMatrix();
   DrawCommand q{};
   const float l = static_cast<float>(h.left - 128), t = static_cast<float>(h.top - 224);
   const float r = static_cast<float>(h.right - 127), b = static_cast<float>(h.bottom - 223);
@@ -257,7 +251,7 @@ int SortPAniPlacements(const PAniPartSet* set, int* slots) {
 
 void DrawPAniSet(const PAniDrawContext* c) {
   if (!c || !c->parts) return;
-  Matrix4 m = Identity();
+  Matrix4 m = IdentityMatrix();
   if (c->matrix) MatrixMultiply(&m, m, *c->matrix);
   const PAniPartSet* set = GetPAniPartSet(c->parts, c->set);
   const PAniPartSet* other = c->otherSet == -1 ? nullptr : GetPAniPartSet(c->parts, c->otherSet);
@@ -309,7 +303,7 @@ void ApplyPAniPlacementTransform(const PAniPlacement* p, const PAniPlacement* ot
     x = BlendTruncated(x, other->PRXY[0], t);
     y = BlendTruncated(y, other->PRXY[1], t);
   }
-  Matrix4 m = Identity();
+  Matrix4 m = IdentityMatrix();
   MultiplyScaling(&m, zx, zy, 1.0f);
   MultiplyRotationZ(&m, angle * 360.0f * kDegrees);
   MultiplyTranslation(&m, static_cast<float>(x), static_cast<float>(y), 0.0f);
@@ -330,7 +324,7 @@ void DrawPAniPlacement(const PAniDrawContext* c, const PAniPlacement* p, const P
   uint32_t second = other ? LerpPlacementSecondColor(p->PRSP, other->PRSP, c->fraction) : p->PRSP;
   colour = MultiplyColours(colour, c->colour);
 
-  Matrix4 m = c->matrix ? *c->matrix : Identity();
+  Matrix4 m = c->matrix ? *c->matrix : IdentityMatrix();
   ApplyPAniPlacementTransform(p, other, &m, c->fraction);
   const float cx = static_cast<float>(part->PPCC[0]), cy = static_cast<float>(part->PPCC[1]);
   const float sx = static_cast<float>(part->PPSS[0]), sy = static_cast<float>(part->PPSS[1]);

@@ -63,12 +63,6 @@ bool CameraStandsStill() { return Paused || Freeze != 0 || (SlowMotion != 0 && B
 
 }  // namespace
 
-Matrix4 IdentityMatrix() {
-  Matrix4 m;
-  MatrixIdentity(&m);
-  return m;
-}
-
 void SmoothApproach(int32_t maxStep, int32_t minStep, int32_t target, int32_t* value) {
   if (maxStep == 0 || !value) return;
   int64_t d = std::llabs(static_cast<int64_t>(target) - *value);

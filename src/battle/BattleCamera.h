@@ -32,8 +32,6 @@ extern Matrix4 BattleLookMatrix;
 extern Matrix4 BattleTiltMatrix;
 extern Matrix4 ObjectShadowMatrix;
 
-Matrix4 IdentityMatrix();
-
 void UpdateCamera();
 void BuildViewMatrices();
 void UpdateCameraFocus();
